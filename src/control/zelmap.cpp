@@ -1,0 +1,234 @@
+#include "control/zelmap.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <clocale>
+
+#include "config/config_data.h"
+#include "platform/builtin_resources.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "platform/qt_colour.h"
+
+namespace orvanta {
+
+// ---------------------------------------------------------------- MapImage
+
+MapImage::MapImage(Tzelmap* owner) : QWidget(owner), map_(owner) {
+  setObjectName("mapImage");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+}
+
+void MapImage::resizePicture(QSize size) {
+  if (picture_.size() == size) return;
+  QImage next(size, QImage::Format_RGB32);
+  next.fill(Qt::white);
+  QPainter p(&next);
+  p.drawImage(0, 0, picture_);
+  picture_ = std::move(next);
+}
+
+void MapImage::fill(QColor colour) {
+  picture_.fill(colour);
+  update();
+}
+
+void MapImage::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.drawImage(event->rect(), picture_, event->rect());
+}
+
+void MapImage::mousePressEvent(QMouseEvent* e) {
+  map_->ImageMouseDown(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void MapImage::mouseMoveEvent(QMouseEvent* e) {
+  map_->ImageMouseMove(e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+void MapImage::mouseReleaseEvent(QMouseEvent* e) {
+  map_->ImageMouseUp(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+// ---------------------------------------------------------- HighlightShape
+
+void HighlightShape::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(penColour, 1));
+  p.setBrush(brushColour);
+  p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// ----------------------------------------------------------------- Tzelmap
+
+Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(designing) {
+  setObjectName("zelmap");
+  // Numbers in files and records always use "." whatever the user's locale;
+  // our own conversions never read the locale, and this keeps Qt's and the C
+  // library's number texts in line with them.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+
+  // Data folder and file paths.
+  std::string dataDir = ResolveDataDir(ExecutableDir());
+  if (!designing_) createDirectory(dataDir);
+  Paths() = MakeFilePaths(dataDir);
+
+  // Settings: defaults while designing, the configuration file otherwise.
+  if (designing_)
+    ConfigData = DefaultSettings();
+  else
+    ReadSettings(Paths().CfgFile);
+
+  // Zoom auto-repeat: runs only while a zoom button is held.
+  zoomRepeatTimer = new QTimer(this);
+  zoomRepeatTimer->setInterval(1000);
+
+  replayTimer = new QTimer(this);
+  replayTimer->setInterval(200);
+
+  // Children, at the configured size.
+  BackColor = static_cast<uint32_t>(ConfigData.BkColor);
+  if (designing_)
+    setMinimumSize(kDesignMinWidth, kDesignMinHeight);
+  else
+    setFixedSize(ConfigData.Width, ConfigData.Height);
+  resize(qMax(ConfigData.Width, designing_ ? kDesignMinWidth : 0),
+         qMax(ConfigData.Height, designing_ ? kDesignMinHeight : 0));
+  CreateChildControls();
+  LayoutChildren();
+}
+
+Tzelmap::~Tzelmap() {
+  // Shutdown order: stop a replay, end the session log and save the objects
+  // of the map on show before anything is freed.
+  if (!designing_) {
+  }
+  if (replayTimer) replayTimer->stop();
+  if (zoomRepeatTimer) zoomRepeatTimer->stop();
+}
+
+QToolButton* Tzelmap::MakeButton(const char* name, const char* glyph, const char* hint) {
+  auto* b = new QToolButton(toolPanel);
+  b->setObjectName(name);
+  b->setAutoRaise(true);
+  b->setFixedSize(kButtonSize, kButtonSize);
+  b->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
+  b->setIconSize(QSize(20, 20));
+  b->setToolTip(hint);
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+void Tzelmap::CreateChildControls() {
+  mapImage = new MapImage(this);
+  mapImage->setCursor(MapCursorShape(crMapCross));
+  mapImage->resizePicture(size());
+  mapImage->fill(toQColor(BackColor));
+
+  highlightShape = new HighlightShape(this);
+  highlightShape->setObjectName("highlightShape");
+  highlightShape->brushColour = toQColor(0xFF962D);
+  highlightShape->penColour = toQColor(0xB75B00);
+  highlightShape->setGeometry(0, 0, 50, 50);
+  highlightShape->hide();
+
+  toolPanel = new QWidget(this);
+  toolPanel->setObjectName("toolPanel");
+  toolPanel->setAutoFillBackground(true);
+
+  fitAllBtn = MakeButton("fitAllBtn", "Z_RESET", "Fit all");
+  lastViewBtn = MakeButton("lastViewBtn", "Z_LAST", "Last view");
+  lastViewBtn->setEnabled(false);
+  zoomInBtn = MakeButton("zoomInBtn", "Z_PLUS", "Zoom in");
+  zoomOutBtn = MakeButton("zoomOutBtn", "Z_MINUS", "Zoom out");
+  configBtn = MakeButton("configBtn", "CONFIG", "Configuration");
+  pathBtn = MakeButton("pathBtn", "BEGINPATH", "Path");
+  bkColorBtn = MakeButton("bkColorBtn", "BKCOLOR", "Background color");
+  legendBtn = MakeButton("legendBtn", "LEGEND", "Show/hide legend");
+  landmarkBtn = MakeButton("landmarkBtn", "ICOHITO", "Place landmark");
+  findBtn = MakeButton("findBtn", "OBJFIND", "Find objetc");
+  cutSessionBtn = MakeButton("cutSessionBtn", "STOPSES", "Cut active session");
+  cutSessionBtn->setEnabled(ConfigData.SesionLog);
+  playBtn = MakeButton("playBtn", "ACTPLAY", "Play session");
+  printBtn = MakeButton("printBtn", "PRNVISTA", "Print view");
+  msgCenterBtn = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");
+  communicateBtn = MakeButton("communicateBtn", "ZELCHAT", "Communicate");
+
+  sliderPanel = new QWidget(toolPanel);
+  sliderPanel->setObjectName("sliderPanel");
+  sliderPanel->hide();
+
+  QFont labelFont("FF_ARIAL");
+  labelFont.setPixelSize(15);
+  coordLabel = new QLabel("X: 0  Y: 0", toolPanel);
+  coordLabel->setObjectName("coordLabel");
+  coordLabel->setFont(labelFont);
+  coordLabel->setStyleSheet(QString("color: %1").arg(toQColor(0x800000).name()));
+  scaleLabel = new QLabel("1 : 1", toolPanel);
+  scaleLabel->setObjectName("scaleLabel");
+  scaleLabel->setFont(labelFont);
+  scaleLabel->setStyleSheet(QString("color: %1").arg(toQColor(0x000080).name()));
+  ScaleText = "1 : 1";
+
+  legendImage = new QLabel(this);
+  legendImage->setObjectName("legendImage");
+  legendImage->setGeometry(2, 2, 30, 30);
+  legendImage->hide();
+}
+
+std::array<QToolButton*, 15> Tzelmap::toolbarButtons() const {
+  return {fitAllBtn, lastViewBtn, zoomInBtn, zoomOutBtn, configBtn, pathBtn, bkColorBtn, legendBtn,
+          landmarkBtn, findBtn, cutSessionBtn, playBtn, printBtn, msgCenterBtn, communicateBtn};
+}
+
+void Tzelmap::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (mapImage) LayoutChildren();
+}
+
+void Tzelmap::LayoutChildren() {
+  const int w = width(), h = height();
+  mapImage->setGeometry(0, 0, w, h);
+  mapImage->resizePicture(QSize(w, h));
+  if (!DxfLoaded) mapImage->fill(toQColor(BackColor));
+
+  toolPanel->setGeometry(0, h - kToolbarHeight, w, kToolbarHeight);
+  // From the right edge leftwards.
+  QToolButton* rightToLeft[15] = {zoomOutBtn, zoomInBtn, lastViewBtn, fitAllBtn, configBtn,
+                                  pathBtn, bkColorBtn, legendBtn, landmarkBtn, findBtn,
+                                  cutSessionBtn, playBtn, printBtn, msgCenterBtn, communicateBtn};
+  for (int k = 1; k <= 15; ++k) rightToLeft[k - 1]->move(w - k * kButtonSize, 1);
+  // Shown during a replay, its 224 pixels cover the seven buttons from
+  // cutSessionBtn to configBtn.
+  sliderPanel->setGeometry(playBtn->x() + playBtn->width(), 0, 224, kToolbarHeight);
+  coordLabel->move(5, 2);
+  scaleLabel->move(5, 17);
+  coordLabel->adjustSize();
+  scaleLabel->adjustSize();
+  update();
+}
+
+void Tzelmap::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  DownX = x;
+  DownY = y;
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void Tzelmap::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  mapImage->setCursor(MapCursorShape(LandmarkArmed ? crLandmark : PathActive ? crPath : crMapCross));
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  VectorDragging = false;
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,152 @@
+// Tzelmap, the map control: the map picture, the bottom toolbar with its
+// fifteen buttons, the coordinate and scale labels, the legend and the
+// highlight circle, and the state of the map on show. One control per process.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QTimer;
+class QToolButton;
+
+namespace orvanta {
+
+class Tzelmap;
+
+// mapImage: the picture into which the map, the path and the rubber bands are
+// drawn. It forwards its mouse events to the control.
+class MapImage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MapImage(Tzelmap* owner);
+  QImage& canvas() { return picture_; }
+  void resizePicture(QSize size);
+  void fill(QColor colour);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Tzelmap* map_;
+  QImage picture_;
+};
+
+// highlightShape: the circle drawn round a found object.
+class HighlightShape : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  QColor brushColour, penColour;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+class Tzelmap : public QWidget {
+  Q_OBJECT
+ public:
+  // `designing`: placed in a form designer; no file, network or window work.
+  explicit Tzelmap(QWidget* owner, bool designing = false);
+  ~Tzelmap() override;
+
+  bool designing() const { return designing_; }
+
+  // --- toolbar and children (created in this order) ---
+  MapImage* mapImage = nullptr;
+  HighlightShape* highlightShape = nullptr;
+  QWidget* toolPanel = nullptr;
+  QToolButton* fitAllBtn = nullptr;
+  QToolButton* lastViewBtn = nullptr;
+  QToolButton* zoomInBtn = nullptr;
+  QToolButton* zoomOutBtn = nullptr;
+  QToolButton* configBtn = nullptr;
+  QToolButton* pathBtn = nullptr;
+  QToolButton* bkColorBtn = nullptr;
+  QToolButton* legendBtn = nullptr;
+  QToolButton* landmarkBtn = nullptr;
+  QToolButton* findBtn = nullptr;
+  QToolButton* cutSessionBtn = nullptr;
+  QToolButton* playBtn = nullptr;
+  QToolButton* printBtn = nullptr;
+  QToolButton* msgCenterBtn = nullptr;
+  QToolButton* communicateBtn = nullptr;
+  QWidget* sliderPanel = nullptr;
+  QLabel* coordLabel = nullptr;
+  QLabel* scaleLabel = nullptr;
+  QLabel* legendImage = nullptr;
+
+  // The fifteen buttons in creation order.
+  std::array<QToolButton*, 15> toolbarButtons() const;
+  // Button tags: pathBtn 0 idle / 1 tracing; playBtn 1 idle / 0 replaying.
+  int pathBtnTag = 0;
+  int playBtnTag = 1;
+
+  static constexpr int kToolbarHeight = 34;
+  static constexpr int kButtonSize = 32;
+  static constexpr int kDesignMinWidth = 600;
+  static constexpr int kDesignMinHeight = 480;
+
+  // --- state of the map on show ---
+  int32_t MapType = 0;  // 0 none, 1 vector, 2 raster
+  std::string MapFile;
+  int32_t MapValue = -1;
+  int32_t PrevMapType = 0;
+  std::string PrevMapFile;
+  int32_t PrevMapValue = -1;
+  bool DxfLoaded = false;
+  std::string ScaleText = "1 : 1";
+  int32_t DownX = 0, DownY = 0;
+  int32_t PathLastX = -1, PathLastY = -1, PathRubberX = -1, PathRubberY = -1;
+  int32_t PathCount = 0;
+  std::array<double, 2048> PathCoords{};
+  bool SessionLogActive = false;
+  bool ZoomInRepeat = false, ZoomOutRepeat = false;
+  QTimer* zoomRepeatTimer = nullptr;
+  bool VectorDragging = false;
+  bool SliderDragging = false;
+  bool ViewBusy = false;
+  bool LandmarkArmed = false;
+  bool ReplayActive = false;
+  bool PathActive = false;
+  uint32_t OperationMode = 0;
+  uint32_t BackColor = 0xFFFFFF;  // 0x00BBGGRR
+  std::vector<std::string> DrawingTree;
+  std::vector<std::string> ReaderMessages;
+  std::set<std::string> PlacedObjects;  // sorted, no duplicates
+  QTimer* replayTimer = nullptr;
+
+  // Published events; each fires only when assigned.
+  std::function<void(Tzelmap*)> OnZoomin, OnZoomout, OnZoomreset;
+  std::function<void(QObject* sender, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown,
+      OnMouseUp;
+  std::function<void(QObject* sender, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+
+  // The image's mouse handlers.
+  void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+  // Lays out the children for the current size (the resize handler).
+  void LayoutChildren();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateChildControls();
+  QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);
+
+  bool designing_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,26 @@
+#include "platform/qt_text.h"
+
+#include <QList>
+
+#include "platform/cp1252.h"
+
+namespace orvanta {
+
+QString toQString(const std::string& text) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(text.size()));
+  for (unsigned char c : text) out.append(QChar(static_cast<char16_t>(cp1252::toUnicode(c))));
+  return out;
+}
+
+std::string fromQString(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<size_t>(text.size()));
+  for (char32_t cp : text.toUcs4()) {
+    int b = cp1252::fromUnicode(cp);
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
+}  // namespace orvanta
