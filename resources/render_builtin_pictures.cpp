@@ -175,7 +175,8 @@ std::vector<Picture> allPictures() {
       {"ACTPLAY", 0xe037, QColor(0, 130, 0)}, {"ACTPAUSE", 0xe047, QColor(170, 0, 0)},
       {"PRNVISTA", 0xe8ad, toolbar},          {"AREAMSG", 0xe0c9, toolbar},
       {"ZELCHAT", 0xe0bf, toolbar},           {"BTN_ACCEPT", 0xe876, QColor(0, 130, 0)},
-      {"BTN_CANCEL", 0xe5c9, QColor(190, 0, 0)}};
+      {"BTN_CANCEL", 0xe5c9, QColor(190, 0, 0)}, {"BTN_CLEAN", 0xe16c, toolbar},
+      {"BTN_CLOSE", 0xe5cd, toolbar}};
   for (const auto& g : toolbarGlyphs) out.push_back(glyphPicture(g.name, g.code, g.colour));
 
   out.push_back(glyphPicture("I0", 0xe002, QColor(230, 180, 0), 32, 32));

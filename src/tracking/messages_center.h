@@ -1,0 +1,48 @@
+// The messages center: a small window that stays on top of the map and
+// collects, one line each, the messages from servers, the landmark alerts and
+// the notices of map loading. Closing it only hides it; its lines stay.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace orvanta {
+
+class TfrmMsgsBox : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmMsgsBox(QWidget* owner);
+
+  // Appends `text` as the last line; with noRepeat, only when the last line
+  // differs from it (an alert raised by every update shows once in a row).
+  void AddMessage(const std::string& text, bool noRepeat);
+  // Shows the window without taking the keyboard from the map.
+  void ShowWindow();
+
+  int lineCount() const { return lines_; }
+  std::string lastLine() const { return last_; }
+
+  QLabel* LabelTitulo = nullptr;
+  QToolButton* cleanBtn = nullptr;
+  QToolButton* closeBtn = nullptr;
+  QPlainTextEdit* MemoMsg = nullptr;
+  QLineEdit* magiced = nullptr;
+
+  void cleanBtnClick();
+  void closeBtnClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  int lines_ = 0;
+  std::string last_;
+  bool placed_ = false;
+};
+
+}  // namespace orvanta
