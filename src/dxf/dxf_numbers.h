@@ -1,0 +1,113 @@
+// Number conversions of DXF value lines. Always "." as the decimal separator,
+// no locale; inline because the reader converts millions of them.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+namespace orvanta::dxf {
+
+namespace detail {
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace detail
+
+// Leading blanks, an optional sign, decimal digits, nothing after them.
+inline bool parse_dxf_int(std::string_view s, int32_t& out) {
+  const char* p = s.data();
+  const char* e = p + s.size();
+  while (p < e && detail::is_blank(*p)) ++p;
+  bool negative = false;
+  if (p < e && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  if (p == e) return false;
+  int64_t v = 0;
+  for (; p < e; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - '0';
+    if (d > 9) return false;
+    v = v * 10 + d;
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+// Blanks around, optional sign, digits with an optional "." fraction (at
+// least one digit in all) and an optional exponent. No "inf" or "nan"; a
+// value beyond the double range fails, one below it reads as zero.
+inline bool parse_dxf_real(std::string_view s, double& out) {
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = s.data();
+  const char* e = p + s.size();
+  while (p < e && detail::is_blank(*p)) ++p;
+  while (e > p && detail::is_blank(e[-1])) --e;
+  bool negative = false;
+  if (p < e && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  const char* number = p;
+  uint64_t mantissa = 0;
+  int digits = 0;       // significant digits kept in the mantissa
+  int scale = 0;        // power of ten to apply to the mantissa
+  bool any_digit = false;
+  bool exact = true;    // every digit fitted in the mantissa
+  for (; p < e && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+    any_digit = true;
+    if (digits < 19) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      if (mantissa != 0) ++digits;
+    } else {
+      ++scale;
+      exact = false;
+    }
+  }
+  if (p < e && *p == '.') {
+    ++p;
+    for (; p < e && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+      any_digit = true;
+      if (digits < 19) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        if (mantissa != 0) ++digits;
+        --scale;
+      } else {
+        exact = false;
+      }
+    }
+  }
+  if (!any_digit) return false;
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool exp_negative = false;
+    if (p < e && (*p == '-' || *p == '+')) exp_negative = *p++ == '-';
+    if (p == e) return false;
+    int exponent = 0;
+    for (; p < e; ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - '0';
+      if (d > 9) return false;
+      if (exponent < 100000) exponent = exponent * 10 + static_cast<int>(d);
+    }
+    scale += exp_negative ? -exponent : exponent;
+  }
+  if (p != e) return false;
+  double v;
+  if (exact && mantissa < (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    // Both operands exact: one correctly rounded operation.
+    v = static_cast<double>(mantissa);
+    v = scale < 0 ? v / powers[-scale] : v * powers[scale];
+  } else if (mantissa == 0) {
+    v = 0.0;
+  } else {
+    const auto r = std::from_chars(number, e, v);
+    if (r.ec == std::errc::result_out_of_range) {
+      if (scale + digits > 0) return false;  // too large
+      v = 0.0;                               // too small: zero
+    } else if (r.ec != std::errc() || r.ptr != e) {
+      return false;
+    }
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
+}  // namespace orvanta::dxf

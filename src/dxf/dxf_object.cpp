@@ -1,0 +1,111 @@
+#include "dxf/dxf_object.h"
+
+#include "dxf/block_entities.h"
+#include "dxf/dxf_reader.h"
+
+namespace orvanta::dxf {
+
+namespace {
+
+std::string_view file_part(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+DXF_Object::DXF_Object(empty_t, std::string name) : name_(std::move(name)) {}
+
+// The whole path is opened, however long: cutting it would open some other
+// file, or none.
+DXF_Object::DXF_Object(const std::string& file_name, std::vector<std::string>* skip_list,
+                       ProgressSink* progress) {
+  DXF_Reader reader(file_name, progress);
+  reader.attach_skip_list(skip_list);
+  load(reader, file_name);
+}
+
+DXF_Object::~DXF_Object() = default;
+
+std::unique_ptr<DXF_Object> DXF_Object::from_memory(std::string_view name, std::string_view bytes,
+                                                    std::vector<std::string>* skip_list,
+                                                    ProgressSink* progress) {
+  auto drawing = std::make_unique<DXF_Object>(empty_t{}, std::string());
+  DXF_Reader reader(bytes, progress);
+  reader.attach_skip_list(skip_list);
+  drawing->load(reader, name);
+  return drawing;
+}
+
+void DXF_Object::load(DXF_Reader& reader, std::string_view file_name) {
+  bool ok = false;
+  try {
+    ok = reader.load_all();
+  } catch (const std::exception&) {
+    // Whatever else went wrong while reading, the caller gets the failed
+    // drawing, never a half one.
+    ok = false;
+  }
+  if (ok) {
+    name_ = std::string(file_part(file_name));
+    extmax_ = reader.header_extmax();
+    extmin_ = reader.header_extmin();
+    layers_ = reader.hand_over_layers();
+  } else {
+    name_ = error_name;
+    layers_.clear();
+    extmax_ = world_origin;
+    extmin_ = world_origin;
+  }
+}
+
+DXF_Layer& DXF_Object::new_layer(const std::string& name, bool allow_existing) {
+  for (auto& l : layers_) {
+    if (l->name() == name) {
+      if (allow_existing) return *l;
+      throw DXF_exception("Attempted to create layer with existing name");
+    }
+  }
+  layers_.push_back(std::make_unique<DXF_Layer>(name));
+  return *layers_.back();
+}
+
+DXF_Layer& DXF_Object::layer_by_name(const std::string& name) { return new_layer(name, true); }
+
+void DXF_Object::absorb(DXF_Object& other) {
+  Entity_List* blocks = &layer_by_name("0").list_by_name("Block_");
+  for (auto& from_layer : other.layers_) {
+    DXF_Layer& to_layer = layer_by_name(from_layer->name());
+    for (int32_t i = 0; i < from_layer->list_count(); ++i) {
+      Entity_List& from = from_layer->list(i);
+      Entity_List& to = to_layer.list_by_name(from.name());
+      while (auto e = from.take_last()) {
+        DXF_Entity* moved = e.get();
+        to.add(std::move(e));
+        if (auto* insert = dynamic_cast<Insert_*>(moved)) insert->bind_block_list(blocks);
+      }
+    }
+  }
+}
+
+void DXF_Object::purge_empty() {
+  for (int32_t li = layer_count() - 1; li >= 0; --li) {
+    DXF_Layer& l = layer(li);
+    for (int32_t i = l.list_count() - 1; i >= 0; --i) {
+      if (l.list(i).entity_count() == 0) l.remove_list(i);
+    }
+    if (l.list_count() == 0) layers_.erase(layers_.begin() + li);
+  }
+}
+
+void DXF_Object::fill_tree(std::vector<TreeLine>& tree) const {
+  tree.push_back(TreeLine{name_, nullptr, nullptr});
+  for (const auto& l : layers_) {
+    tree.push_back(TreeLine{"  " + l->name(), l.get(), nullptr});
+    for (int32_t i = 0; i < l->list_count(); ++i) {
+      tree.push_back(TreeLine{"    " + l->list_name(i), nullptr, &l->list(i)});
+    }
+  }
+}
+
+}  // namespace orvanta::dxf

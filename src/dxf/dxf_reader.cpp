@@ -1,0 +1,673 @@
+#include "dxf/dxf_reader.h"
+
+#include <cmath>
+
+#include "dxf/block_entities.h"
+#include "dxf/dxf_numbers.h"
+#include "dxf/point_entities.h"
+
+namespace orvanta::dxf {
+
+namespace {
+
+constexpr int32_t read_failed = -2;
+constexpr int32_t message_pause_ms = 1500;
+
+// The four sections the reader uses, in the order it looks for them.
+constexpr std::string_view used_sections[] = {"HEADER", "TABLES", "BLOCKS", "ENTITIES"};
+
+int section_rank(std::string_view name) {
+  for (int i = 0; i < 4; ++i) {
+    if (used_sections[i] == name) return i;
+  }
+  return -1;
+}
+
+enum class Kind { point, text, line, circle, arc, face, solid, attdef, attrib, polyline, insert, other };
+
+Kind kind_of(std::string_view word) {
+  switch (word.size()) {
+    case 3: if (word == "ARC") return Kind::arc; break;
+    case 4: if (word == "TEXT") return Kind::text; if (word == "LINE") return Kind::line; break;
+    case 5: if (word == "POINT") return Kind::point; if (word == "SOLID") return Kind::solid; break;
+    case 6:
+      if (word == "CIRCLE") return Kind::circle;
+      if (word == "3DFACE") return Kind::face;
+      if (word == "ATTDEF") return Kind::attdef;
+      if (word == "ATTRIB") return Kind::attrib;
+      if (word == "INSERT") return Kind::insert;
+      break;
+    case 8: if (word == "POLYLINE") return Kind::polyline; break;
+    default: break;
+  }
+  return Kind::other;
+}
+
+// Three corners when the fourth repeats the third.
+int32_t corner_count(const abstract_entity& r) {
+  return same_coord(r.points[2], r.points[3]) ? 3 : 4;
+}
+
+}  // namespace
+
+void abstract_entity::clear() {
+  text.clear();
+  name.clear();
+  prompt.clear();
+  layer.clear();
+  points = {};
+  thickness = height = angle1 = angle2 = 0.0;
+  scale = {};
+  colour = follows = flags = 0;
+  ints = {};
+  extrusion = world_z_axis;
+}
+
+// ---- construction ----
+
+DXF_Reader::DXF_Reader(std::unique_ptr<ByteSource> source, ProgressSink* progress,
+                       size_t buffer_size)
+    : lines_(std::move(source), progress, buffer_size), progress_(progress) {}
+
+DXF_Reader::DXF_Reader(const std::string& file_name, ProgressSink* progress)
+    : DXF_Reader(open_file_source(file_name), progress, 256 * 1024) {}
+
+DXF_Reader::DXF_Reader(std::string_view bytes, ProgressSink* progress, size_t buffer_size)
+    : DXF_Reader(memory_source(bytes), progress, buffer_size) {}
+
+DXF_Reader::~DXF_Reader() = default;
+
+std::vector<std::unique_ptr<DXF_Layer>> DXF_Reader::hand_over_layers() {
+  layer_index_.clear();
+  last_layer_ = -1;
+  block_list_ = nullptr;
+  return std::move(layers_);
+}
+
+// ---- messages ----
+
+void DXF_Reader::message(const std::string& text) {
+  if (progress_) progress_->SetProgressText(text);
+}
+
+void DXF_Reader::pause(int32_t ms) {
+  if (progress_) progress_->Pause(ms);
+}
+
+void DXF_Reader::skip(std::string_view name) {
+  // Each name once: a drawing full of unknown entities would otherwise grow
+  // the list by one entry per entity.
+  if (skip_list_ == nullptr) return;
+  auto [it, fresh] = skipped_.emplace(name);
+  if (fresh) skip_list_->push_back(*it);
+}
+
+// ---- groups ----
+
+int32_t DXF_Reader::next_group() {
+  if (pushed_back_) {
+    pushed_back_ = false;
+    return last_code_;
+  }
+  std::string_view line;
+  do {
+    if (!lines_.read_line(line)) return last_code_ = read_failed;
+  } while (line.empty());
+  int32_t code;
+  if (!parse_dxf_int(line, code)) return last_code_ = read_failed;
+  // A code line with a blank after its digits does not convert.
+  if (!lines_.read_line(current_)) return last_code_ = read_failed;
+  return last_code_ = code;
+}
+
+void DXF_Reader::push_back_group(int32_t code) {
+  last_code_ = code;
+  pushed_back_ = true;
+}
+
+double DXF_Reader::real_value() const {
+  double v;
+  if (!parse_dxf_real(current_, v)) throw DXF_read_exception("Invalid Floating point operation");
+  return v;
+}
+
+int32_t DXF_Reader::int_value() const {
+  int32_t v;
+  if (!parse_dxf_int(current_, v)) throw DXF_read_exception("Invalid Integer operation");
+  return v;
+}
+
+void DXF_Reader::set_mark() { mark_ = lines_.offset(); }
+
+void DXF_Reader::back_to_mark() {
+  lines_.seek(mark_);
+  pushed_back_ = false;
+  current_ = {};
+}
+
+// Steps over the rest of a section, to its ENDSEC.
+bool DXF_Reader::skip_section() {
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code == 0 && current_ == "ENDSEC") return true;
+  }
+}
+
+bool DXF_Reader::seek_section(std::string_view name) {
+  const int wanted = section_rank(name);
+  for (;;) {
+    int32_t code = next_group();
+    if (code < 0) return false;
+    if (code != 0) continue;
+    if (current_ != "SECTION") {
+      skip(current_);
+      continue;
+    }
+    code = next_group();
+    if (code < 0) return false;
+    if (code != 2) {
+      skip(current_);
+      continue;
+    }
+    if (current_ == name) return true;
+    // A section the reader uses that comes after the wanted one: the wanted
+    // one is missing. Any other section (CLASSES, OBJECTS, ...) is stepped
+    // over whole, so drawings from current CAD programs load.
+    const int rank = section_rank(current_);
+    if (rank > wanted && wanted >= 0) return false;
+    skip(current_);
+    if (!skip_section()) return false;
+  }
+}
+
+// ---- HEADER ----
+
+bool DXF_Reader::read_point_into(Coord3& target) {
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code == 10) break;
+    if (code == 0) {
+      // The variable had no point; leave it and let the header go on.
+      push_back_group(code);
+      return true;
+    }
+  }
+  const double x = real_value();
+  if (next_group() < 0) return false;
+  const double y = real_value();
+  target.x = x;
+  target.y = y;
+  return true;
+}
+
+bool DXF_Reader::read_header() {
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code == 0 && current_ == "ENDSEC") return true;
+    if (code == 9 && current_ == "$EXTMAX") {
+      if (!read_point_into(extmax_)) return false;
+    } else if (code == 9 && current_ == "$EXTMIN") {
+      if (!read_point_into(extmin_)) return false;
+    }
+  }
+}
+
+// ---- TABLES ----
+
+bool DXF_Reader::read_tables() {
+  for (;;) {
+    int32_t code = next_group();
+    if (code < 0) return false;
+    if (code != 0) continue;
+    if (current_ == "ENDSEC") return true;
+    if (current_ != "TABLE") continue;
+    code = next_group();
+    if (code < 0) return false;
+    if (code != 2) continue;
+    if (current_ == "LAYER") {
+      if (!read_layer_table()) return false;
+    } else if (current_ == "VPORT") {
+      if (!read_vport_table()) return false;
+    }
+  }
+}
+
+bool DXF_Reader::read_layer_table() {
+  DXF_Layer* current = nullptr;
+  bool wants_name = false;
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code == 0) {
+      wants_name = false;
+      if (current_ == "LAYER") {
+        // Current CAD programs put handles and class markers between the
+        // entry and its name: the entry's first group 2 names it.
+        wants_name = true;
+      } else if (current_ == "ENDTAB") {
+        return true;
+      } else {
+        skip(current_);
+      }
+    } else if (code == 2 && wants_name) {
+      wants_name = false;
+      layers_.push_back(std::make_unique<DXF_Layer>(std::string(current_)));
+      current = layers_.back().get();
+      layer_index_.try_emplace(current->name(), static_cast<int32_t>(layers_.size() - 1));
+    } else if (code == 62 && current != nullptr && !wants_name) {
+      current->set_colour_number(int_value());
+    }
+  }
+}
+
+// The viewports are not used. The table ends at its ENDTAB whether or not it
+// has an *ACTIVE entry: a drawing without one is still a drawing.
+bool DXF_Reader::read_vport_table() {
+  bool wants_name = false;
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code == 0) {
+      wants_name = false;
+      if (current_ == "ENDTAB") return true;
+      if (current_ == "VPORT") {
+        wants_name = true;
+      } else {
+        skip(current_);
+      }
+    } else if (code == 2 && wants_name) {
+      wants_name = false;
+      if (current_ != "*ACTIVE" && current_ != "*Active") skip(current_);
+    }
+  }
+}
+
+// ---- BLOCKS ----
+
+bool DXF_Reader::read_blocks() {
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code != 0) continue;
+    if (current_ == "ENDSEC") return true;
+    if (current_ == "BLOCK" && !read_block()) return false;
+  }
+}
+
+bool DXF_Reader::read_block() {
+  abstract_entity& rec = record_;
+  int32_t ignored;
+  const bool ok = record_with_layer(rec, ignored);
+  const int32_t zero = layer_index("0");
+  if (!ok) return false;
+  auto owned = std::make_unique<Block_>(rec.name, rec.points[0]);
+  Block_* block = owned.get();
+  layers_[static_cast<size_t>(zero)]->add_entity(std::move(owned));
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code != 0) continue;
+    try {
+      std::unique_ptr<DXF_Entity> made;
+      int32_t layer;
+      if (dispatch("ENDBLK", made, layer)) return true;
+      if (made) block->add(std::move(made));
+    } catch (const DXF_read_exception&) {
+      throw;
+    } catch (const std::exception& e) {
+      // As in the ENTITIES: one bad entity does not cost the whole drawing.
+      drop_entity(e);
+    }
+  }
+}
+
+// ---- ENTITIES ----
+
+void DXF_Reader::drop_entity(const std::exception& e) {
+  message(e.what());
+  if (drop_pauses_ < max_drop_pauses) {
+    ++drop_pauses_;
+    pause(message_pause_ms);
+  }
+}
+
+bool DXF_Reader::read_entities() {
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    if (code != 0) continue;
+    try {
+      std::unique_ptr<DXF_Entity> made;
+      int32_t layer = 0;
+      if (dispatch("ENDSEC", made, layer)) return true;
+      if (made) layers_[static_cast<size_t>(layer)]->add_entity(std::move(made));
+    } catch (const DXF_read_exception&) {
+      throw DXF_read_exception("Error reading DXF");
+    } catch (const std::exception& e) {
+      drop_entity(e);
+    }
+  }
+}
+
+// ---- records ----
+
+bool DXF_Reader::read_record(abstract_entity& r) {
+  r.extrusion = world_z_axis;
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return false;
+    switch (code) {
+      case 0:
+        push_back_group(0);
+        r.extrusion = unit_vector(r.extrusion);
+        return true;
+      case 1: r.text.assign(current_); break;
+      case 2: r.name.assign(current_); break;
+      case 3: r.prompt.assign(current_); break;
+      case 8: r.layer.assign(current_); break;
+      case 10: case 11: case 12: case 13: r.points[code - 10].x = real_value(); break;
+      case 20: case 21: case 22: case 23: r.points[code - 20].y = real_value(); break;
+      case 30: case 31: case 32: case 33: r.points[code - 30].z = real_value(); break;
+      case 39: r.thickness = real_value(); break;
+      case 40: r.height = real_value(); break;
+      case 41: r.scale.x = real_value(); break;
+      case 42: r.scale.y = real_value(); break;
+      case 43: r.scale.z = real_value(); break;
+      case 50: r.angle1 = real_value(); break;
+      case 51: r.angle2 = real_value(); break;
+      case 62: r.colour = int_value(); break;
+      case 66: r.follows = int_value(); break;
+      case 70: r.flags = int_value(); break;
+      case 71: case 72: case 73: case 74: r.ints[code - 71] = int_value(); break;
+      case 210: r.extrusion.x = real_value(); break;
+      case 220: r.extrusion.y = real_value(); break;
+      case 230: r.extrusion.z = real_value(); break;
+      default: break;
+    }
+  }
+}
+
+int32_t DXF_Reader::layer_index(const std::string& name) {
+  // Consecutive entities mostly share a layer.
+  if (last_layer_ >= 0 && layers_[static_cast<size_t>(last_layer_)]->name() == name) {
+    return last_layer_;
+  }
+  auto it = layer_index_.find(name);
+  if (it == layer_index_.end()) {
+    layers_.push_back(std::make_unique<DXF_Layer>(name));
+    const auto index = static_cast<int32_t>(layers_.size() - 1);
+    it = layer_index_.emplace(layers_.back()->name(), index).first;
+  }
+  last_layer_ = it->second;
+  return last_layer_;
+}
+
+bool DXF_Reader::record_with_layer(abstract_entity& rec, int32_t& layer) {
+  rec.clear();
+  const bool ok = read_record(rec);
+  layer = layer_index(rec.layer);
+  return ok;
+}
+
+std::unique_ptr<Attrib_> DXF_Reader::make_attrib(const abstract_entity& r) const {
+  return std::make_unique<Attrib_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags, r.text,
+                                   r.name, r.points[1], r.points[0]);
+}
+
+Entity_List* DXF_Reader::block_list() {
+  if (block_list_ == nullptr) {
+    for (auto& l : layers_) {
+      if (Entity_List* list = l->find_list("Block_")) {
+        block_list_ = list;
+        break;
+      }
+    }
+  }
+  return block_list_;
+}
+
+bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entity>& made,
+                          int32_t& layer) {
+  if (current_ == terminator) return true;
+  const Kind kind = kind_of(current_);
+  if (kind == Kind::other) {
+    skip(current_);
+    return false;
+  }
+  const std::string word(current_);
+  abstract_entity& r = record_;
+  bool ok = record_with_layer(r, layer);
+  if (ok) {
+    switch (kind) {
+      case Kind::point:
+        made = std::make_unique<Point_>(r.extrusion, r.colour, r.points[0]);
+        break;
+      case Kind::text:
+        made = std::make_unique<Text_>(r.extrusion, r.ints[1], r.colour, r.height, r.text,
+                                       r.points[1], r.points[0]);
+        break;
+      case Kind::line:
+        made = std::make_unique<Line_>(r.points[0], r.colour, r.points[1]);
+        break;
+      case Kind::circle:
+        made = std::make_unique<Circle_>(r.extrusion, r.colour, r.height, r.points[0]);
+        break;
+      case Kind::arc:
+        made = std::make_unique<Arc_>(r.extrusion, r.colour, r.height, r.angle1, r.angle2,
+                                      r.points[0]);
+        break;
+      case Kind::face:
+        made = std::make_unique<Face3D_>(corner_count(r), r.colour, r.points.data());
+        break;
+      case Kind::solid:
+        made = std::make_unique<Solid_>(r.extrusion, r.thickness, r.colour, r.points.data(),
+                                        corner_count(r));
+        break;
+      case Kind::attdef:
+        made = std::make_unique<Attdef_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags,
+                                         r.text, r.name, r.points[1], r.points[0], r.prompt);
+        break;
+      case Kind::attrib:
+        made = make_attrib(r);
+        break;
+      case Kind::polyline:
+        made = read_polyline(r, ok);
+        break;
+      case Kind::insert:
+        made = read_insert(r, ok);
+        break;
+      case Kind::other:
+        break;
+    }
+  }
+  if (!ok) {
+    made.reset();
+    throw DXF_read_exception("Error reading " + word + " entity");
+  }
+  return false;
+}
+
+// ---- POLYLINE ----
+
+std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, bool& ok) {
+  // The header record is reused by the vertices' reading: keep what counts.
+  const int32_t flags = header.flags;
+  const int32_t colour = header.colour;
+  const int32_t m = header.ints[0];
+  const int32_t n = header.ints[1];
+  const Coord3 extrusion = header.extrusion;
+  enum class Form { plain, mesh, faces } form =
+      (flags & 16) ? Form::mesh : (flags & 64) ? Form::faces : Form::plain;
+
+  vertices_.clear();
+  faces_.clear();
+  int64_t counted = 0;
+  auto add_vertex = [&](const Coord3& p) {
+    if (static_cast<int32_t>(vertices_.size()) >= max_vertices) {
+      throw DXF_read_exception("Polyline contains too many vertices");
+    }
+    vertices_.push_back(p);
+  };
+
+  ok = false;
+  for (;;) {
+    const int32_t code = next_group();
+    if (code < 0) return nullptr;
+    if (code == 0 && current_ == "VERTEX") {
+      vertex_.clear();
+      if (!read_record(vertex_)) return nullptr;
+      const int32_t vflags = vertex_.flags;
+      switch (form) {
+        case Form::plain:
+          add_vertex(vertex_.points[0]);
+          break;
+        case Form::mesh:
+          ++counted;
+          if ((vflags & 64) == 0) return nullptr;
+          add_vertex(vertex_.points[0]);
+          break;
+        case Form::faces:
+          if ((vflags & 192) == 192) {
+            add_vertex(vertex_.points[0]);
+          } else if ((vflags & 128) != 0 && (vflags & 64) == 0) {
+            // Faces past the limit are read and left out.
+            if (static_cast<int32_t>(faces_.size()) < max_faces) {
+              PolyfaceFace face;
+              for (int i = 0; i < 4; ++i) {
+                // |index| - 1: 0 (missing) becomes -1, the invisible-edge sign goes.
+                const int64_t v = vertex_.ints[static_cast<size_t>(i)];
+                face[static_cast<size_t>(i)] = static_cast<int32_t>((v < 0 ? -v : v) - 1);
+              }
+              faces_.push_back(face);
+            }
+          } else {
+            return nullptr;
+          }
+          break;
+      }
+    }
+    if (current_ == "SEQEND") break;
+  }
+  // The group after the last vertex is the SEQEND the vertex pushed back. A
+  // polyline without vertices has consumed its SEQEND already, and reading on
+  // would swallow the next entity's start (or refuse the drawing).
+  ok = consume_seqend();
+  if (!ok) return nullptr;
+  const auto count = static_cast<int32_t>(vertices_.size());
+  switch (form) {
+    case Form::plain:
+      return std::make_unique<Polyline_>(extrusion, (flags & 1) != 0, colour, vertices_.data(),
+                                         count);
+    case Form::mesh:
+      if (int64_t{m} * n != counted) return nullptr;
+      return std::make_unique<Polygon_mesh_>(count, colour, flags, vertices_.data(), n, m);
+    case Form::faces:
+      return std::make_unique<Polyface_mesh_>(count, colour, faces_.data(), vertices_.data(),
+                                              static_cast<int32_t>(faces_.size()));
+  }
+  return nullptr;
+}
+
+bool DXF_Reader::consume_seqend() {
+  if (pushed_back_ || last_code_ != 0) return next_group() == 0;
+  return true;
+}
+
+// ---- INSERT ----
+
+std::unique_ptr<DXF_Entity> DXF_Reader::read_insert(abstract_entity& header, bool& ok) {
+  const abstract_entity h = header;  // the attributes reuse the record
+  std::vector<std::unique_ptr<Attrib_>> attributes;
+  ok = false;
+  if (h.follows == 1) {
+    do {
+      const int32_t code = next_group();
+      if (code != 0) return nullptr;
+      if (current_ == "ATTRIB") {
+        abstract_entity& a = vertex_;
+        int32_t attribute_layer;
+        if (!record_with_layer(a, attribute_layer)) return nullptr;
+        // Enough to report the insert's limit; more are read and left out.
+        if (static_cast<int32_t>(attributes.size()) < max_gathered_attributes) {
+          attributes.push_back(make_attrib(a));
+        }
+      }
+    } while (current_ != "SEQEND");
+    if (!consume_seqend()) return nullptr;
+  }
+  Coord3 scale = h.scale;
+  if (scale.x == 0) scale.x = 1;
+  if (scale.y == 0) scale.y = 1;
+  if (scale.z == 0) scale.z = 1;
+  auto insert = std::make_unique<Insert_>(h.extrusion, h.colour, h.angle1, scale, h.points[0],
+                                          h.name, std::move(attributes));
+  Entity_List* blocks = block_list();
+  try {
+    if (blocks == nullptr) throw std::runtime_error("no blocks");
+    insert->bind_block_list(blocks);
+  } catch (const std::exception&) {
+    throw DXF_read_exception("Error undefined BLOCK");
+  }
+  ok = true;
+  return insert;
+}
+
+// ---- the whole load ----
+
+bool DXF_Reader::load_all() {
+  // The form closes however the load ends.
+  struct Closer {
+    ProgressSink* p;
+    ~Closer() {
+      if (p) p->CloseProgress();
+    }
+  } closer{progress_};
+  if (progress_) {
+    progress_->SetMaxSteps(static_cast<int32_t>(std::min<int64_t>(lines_.size() / 4096, INT32_MAX)));
+    progress_->ShowProgress();
+  }
+  message("Loading map...");
+  bool result = false;
+  try {
+    set_mark();
+    if (!(seek_section("HEADER") && read_header())) {
+      message("Error reading HEADER section in DXF file");
+      pause(message_pause_ms);
+      back_to_mark();
+    }
+    set_mark();
+    if (!(seek_section("TABLES") && read_tables())) {
+      message("Error reading LAYER/TABLES section in DXF file");
+      pause(message_pause_ms);
+      back_to_mark();
+    }
+    set_mark();
+    if (!(seek_section("BLOCKS") && read_blocks())) {
+      message("Error reading BLOCKS section in DXF file");
+      pause(message_pause_ms);
+      back_to_mark();
+    }
+    set_mark();
+    message("Loading map...");
+    if (!(seek_section("ENTITIES") && read_entities())) {
+      throw DXF_read_exception("Error reading ENTITIES section in DXF file");
+    }
+    result = true;
+  } catch (const DXF_read_exception&) {
+    extmin_ = world_origin;
+    extmax_ = world_origin;
+    message("Error reading ENTITIES section in DXF file");
+    if (progress_) progress_->Refresh();
+    pause(message_pause_ms);
+    result = false;
+  }
+  if (result && (same_coord(extmin_, world_origin) || same_coord(extmax_, world_origin))) {
+    for (const auto& l : layers_) l->grow_extents(extmax_, extmin_);
+  }
+  return result;
+}
+
+}  // namespace orvanta::dxf

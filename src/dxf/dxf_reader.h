@@ -1,0 +1,140 @@
+// Reads an ASCII DXF drawing into layers, entity lists and block
+// definitions: the extents of the HEADER, the layer table, the BLOCKS and
+// eleven entity kinds of the ENTITIES. Everything else is stepped over.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dxf/dxf_layer.h"
+#include "dxf/dxf_line_source.h"
+#include "dxf/polyline_entities.h"
+#include "dxf/progress_sink.h"
+
+namespace orvanta::dxf {
+
+class Attrib_;
+class Block_;
+
+class DXF_read_exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The values of one entity (or VERTEX, ATTRIB, block header) by group code.
+struct abstract_entity {
+  std::string text;    // 1
+  std::string name;    // 2
+  std::string prompt;  // 3
+  std::string layer;   // 8
+  std::array<Coord3, 4> points{};  // 10.., 11.., 12.., 13..
+  double thickness = 0;            // 39
+  double height = 0;               // 40 (also the radius)
+  Coord3 scale{};                  // 41, 42, 43
+  double angle1 = 0;               // 50
+  double angle2 = 0;               // 51
+  int32_t colour = 0;              // 62
+  int32_t follows = 0;             // 66
+  int32_t flags = 0;               // 70
+  std::array<int32_t, 4> ints{};   // 71 .. 74
+  Coord3 extrusion{0, 0, 1};       // 210, 220, 230
+
+  void clear();
+};
+
+class DXF_Reader {
+ public:
+  static constexpr int32_t max_vertices = 32767;
+  static constexpr int32_t max_faces = 4096;
+  // One more than an insert may hold, so the insert reports its limit.
+  static constexpr int32_t max_gathered_attributes = 17;
+  // Entities dropped with a message pause only this often, so a drawing
+  // full of bad entities cannot block the control for hours.
+  static constexpr int32_t max_drop_pauses = 3;
+
+  // Throws std::system_error when the file cannot be opened.
+  explicit DXF_Reader(const std::string& file_name, ProgressSink* progress = nullptr);
+  // Reads bytes in memory; they must outlive the reader.
+  DXF_Reader(std::string_view bytes, ProgressSink* progress = nullptr,
+             size_t buffer_size = 256 * 1024);
+  ~DXF_Reader();
+  DXF_Reader(const DXF_Reader&) = delete;
+  DXF_Reader& operator=(const DXF_Reader&) = delete;
+
+  void attach_skip_list(std::vector<std::string>* list) { skip_list_ = list; }
+  // True when the ENTITIES section was read to its end.
+  bool load_all();
+  std::vector<std::unique_ptr<DXF_Layer>> hand_over_layers();
+  Coord3 header_extmax() const { return extmax_; }
+  Coord3 header_extmin() const { return extmin_; }
+
+  // The group machinery, open for tests.
+  int32_t next_group();
+  void push_back_group(int32_t code);
+  std::string_view current_line() const { return current_; }
+  int32_t last_code() const { return last_code_; }
+  void set_mark();
+  void back_to_mark();
+  bool seek_section(std::string_view name);
+  // The layers read so far.
+  const std::vector<std::unique_ptr<DXF_Layer>>& layers() const { return layers_; }
+
+ private:
+  DXF_Reader(std::unique_ptr<ByteSource> source, ProgressSink* progress, size_t buffer_size);
+
+  void message(const std::string& text);
+  void pause(int32_t ms);
+  void skip(std::string_view name);
+  double real_value() const;
+  int32_t int_value() const;
+  bool skip_section();
+
+  bool read_header();
+  bool read_point_into(Coord3& target);
+  bool read_tables();
+  bool read_layer_table();
+  bool read_vport_table();
+  bool read_blocks();
+  bool read_block();
+  bool read_entities();
+  // Handles the code-0 group in hand: true when it is the terminator.
+  bool dispatch(std::string_view terminator, std::unique_ptr<DXF_Entity>& made, int32_t& layer);
+  bool read_record(abstract_entity& rec);
+  bool record_with_layer(abstract_entity& rec, int32_t& layer);
+  int32_t layer_index(const std::string& name);
+  std::unique_ptr<Attrib_> make_attrib(const abstract_entity& rec) const;
+  std::unique_ptr<DXF_Entity> read_polyline(abstract_entity& header, bool& ok);
+  std::unique_ptr<DXF_Entity> read_insert(abstract_entity& header, bool& ok);
+  bool consume_seqend();
+  Entity_List* block_list();
+  void drop_entity(const std::exception& e);
+
+  LineSource lines_;
+  ProgressSink* progress_;
+  int32_t last_code_ = 0;
+  std::string_view current_;
+  bool pushed_back_ = false;
+  int64_t mark_ = 0;
+  Coord3 extmin_{};
+  Coord3 extmax_{};
+  std::vector<std::unique_ptr<DXF_Layer>> layers_;
+  // Name to the first layer of that name.
+  std::unordered_map<std::string_view, int32_t> layer_index_;
+  int32_t last_layer_ = -1;
+  std::vector<std::string>* skip_list_ = nullptr;
+  std::unordered_set<std::string> skipped_;
+  Entity_List* block_list_ = nullptr;
+  int32_t drop_pauses_ = 0;
+  abstract_entity record_;
+  abstract_entity vertex_;
+  std::vector<Coord3> vertices_;
+  std::vector<PolyfaceFace> faces_;
+};
+
+}  // namespace orvanta::dxf

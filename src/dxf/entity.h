@@ -1,0 +1,88 @@
+// The root of the drawing's entity classes: colour, own transform, map tag,
+// and the painting context every entity draws through.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "dxf/geometry.h"
+#include "platform/canvas.h"
+
+namespace orvanta::dxf {
+
+using orvanta::Canvas;
+using orvanta::ScreenPoint;
+
+class Entity_List;
+
+// Point to screen: the control's world-to-screen transform. When a matrix is
+// given the point is carried by it (apply_transform) before the view applies.
+using ScreenMapper = ScreenPoint (*)(void* user_data, const Coord3& p, const Matrix44* m);
+
+struct PaintContext {
+  Canvas* canvas = nullptr;
+  ScreenMapper mapper = nullptr;
+  void* user_data = nullptr;
+  // Closed shapes are filled in their colour (the FillClosed setting).
+  bool fill_closed = false;
+
+  ScreenPoint map(const Coord3& p, const Matrix44* m) const { return mapper(user_data, p, m); }
+};
+
+// DXF colour index to 0x00BBGGRR.
+extern const std::array<uint32_t, 256> aci_palette;
+
+// The palette entry of a colour number. Numbers past 255 wrap modulo 256. A
+// negative number marks a layer switched off in the file; the layer's own
+// colour is its absolute value, and that is what is drawn, so an off layer
+// still shows in its colour rather than vanishing or turning black.
+uint32_t aci_colour(int32_t number);
+
+class DXF_Entity {
+ public:
+  DXF_Entity() = default;
+  DXF_Entity(const DXF_Entity&) = delete;
+  DXF_Entity& operator=(const DXF_Entity&) = delete;
+  virtual ~DXF_Entity() = default;
+
+  // Also the name of the entity list that holds the entity in a layer.
+  virtual const char* class_name() const = 0;
+  // The DXF entity word ("POINT", "3DFACE", "POLYLINE", ...).
+  virtual std::string type_word() const;
+
+  // Keeps the extrusion and builds the object coordinate system's matrix by
+  // the arbitrary-axis rule; none for (0, 0, 1).
+  virtual void build_ocs(const Coord3& extrusion);
+  // Only blocks and block references care.
+  virtual void bind_block_list(Entity_List* list);
+  virtual void paint(const PaintContext& ctx, const Matrix44* parent) const = 0;
+  virtual void assign_colour_number(int32_t number);
+  // Widens the accumulators with the defining points, in own coordinates.
+  virtual void grow_extents(Coord3& max, Coord3& min) const = 0;
+
+  uint32_t colour() const { return colour_; }
+  int32_t colour_number() const { return colour_number_; }
+  const Matrix44* ocs() const { return ocs_.get(); }
+  virtual Coord3 extrusion() const;
+  int32_t map_tag() const { return map_tag_; }
+  void set_map_tag(int32_t tag) { map_tag_ = tag; }
+
+ protected:
+  // The pen is written only when it changes.
+  static void use_pen(Canvas& canvas, uint32_t colour) {
+    if (canvas.pen_colour() != colour) canvas.set_pen_colour(colour);
+  }
+
+  uint32_t colour_ = 0;
+  int32_t colour_number_ = 0;
+  int32_t map_tag_ = 0;
+  // The extrusion is not stored apart: it is row 2 of this matrix, or (0, 0, 1)
+  // when there is none. Keeps the millions of plain entities small.
+  MatrixPtr ocs_;
+};
+
+// Axes of the object coordinate system for an extrusion (arbitrary-axis rule).
+void ocs_axes(const Coord3& n, Coord3& ax, Coord3& ay);
+
+}  // namespace orvanta::dxf

@@ -1,0 +1,124 @@
+// Entities placed by one point: points, texts and attributes, lines,
+// circles and arcs.
+#pragma once
+
+#include <string>
+
+#include "dxf/entity.h"
+
+namespace orvanta::dxf {
+
+class Point_ : public DXF_Entity {
+ public:
+  Point_(const Coord3& extrusion, int32_t colour_number, const Coord3& position);
+  const char* class_name() const override { return "Point_"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  void grow_extents(Coord3& max, Coord3& min) const override;
+  const Coord3& position() const { return position_; }
+
+ protected:
+  Point_() = default;
+  Coord3 position_;
+};
+
+class Text_ : public Point_ {
+ public:
+  Text_(const Coord3& extrusion, int32_t justification, int32_t colour_number, double height,
+        std::string text, const Coord3& alignment, const Coord3& insertion);
+  const char* class_name() const override { return "Text_"; }
+  std::string type_word() const override { return "TEXT"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+
+  double height() const { return height_; }
+  const std::string& text() const { return text_; }
+  const Coord3& alignment() const { return alignment_; }
+  int32_t justification() const { return justification_; }
+
+ protected:
+  // Texts keep their world height at every scale, stay horizontal and are
+  // not moved by a block reference: only their own matrix places them.
+  void paint_text(const PaintContext& ctx, const std::string& text) const;
+
+  double height_;
+  std::string text_;
+  Coord3 alignment_;
+  int32_t justification_;
+};
+
+// The inherited text holds the tag; the value is what is drawn.
+class Attrib_ : public Text_ {
+ public:
+  Attrib_(const Coord3& extrusion, int32_t colour_number, double height, int32_t justification,
+          int32_t flags, std::string value, std::string tag, const Coord3& alignment,
+          const Coord3& insertion);
+  const char* class_name() const override { return "Attrib_"; }
+  std::string type_word() const override { return "ATTRIB"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  const std::string& value() const { return value_; }
+  const std::string& tag() const { return text_; }
+  bool visible() const { return visible_; }
+
+ protected:
+  std::string value_;
+  bool visible_;
+};
+
+class Attdef_ : public Attrib_ {
+ public:
+  Attdef_(const Coord3& extrusion, int32_t colour_number, double height, int32_t justification,
+          int32_t flags, std::string value, std::string tag, const Coord3& alignment,
+          const Coord3& insertion, std::string prompt);
+  const char* class_name() const override { return "Attdef_"; }
+  std::string type_word() const override { return "ATTDEF"; }
+  void paint(const PaintContext&, const Matrix44*) const override {}  // definitions are not drawn
+  const std::string& prompt() const { return prompt_; }
+
+ private:
+  std::string prompt_;
+};
+
+class Line_ : public Point_ {
+ public:
+  Line_(const Coord3& start, int32_t colour_number, const Coord3& end);
+  const char* class_name() const override { return "Line_"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  void grow_extents(Coord3& max, Coord3& min) const override;
+  const Coord3& end() const { return end_; }
+
+ private:
+  Coord3 end_;
+};
+
+class Circle_ : public Point_ {
+ public:
+  Circle_(const Coord3& extrusion, int32_t colour_number, double radius, const Coord3& centre);
+  const char* class_name() const override { return "Circle_"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  void grow_extents(Coord3& max, Coord3& min) const override;
+  double radius() const { return radius_; }
+
+ protected:
+  double radius_;
+};
+
+class Arc_ : public Circle_ {
+ public:
+  // Angles in degrees, kept in radians.
+  Arc_(const Coord3& extrusion, int32_t colour_number, double radius, double start_angle,
+       double end_angle, const Coord3& centre);
+  const char* class_name() const override { return "Arc_"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  void grow_extents(Coord3& max, Coord3& min) const override;
+  double start_angle() const { return start_; }
+  double end_angle() const { return end_; }
+
+ private:
+  double start_;
+  double end_;
+  // The degrees as read: the quarter-point walk of the extents works on
+  // whole degrees, and a round trip through radians can lose 90 to 89.99.
+  double start_degrees_;
+  double end_degrees_;
+};
+
+}  // namespace orvanta::dxf

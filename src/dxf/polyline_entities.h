@@ -1,0 +1,103 @@
+// Entities made of a run of points: polylines, 3D faces, solids and the two
+// kinds of mesh.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "dxf/entity.h"
+
+namespace orvanta::dxf {
+
+class Polyline_ : public DXF_Entity {
+ public:
+  // An open polyline whose first and last points are equal becomes closed
+  // and drops the last point.
+  Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number, const Coord3* points,
+            int32_t count);
+  const char* class_name() const override { return "Polyline_"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  void grow_extents(Coord3& max, Coord3& min) const override;
+
+  bool closed() const { return closed_; }
+  int32_t point_count() const { return count_; }
+  const Coord3* points() const { return points_.get(); }
+
+ protected:
+  // For the meshes: every point kept, no closing rule, no matrix.
+  struct KeepAll {};
+  Polyline_(KeepAll, int32_t colour_number, const Coord3* points, int32_t count);
+
+  // Screen points of all points, in a work array reused between entities.
+  const ScreenPoint* map_points(const PaintContext& ctx, const Matrix44* m) const;
+  // Open: one polyline; closed: one polygon, filled when asked.
+  void paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n, bool closed) const;
+
+  bool closed_ = false;
+  int32_t count_ = 0;
+  std::unique_ptr<Coord3[]> points_;
+};
+
+// Three or four corners, always closed.
+class Face3D_ : public Polyline_ {
+ public:
+  Face3D_(int32_t count, int32_t colour_number, const Coord3* points);
+  const char* class_name() const override { return "Face3D_"; }
+  std::string type_word() const override { return "3DFACE"; }
+};
+
+class Solid_ : public Face3D_ {
+ public:
+  Solid_(const Coord3& extrusion, double thickness, int32_t colour_number, const Coord3* points,
+         int32_t count);
+  const char* class_name() const override { return "Solid_"; }
+  std::string type_word() const override { return "SOLID"; }
+  double thickness() const { return thickness_; }
+
+ private:
+  double thickness_;
+};
+
+// M rows of N points (index = row * N + column).
+class Polygon_mesh_ : public Polyline_ {
+ public:
+  Polygon_mesh_(int32_t count, int32_t colour_number, int32_t flags, const Coord3* points,
+                int32_t n, int32_t m);
+  const char* class_name() const override { return "Polygon_mesh_"; }
+  std::string type_word() const override { return "POLYLINE"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+
+  int32_t m() const { return m_; }
+  int32_t n() const { return n_; }
+  bool closed_m() const { return closed_m_; }
+  bool closed_n() const { return closed_n_; }
+
+ private:
+  int32_t m_;
+  int32_t n_;
+  bool closed_m_;
+  bool closed_n_;
+};
+
+// Four vertex indices per face, -1 for none.
+using PolyfaceFace = std::array<int32_t, 4>;
+
+class Polyface_mesh_ : public Polyline_ {
+ public:
+  Polyface_mesh_(int32_t vertex_count, int32_t colour_number, const PolyfaceFace* faces,
+                 const Coord3* points, int32_t face_count);
+  const char* class_name() const override { return "Polyface_mesh_"; }
+  std::string type_word() const override { return "POLYLINE"; }
+  // A face naming a vertex that does not exist is skipped whole: drawing it
+  // without that corner would show a shape the drawing never had.
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+
+  int32_t face_count() const { return face_count_; }
+  const PolyfaceFace* faces() const { return faces_.get(); }
+
+ private:
+  int32_t face_count_;
+  std::unique_ptr<PolyfaceFace[]> faces_;
+};
+
+}  // namespace orvanta::dxf

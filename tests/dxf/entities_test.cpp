@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "dxf/block_entities.h"
+#include "dxf/dxf_layer.h"
+#include "dxf/polyline_entities.h"
+#include "recording_canvas.h"
+
+namespace orvanta::dxf {
+namespace {
+
+using testing::PaintFixture;
+using Lines = std::vector<std::string>;
+
+TEST(AciPalette, EntriesAndOutOfRangeNumbers) {
+  struct Case {
+    int32_t number;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {0, 0x000000},   {1, 0x0000FF},        {5, 0xFF0000},   {7, 0xFFFFFF},
+      {8, 0x828282},   {255, 0xFFFFFF},      {256, 0x000000}, {257, 0x0000FF},
+      {-1, 0x0000FF},  {-7, 0xFFFFFF},       {-256, 0x000000},
+      {INT_MIN, aci_palette[0]},  // |INT_MIN| = 2^31, a multiple of 256
+      {INT_MAX, aci_palette[255]},
+  };
+  for (const Case& c : cases) EXPECT_EQ(aci_colour(c.number), c.colour) << c.number;
+}
+
+TEST(PointEntity, DrawsASmallCrossLeavingOutEndPixels) {
+  PaintFixture f;
+  Point_ p(world_z_axis, 1, make_coord(10, -20, 0));
+  p.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.calls, (Lines{"pen 0000FF", "move 8,18", "line 13,23", "move 8,22", "line 13,17"}));
+  // The pen is written only when it changes.
+  f.canvas.calls.clear();
+  p.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.calls.front(), "move 8,18");
+}
+
+TEST(PolylineEntity, ClosingRule) {
+  const Coord3 square[] = {{0, 0, 0}, {10, 0, 0}, {10, -10, 0}, {0, 0, 0}};
+  Polyline_ pl(world_z_axis, false, 3, square, 4);
+  EXPECT_TRUE(pl.closed());
+  EXPECT_EQ(pl.point_count(), 3);
+
+  PaintFixture f;
+  auto ctx = f.ctx();
+  pl.paint(ctx, nullptr);
+  EXPECT_EQ(f.canvas.calls, (Lines{"pen 00FF00", "brush clear", "polygon 0,0 10,0 10,10", "brush clear"}));
+
+  f.canvas.calls.clear();
+  ctx.fill_closed = true;
+  pl.paint(ctx, nullptr);
+  // Filled in its colour, outlined one step off it.
+  EXPECT_EQ(f.canvas.calls, (Lines{"brush 00FF00", "brush solid", "pen 00FF01",
+                                   "polygon 0,0 10,0 10,10", "brush clear"}));
+
+  const Coord3 one[] = {{5, 5, 0}};
+  Polyline_ single(world_z_axis, false, 1, one, 1);
+  EXPECT_TRUE(single.closed());
+  EXPECT_EQ(single.point_count(), 0);
+  f.canvas.calls.clear();
+  single.paint(ctx, nullptr);
+  EXPECT_TRUE(f.canvas.drawn().empty());
+
+  const Coord3 open[] = {{0, 0, 0}, {1, 0, 0}};
+  Polyline_ line(world_z_axis, false, 1, open, 2);
+  f.canvas.calls.clear();
+  line.paint(ctx, nullptr);
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"polyline 0,0 1,0"}));
+}
+
+TEST(PolylineEntity, FacesAndSolidsAreClosedInGroupOrder) {
+  // Third and fourth corners given crosswise: two triangles meeting at a point.
+  const Coord3 corners[] = {{0, 0, 0}, {10, 0, 0}, {0, -10, 0}, {10, -10, 0}};
+  Solid_ solid(world_z_axis, 0, 1, corners, 4);
+  Face3D_ face(3, 1, corners);
+  PaintFixture f;
+  solid.paint(f.ctx(), nullptr);
+  face.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"polygon 0,0 10,0 0,10 10,10", "polygon 0,0 10,0 0,10"}));
+}
+
+TEST(PolylineEntity, MeshRowsAndColumns) {
+  const Coord3 grid[] = {{0, 0, 0}, {1, 0, 0}, {0, -1, 0}, {1, -1, 0}};
+  Polygon_mesh_ mesh(4, 1, 1 /* closed in M */, grid, 2, 2);
+  PaintFixture f;
+  mesh.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"polyline 0,0 1,0", "polyline 0,1 1,1", "polyline 0,0 0,1 0,0",
+                                     "polyline 1,0 1,1 1,0"}));
+  // Sizes that do not match the points draw nothing rather than read past them.
+  Polygon_mesh_ bad(4, 1, 0, grid, 3, 2);
+  f.canvas.calls.clear();
+  bad.paint(f.ctx(), nullptr);
+  EXPECT_TRUE(f.canvas.drawn().empty());
+}
+
+TEST(PolylineEntity, PolyfaceSkipsFacesWithMissingVertices) {
+  const Coord3 v[] = {{0, 0, 0}, {4, 0, 0}, {4, -4, 0}};
+  const PolyfaceFace faces[] = {{0, 1, 2, -1}, {0, 1, 7, -1}, {2, -1, 0, 1}, {-1, 0, 1, 2}};
+  Polyface_mesh_ mesh(3, 1, faces, v, 4);
+  PaintFixture f;
+  mesh.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"polygon 0,0 4,0 4,4", "polygon 4,4"}));
+}
+
+TEST(CircleEntity, SmallBoxIsOnePixel) {
+  PaintFixture f;
+  Circle_ big(world_z_axis, 1, 2.0, make_coord(10, -10, 0));
+  Circle_ small(world_z_axis, 1, 0.5, make_coord(10, -10, 0));
+  big.paint(f.ctx(), nullptr);
+  small.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"ellipse 8,12 12,8", "pixel 10,11 0000FF"}));
+}
+
+TEST(ArcEntity, DrawsFromStartRayToEndRay) {
+  PaintFixture f;
+  Arc_ arc(world_z_axis, 1, 10.0, 0.0, 90.0, make_coord(0, 0, 0));
+  arc.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"arc -10,10 10,-10 10,0 0,-10"}));
+}
+
+TEST(ArcEntity, ExtentsWalkQuarterPoints) {
+  struct Case {
+    double start, end;
+    Coord3 max, min;
+  };
+  const double r = 10;
+  const Case cases[] = {
+      // 350 to 10 passes 0 degrees only.
+      {350, 10, {10, r * std::sin(10 * M_PI / 180), 0}, {r * std::cos(10 * M_PI / 180), -r * std::sin(10 * M_PI / 180), 0}},
+      {0, 360, {10, 10, 0}, {-10, -10, 0}},
+      {45, 135, {r * std::cos(M_PI / 4), 10, 0}, {-r * std::cos(M_PI / 4), r * std::sin(M_PI / 4), 0}},
+      // Outside 0..360 the walk still ends.
+      {-10, 10, {10, r * std::sin(10 * M_PI / 180), 0}, {r * std::cos(10 * M_PI / 180), -r * std::sin(10 * M_PI / 180), 0}},
+      {725, 1e300, {}, {}},
+      {NAN, INFINITY, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Arc_ arc(world_z_axis, 1, r, c.start, c.end, world_origin);
+    Coord3 mx{-1e9, -1e9, -1e9}, mn{1e9, 1e9, 1e9};
+    arc.grow_extents(mx, mn);
+    if (!std::isfinite(c.end) || c.end > 1e6) continue;  // only that it returned
+    EXPECT_NEAR(mx.x, c.max.x, 1e-9) << c.start;
+    EXPECT_NEAR(mx.y, c.max.y, 1e-9) << c.start;
+    EXPECT_NEAR(mn.x, c.min.x, 1e-9) << c.start;
+    EXPECT_NEAR(mn.y, c.min.y, 1e-9) << c.start;
+  }
+}
+
+TEST(TextEntity, HeightAlignmentAndPlacement) {
+  PaintFixture f;
+  f.view.scale = 2;
+  auto ctx = f.ctx();
+  Text_ centred(world_z_axis, 1, 7, 5.0, "A", world_origin, make_coord(3, 0, 0));
+  Text_ tiny(world_z_axis, 0, 7, 0.2, "B", world_origin, world_origin);
+  Text_ odd(world_z_axis, 4, 7, 5.0, "C", make_coord(1, 1, 0), world_origin);
+  centred.paint(ctx, nullptr);
+  tiny.paint(ctx, nullptr);
+  odd.paint(ctx, nullptr);
+  EXPECT_EQ(f.canvas.calls, (Lines{"pen FFFFFF", "font 12", "fontcolour FFFFFF", "align centre",
+                                   "text 6,0 A", "font 12", "fontcolour FFFFFF", "text 2,-2 C"}));
+  EXPECT_EQ(f.canvas.text_align(), Canvas::TextAlign::centre);
+}
+
+TEST(BlockEntities, InsertPlacesBlockContents) {
+  auto list = std::make_unique<Entity_List>("Block_");
+  auto block = std::make_unique<Block_>("B", make_coord(1, 0, 0));
+  block->add(std::make_unique<Line_>(make_coord(1, 0, 0), 1, make_coord(2, 0, 0)));
+  // A text in a block stays where the block definition has it.
+  block->add(std::make_unique<Text_>(world_z_axis, 0, 1, 10.0, "T", world_origin, make_coord(5, 5, 0)));
+  list->add(std::move(block));
+
+  std::vector<std::unique_ptr<Attrib_>> attributes;
+  attributes.push_back(std::make_unique<Attrib_>(world_z_axis, 1, 10.0, 0, 0, "v", "tag",
+                                                 world_origin, make_coord(7, -7, 0)));
+  attributes.push_back(std::make_unique<Attrib_>(world_z_axis, 1, 10.0, 0, 1, "hidden", "tag",
+                                                 world_origin, make_coord(7, -7, 0)));
+  // Turned 90 degrees, twice as large, at (10, 0).
+  Insert_ insert(world_z_axis, 1, 90, make_coord(2, 2, 2), make_coord(10, 0, 0), "B",
+                 std::move(attributes));
+  insert.bind_block_list(list.get());
+  ASSERT_NE(insert.block(), nullptr);
+
+  PaintFixture f;
+  insert.paint(f.ctx(), nullptr);
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"text 7,7 v", "move 10,0", "line 10,-2", "text 5,-5 T"}));
+}
+
+TEST(BlockEntities, UnknownBlockAndTooManyAttributes) {
+  Entity_List list("Block_");
+  Insert_ lost(world_z_axis, 1, 0, make_coord(1, 1, 1), world_origin, "NOPE", {});
+  try {
+    lost.bind_block_list(&list);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Block reference NOPE not found");
+  }
+
+  auto make = [](int n) {
+    std::vector<std::unique_ptr<Attrib_>> a;
+    for (int i = 0; i < n; ++i) {
+      a.push_back(std::make_unique<Attrib_>(world_z_axis, 1, 1.0, 0, 0, "v", "t", world_origin, world_origin));
+    }
+    return Insert_(world_z_axis, 1, 0, make_coord(1, 1, 1), world_origin, "", std::move(a));
+  };
+  EXPECT_EQ(make(16).attribute_count(), 16);
+  try {
+    make(17);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "This version only handles 16 ATTRIBs");
+  }
+}
+
+TEST(BlockEntities, SelfReferenceStopsInsteadOfRecursing) {
+  // A contains B, B contains A: binding and painting both end.
+  Entity_List list("Block_");
+  auto a = std::make_unique<Block_>("A", world_origin);
+  auto b = std::make_unique<Block_>("B", world_origin);
+  Block_* pa = a.get();
+  Block_* pb = b.get();
+  list.add(std::move(a));
+  list.add(std::move(b));
+  pa->add(std::make_unique<Line_>(world_origin, 1, make_coord(1, 0, 0)));
+  pa->add(std::make_unique<Insert_>(world_z_axis, 1, 0, make_coord(1, 1, 1), make_coord(0, -5, 0), "B",
+                                    std::vector<std::unique_ptr<Attrib_>>{}));
+  pb->add(std::make_unique<Insert_>(world_z_axis, 1, 0, make_coord(1, 1, 1), make_coord(0, -5, 0), "A",
+                                    std::vector<std::unique_ptr<Attrib_>>{}));
+  pa->add(std::make_unique<Insert_>(world_z_axis, 1, 0, make_coord(1, 1, 1), world_origin, "A",
+                                    std::vector<std::unique_ptr<Attrib_>>{}));
+  Insert_ top(world_z_axis, 1, 0, make_coord(1, 1, 1), world_origin, "A", {});
+  top.bind_block_list(&list);
+
+  PaintFixture f;
+  top.paint(f.ctx(), nullptr);
+  // A's own line once; the A reached again inside itself draws nothing.
+  EXPECT_EQ(f.canvas.drawn(), (Lines{"move 0,0", "line 1,0"}));
+}
+
+TEST(LayerColours, ByLayerAndByBlockTakeTheLayerColour) {
+  DXF_Layer coloured("ROADS");
+  coloured.set_colour_number(5);
+  DXF_Layer plain("0");
+  for (DXF_Layer* layer : {&coloured, &plain}) {
+    layer->add_entity(std::make_unique<Point_>(world_z_axis, 256, world_origin));
+    layer->add_entity(std::make_unique<Point_>(world_z_axis, 0, world_origin));
+    layer->add_entity(std::make_unique<Point_>(world_z_axis, 7, world_origin));
+  }
+  const Entity_List& roads = coloured.list(0);
+  EXPECT_EQ(roads.entity(0).colour(), 0xFF0000u);
+  EXPECT_EQ(roads.entity(1).colour(), 0xFF0000u);
+  EXPECT_EQ(roads.entity(2).colour(), 0xFFFFFFu);
+  EXPECT_EQ(plain.list(0).entity(0).colour(), 0u);  // no layer colour: black
+}
+
+TEST(OcsEntities, ExtrusionBuildsArbitraryAxes) {
+  // Extrusion (0, 0, -1) mirrors x.
+  Point_ p(make_coord(0, 0, -1), 1, make_coord(3, 4, 0));
+  ASSERT_NE(p.ocs(), nullptr);
+  const Coord3 w = apply_transform(*p.ocs(), p.position());
+  EXPECT_NEAR(w.x, -3, 1e-12);
+  EXPECT_NEAR(w.y, 4, 1e-12);
+  EXPECT_EQ(Point_(world_z_axis, 1, world_origin).ocs(), nullptr);
+  EXPECT_NEAR(p.extrusion().z, -1, 1e-12);
+}
+
+}  // namespace
+}  // namespace orvanta::dxf
