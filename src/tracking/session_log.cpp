@@ -1,0 +1,226 @@
+#include "tracking/session_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "config/zel_counter.h"
+#include "platform/files.h"
+#include "platform/number_format.h"
+#include "tracking/text_fields.h"
+
+namespace orvanta {
+namespace {
+
+std::string twoDigits(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", v);
+  return buf;
+}
+
+// "dd/mm/yyyy  hh:nn:ss"
+std::string dateTimeText(const LocalDateTime& t) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d  %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                t.second);
+  return buf;
+}
+
+void addLine(std::string& out, std::string_view line) {
+  out.append(line);
+  out.append("\r\n");
+}
+
+void addText(std::string& out, std::string_view text) { addLine(out, singleLine(text)); }
+
+void addInt(std::string& out, std::int32_t v) { addLine(out, intToStr(v)); }
+
+class CounterClock final : public SessionClock {
+ public:
+  void Start() override { counter_.StartCount(); }
+  std::int64_t ElapsedMicroseconds() override { return counter_.ElapsedMicroseconds(); }
+
+ private:
+  TZELCounter counter_;
+};
+
+}  // namespace
+
+LocalDateTime LocalDateTime::Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string SessionStamp(std::int64_t e) {
+  if (e < 0) e = 0;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld:%03lld", static_cast<long long>(e / 3600000000LL),
+                static_cast<long long>((e / 60000000LL) % 60), static_cast<long long>((e / 1000000LL) % 60),
+                static_cast<long long>((e / 1000LL) % 1000));
+  return buf;
+}
+
+std::string SessionFileNameFor(const std::string& dataDir, const LocalDateTime& d,
+                               const std::function<bool(const std::string&)>& exists) {
+  char day[16];
+  std::snprintf(day, sizeof day, "%04d%s%s", d.year, twoDigits(d.month).c_str(), twoDigits(d.day).c_str());
+  for (std::int64_t n = 1;; ++n) {
+    std::string name = dataDir + day + "_" + intToStr(n) + ".REC";
+    if (!exists(name)) return name;
+  }
+}
+
+std::string SessionHeader(const LocalDateTime& begun) {
+  std::string out;
+  addLine(out, "ORVANTA BEGIN SESSION: " + dateTimeText(begun));
+  addLine(out, "");
+  return out;
+}
+
+std::string SessionFooter(std::string_view stamp, const LocalDateTime& ended) {
+  std::string out;
+  addLine(out, "");
+  addLine(out, "TIME: " + std::string(stamp));
+  addLine(out, "");
+  addLine(out, "ORVANTA END SESSION:   " + dateTimeText(ended));
+  return out;
+}
+
+std::string DataEntry(const DataRecord& r, std::string_view host, std::string_view stamp) {
+  std::string out;
+  out.reserve(256 + r.description.size() + r.map.size() + r.userText1.size() + r.userText2.size() +
+              r.userText3.size());
+  addText(out, "DATA #" + std::string(host));
+  addLine(out, stamp);
+  addInt(out, r.id);
+  addInt(out, r.type);
+  addInt(out, r.status);
+  addLine(out, r.landmark ? "1" : "0");
+  addInt(out, r.distance);
+  addText(out, r.description.view());
+  addText(out, r.map.view());
+  addText(out, r.x.view());
+  addText(out, r.y.view());
+  addText(out, r.z.view());
+  addText(out, r.velocity.view());
+  addInt(out, r.userInt1);
+  addInt(out, r.userInt2);
+  addInt(out, r.userInt3);
+  addText(out, r.userText1.view());
+  addText(out, r.userText2.view());
+  addText(out, r.userText3.view());
+  return out;
+}
+
+std::string PositionEntry(const PositionRecord& r, std::string_view host, std::string_view stamp) {
+  std::string out;
+  out.reserve(160);
+  addText(out, "POSITION #" + std::string(host));
+  addLine(out, stamp);
+  addInt(out, r.id);
+  addInt(out, r.type);
+  addInt(out, r.status);
+  addText(out, r.x.view());
+  addText(out, r.y.view());
+  addText(out, r.z.view());
+  addText(out, r.velocity.view());
+  return out;
+}
+
+std::string MessageEntry(const MessageRecord& r, std::string_view host, std::string_view stamp) {
+  std::string out;
+  addText(out, "MSG #" + std::string(host));
+  addLine(out, stamp);
+  addText(out, r.text.view());
+  return out;
+}
+
+std::string MapEntry(const MapRecord& r, std::string_view host) {
+  std::string out;
+  addText(out, "MAP #" + std::string(host));
+  addInt(out, r.mapType);
+  addText(out, r.mapName.view());
+  return out;
+}
+
+std::unique_ptr<SessionClock> MakeCounterClock() { return std::make_unique<CounterClock>(); }
+
+SessionLogWriter::SessionLogWriter(std::function<std::unique_ptr<SessionClock>()> clockFactory)
+    : clockFactory_(clockFactory ? std::move(clockFactory) : MakeCounterClock) {}
+
+SessionLogWriter::~SessionLogWriter() { End(LocalDateTime::Now()); }
+
+bool SessionLogWriter::Begin(const std::string& dataDir, const LocalDateTime& now) {
+  if (Active()) return true;
+  // O_EXCL: another process taking the same name between the check and the
+  // creation makes us go on to the next number instead of sharing the file.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string name = SessionFileNameFor(dataDir, now, [](const std::string& p) { return fileExists(p); });
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    fd_ = fd;
+    fileName_ = name;
+    break;
+  }
+  if (!Active()) return false;
+  if (!writeAll(SessionHeader(now))) return false;
+  clock_ = clockFactory_();
+  clock_->Start();
+  return true;
+}
+
+void SessionLogWriter::End(const LocalDateTime& now) {
+  if (!Active()) return;
+  // Errors here are ignored: the session is over either way.
+  writeAll(SessionFooter(Stamp(), now));
+  closeFile();
+}
+
+std::string SessionLogWriter::Stamp() { return SessionStamp(clock_ ? clock_->ElapsedMicroseconds() : 0); }
+
+bool SessionLogWriter::LogData(const DataRecord& r, std::string_view host) {
+  return Active() && writeAll(DataEntry(r, host, Stamp()));
+}
+
+bool SessionLogWriter::LogPosition(const PositionRecord& r, std::string_view host) {
+  return Active() && writeAll(PositionEntry(r, host, Stamp()));
+}
+
+bool SessionLogWriter::LogMessage(const MessageRecord& r, std::string_view host) {
+  return Active() && writeAll(MessageEntry(r, host, Stamp()));
+}
+
+bool SessionLogWriter::LogMap(const MapRecord& r, std::string_view host) {
+  return Active() && writeAll(MapEntry(r, host));
+}
+
+// One write(2) per entry, no user-space buffer: what returns has reached the
+// operating system.
+bool SessionLogWriter::writeAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd_, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      closeFile();
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void SessionLogWriter::closeFile() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  clock_.reset();
+}
+
+}  // namespace orvanta
