@@ -31,7 +31,7 @@ std::unique_ptr<DXF_Object> DXF_Object::from_memory(std::string_view name, std::
                                                     std::vector<std::string>* skip_list,
                                                     ProgressSink* progress) {
   auto drawing = std::make_unique<DXF_Object>(empty_t{}, std::string());
-  DXF_Reader reader(bytes, progress);
+  DXF_Reader reader(DXF_Reader::memory_t{}, bytes, progress);
   reader.attach_skip_list(skip_list);
   drawing->load(reader, name);
   return drawing;

@@ -72,7 +72,8 @@ DXF_Reader::DXF_Reader(std::unique_ptr<ByteSource> source, ProgressSink* progres
 DXF_Reader::DXF_Reader(const std::string& file_name, ProgressSink* progress)
     : DXF_Reader(open_file_source(file_name), progress, 256 * 1024) {}
 
-DXF_Reader::DXF_Reader(std::string_view bytes, ProgressSink* progress, size_t buffer_size)
+DXF_Reader::DXF_Reader(memory_t, std::string_view bytes, ProgressSink* progress,
+                       size_t buffer_size)
     : DXF_Reader(memory_source(bytes), progress, buffer_size) {}
 
 DXF_Reader::~DXF_Reader() = default;

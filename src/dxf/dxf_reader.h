@@ -61,7 +61,8 @@ class DXF_Reader {
   // Throws std::system_error when the file cannot be opened.
   explicit DXF_Reader(const std::string& file_name, ProgressSink* progress = nullptr);
   // Reads bytes in memory; they must outlive the reader.
-  DXF_Reader(std::string_view bytes, ProgressSink* progress = nullptr,
+  struct memory_t {};
+  DXF_Reader(memory_t, std::string_view bytes, ProgressSink* progress = nullptr,
              size_t buffer_size = 256 * 1024);
   ~DXF_Reader();
   DXF_Reader(const DXF_Reader&) = delete;

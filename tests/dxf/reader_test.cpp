@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "dxf/block_entities.h"
+#include "dxf/dxf_object.h"
+#include "dxf/dxf_reader.h"
+#include "dxf/polyline_entities.h"
+#include "dxf_text.h"
+#include "recording_canvas.h"
+
+namespace orvanta::dxf {
+namespace {
+
+using namespace testing;
+
+struct Loaded {
+  std::unique_ptr<DXF_Object> drawing;
+  std::vector<std::string> skipped;
+  RecordingProgress progress;
+};
+
+std::unique_ptr<Loaded> load(const std::string& text) {
+  auto l = std::make_unique<Loaded>();
+  l->drawing = DXF_Object::from_memory("plan.dxf", text, &l->skipped, &l->progress);
+  return l;
+}
+
+const Entity_List* list_of(const DXF_Object& d, const std::string& layer, const std::string& list) {
+  for (int32_t i = 0; i < d.layer_count(); ++i) {
+    if (d.layer(i).name() == layer) return d.layer(i).find_list(list);
+  }
+  return nullptr;
+}
+
+Groups minimal_header() {
+  return section("HEADER", {{9, "$ACADVER"}, {1, "AC1009"}});
+}
+
+Groups blocks_with(const Groups& body) { return section("BLOCKS", body); }
+
+Groups block(const std::string& name, const Groups& contents, double bx = 0, double by = 0) {
+  return Groups{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(bx)},
+                {20, std::to_string(by)}, {30, "0.0"}} +
+         contents + Groups{{0, "ENDBLK"}, {8, "0"}};
+}
+
+Groups insert(const std::string& layer, const std::string& name, double x, double y,
+              const Groups& attributes = {}) {
+  Groups g{{0, "INSERT"}, {8, layer}, {2, name}, {10, std::to_string(x)}, {20, std::to_string(y)}, {30, "0.0"}};
+  if (!attributes.empty()) g = g + Groups{{66, "1"}} + attributes + Groups{{0, "SEQEND"}, {8, layer}};
+  return g;
+}
+
+Groups attrib(const std::string& layer, const std::string& tag, const std::string& value) {
+  return Groups{{0, "ATTRIB"}, {8, layer}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"},
+                {40, "2.5"},   {1, value},  {2, tag},    {70, "0"}};
+}
+
+TEST(DxfReader, ClassesAndObjectsSectionsAreSteppedOver) {
+  const std::string text = dxf_text(
+      minimal_header() + section("CLASSES", {{0, "CLASS"}, {1, "ACDBDICTIONARYWDFLT"}, {0, "CLASS"}, {1, "X"}}) +
+      section("TABLES", layer_table({{"ROADS", 3}})) + blocks_with({}) +
+      section("ENTITIES", line("ROADS", 0, 0, 10, 10)) + section("OBJECTS", {{0, "DICTIONARY"}}) + eof());
+  auto l = load(text);
+  ASSERT_FALSE(l->drawing->failed());
+  const Entity_List* lines = list_of(*l->drawing, "ROADS", "Line_");
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->entity(0).colour(), 0x00FF00u);  // the layer table's colour
+  EXPECT_EQ(l->skipped, (std::vector<std::string>{"CLASSES"}));
+  EXPECT_TRUE(l->progress.closed);
+}
+
+TEST(DxfReader, OnlyAnEntitiesSectionLoadsAfterThreeMessages) {
+  auto l = load(dxf_text(section("ENTITIES", line("0", 1, 2, 3, 4)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_EQ(l->progress.texts,
+            (std::vector<std::string>{"Loading map...", "Error reading HEADER section in DXF file",
+                                      "Error reading LAYER/TABLES section in DXF file",
+                                      "Error reading BLOCKS section in DXF file", "Loading map..."}));
+  EXPECT_EQ(l->progress.paused_ms, 4500);
+  // Extents from the entities, always holding the origin.
+  EXPECT_TRUE(same_coord(l->drawing->extent_max(), make_coord(3, 4, 0)));
+  EXPECT_TRUE(same_coord(l->drawing->extent_min(), world_origin));
+}
+
+TEST(DxfReader, HeaderExtentsTakeXAndYOnly) {
+  auto l = load(dxf_text(section("HEADER", {{9, "$EXTMAX"}, {10, "5"}, {20, "7"}, {30, "9"},
+                                            {9, "$EXTMIN"}, {10, "-1"}, {20, "-2"}, {30, "-3"}}) +
+                         section("ENTITIES", line("0", 100, 100, 200, 200)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_TRUE(same_coord(l->drawing->extent_max(), make_coord(5, 7, 0)));
+  EXPECT_TRUE(same_coord(l->drawing->extent_min(), make_coord(-1, -2, 0)));
+}
+
+TEST(DxfReader, LineEndsAndBufferBoundariesReadTheSame) {
+  const Groups g = minimal_header() + section("ENTITIES", line("0", 1, 2, 3, 4) + line("A", 5, 6, 7, 8)) + eof();
+  // Line ends, and blank lines between groups.
+  const std::pair<std::string, std::string> styles[] = {
+      {"\r\n", ""}, {"\n", ""}, {"\r", ""}, {"\r\n", "\r\n"}, {"\n", "\n\n"}, {"\r", "\r\n"}};
+  for (const auto& [eol, between] : styles) {
+    std::string text;
+    for (const auto& [code, value] : g) text += std::to_string(code) + eol + value + eol + between;
+    for (size_t buffer : {1, 2, 3, 5, 7, 64, 4096}) {
+      DXF_Reader reader(DXF_Reader::memory_t{}, text, nullptr, buffer);
+      ASSERT_TRUE(reader.load_all()) << buffer;
+      auto layers = reader.hand_over_layers();
+      ASSERT_EQ(layers.size(), 2u);
+      EXPECT_EQ(layers[1]->name(), "A");
+      const auto& l = static_cast<const Line_&>(layers[1]->list(0).entity(0));
+      EXPECT_TRUE(same_coord(l.end(), make_coord(7, 8, 0)));
+    }
+  }
+}
+
+TEST(DxfReader, GroupCodeLines) {
+  struct Case {
+    std::string text;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"  0\nLINE\n", 0}, {"0\nLINE\n", 0}, {"0 \nLINE\n", -2}, {"x\nLINE\n", -2},
+      {"\n\n 10\n1.5\n", 10}, {"0\nLAST", -2},  // a last line without an end fails
+      {"99999999999\nX\n", -2},
+  };
+  for (const Case& c : cases) {
+    DXF_Reader reader(DXF_Reader::memory_t{}, c.text);
+    EXPECT_EQ(reader.next_group(), c.code) << c.text;
+  }
+  // Lines keep 255 characters; the rest is consumed.
+  const std::string long_value(300, 'x');
+  const std::string text = "1\n" + long_value + "\n2\nNEXT\n";
+  DXF_Reader reader(DXF_Reader::memory_t{}, text, nullptr, 7);
+  EXPECT_EQ(reader.next_group(), 1);
+  EXPECT_EQ(reader.current_line().size(), 255u);
+  EXPECT_EQ(reader.next_group(), 2);
+  EXPECT_EQ(reader.current_line(), "NEXT");
+}
+
+TEST(DxfReader, ValueConversionErrorsFailTheLoad) {
+  for (const std::string bad : {"1,5", "abc", "1e999", "nan", "inf", ""}) {
+    auto l = load(dxf_text(section("ENTITIES", Groups{{0, "POINT"}, {8, "0"}, {10, bad}}) + eof()));
+    EXPECT_TRUE(l->drawing->failed()) << bad;
+    EXPECT_EQ(l->progress.texts.back(), "Error reading ENTITIES section in DXF file");
+  }
+  auto ok = load(dxf_text(section("ENTITIES", Groups{{0, "POINT"}, {8, "0"}, {10, " -1.5E+2 "}, {20, ".5"}}) + eof()));
+  ASSERT_FALSE(ok->drawing->failed());
+  const auto& p = static_cast<const Point_&>(list_of(*ok->drawing, "0", "Point_")->entity(0));
+  EXPECT_EQ(p.position().x, -150.0);
+  EXPECT_EQ(p.position().y, 0.5);
+}
+
+TEST(DxfReader, FacesWithThreeOrFourCorners) {
+  const Groups face3{{0, "3DFACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+                     {12, "1"},     {22, "1"}, {13, "1"}, {23, "1"}};
+  const Groups face4{{0, "3DFACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+                     {12, "1"},     {22, "1"}, {13, "0"}, {23, "1"}};
+  auto l = load(dxf_text(section("ENTITIES", face3 + face4) + eof()));
+  const Entity_List* faces = list_of(*l->drawing, "0", "Face3D_");
+  ASSERT_NE(faces, nullptr);
+  EXPECT_EQ(static_cast<const Face3D_&>(faces->entity(0)).point_count(), 3);
+  EXPECT_EQ(static_cast<const Face3D_&>(faces->entity(1)).point_count(), 4);
+}
+
+Groups polyline_of(int vertices) {
+  Groups g{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}};
+  for (int i = 0; i < vertices; ++i) append(g, {{0, "VERTEX"}, {8, "0"}, {10, std::to_string(i)}, {20, "1"}});
+  append(g, {{0, "SEQEND"}, {8, "0"}});
+  return g;
+}
+
+TEST(DxfReader, PolylineVertexLimit) {
+  auto ok = load(dxf_text(section("ENTITIES", polyline_of(32767)) + eof()));
+  ASSERT_FALSE(ok->drawing->failed());
+  EXPECT_EQ(static_cast<const Polyline_&>(list_of(*ok->drawing, "0", "Polyline_")->entity(0)).point_count(), 32767);
+  auto over = load(dxf_text(section("ENTITIES", polyline_of(32768)) + eof()));
+  EXPECT_TRUE(over->drawing->failed());
+}
+
+TEST(DxfReader, PolylineWithoutVerticesDoesNotSwallowTheNextEntity) {
+  auto l = load(dxf_text(section("ENTITIES", polyline_of(0) + line("0", 0, 0, 1, 1)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_NE(list_of(*l->drawing, "0", "Line_"), nullptr);
+}
+
+TEST(DxfReader, PolyfaceFacesAndLimits) {
+  Groups g{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"}};
+  g = g + vertex("0", 0, 0, 192) + vertex("0", 1, 0, 192) + vertex("0", 1, 1, 192) + vertex("0", 0, 1, 192);
+  g = g + Groups{{0, "VERTEX"}, {8, "0"}, {70, "128"}, {71, "1"}, {72, "-2"}, {73, "3"}, {74, "4"}};
+  g = g + Groups{{0, "VERTEX"}, {8, "0"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"}};
+  for (int i = 0; i < 5000; ++i) append(g, {{0, "VERTEX"}, {8, "0"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "99"}});
+  g = g + Groups{{0, "SEQEND"}};
+  auto l = load(dxf_text(section("ENTITIES", g) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  const auto& mesh = static_cast<const Polyface_mesh_&>(list_of(*l->drawing, "0", "Polyface_mesh_")->entity(0));
+  EXPECT_EQ(mesh.point_count(), 4);
+  EXPECT_EQ(mesh.face_count(), DXF_Reader::max_faces);
+  EXPECT_EQ(mesh.faces()[0], (PolyfaceFace{0, 1, 2, 3}));
+  EXPECT_EQ(mesh.faces()[1], (PolyfaceFace{0, 1, 2, -1}));  // a triangle after a quad
+}
+
+TEST(DxfReader, PolygonMeshNeedsMatchingSizes) {
+  Groups ok{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "16"}, {71, "2"}, {72, "2"}};
+  for (int i = 0; i < 4; ++i) ok = ok + vertex("0", i, i, 64);
+  ok = ok + Groups{{0, "SEQEND"}};
+  Groups wrong{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "16"}, {71, "65536"}, {72, "65536"}};
+  wrong = wrong + Groups{{0, "SEQEND"}};
+  auto l = load(dxf_text(section("ENTITIES", ok + wrong) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_EQ(list_of(*l->drawing, "0", "Polygon_mesh_")->entity_count(), 1);
+}
+
+TEST(DxfReader, UndefinedBlockFailsTheLoad) {
+  auto l = load(dxf_text(blocks_with(block("B", line("0", 0, 0, 1, 1))) +
+                         section("ENTITIES", insert("0", "C", 0, 0)) + eof()));
+  EXPECT_TRUE(l->drawing->failed());
+  EXPECT_EQ(l->drawing->layer_count(), 0);
+  EXPECT_TRUE(same_coord(l->drawing->extent_max(), world_origin));
+}
+
+TEST(DxfReader, AttributesOfInserts) {
+  Groups many;
+  for (int i = 0; i < 17; ++i) many = many + attrib("0", "T" + std::to_string(i), "v");
+  Groups lots;
+  for (int i = 0; i < 2000; ++i) append(lots, attrib("0", "T", "v"));
+  auto l = load(dxf_text(
+      blocks_with(block("B", line("0", 0, 0, 1, 1))) +
+      section("ENTITIES", insert("SIGNS", "B", 5, 5, attrib("TEXTS", "NAME", "Main St")) +
+                              insert("0", "B", 0, 0, many) + insert("0", "B", 0, 0, lots) +
+                              line("0", 0, 0, 2, 2)) +
+      eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  // The insert goes to its own layer; its attribute's layer exists but is empty.
+  const Entity_List* signs = list_of(*l->drawing, "SIGNS", "Insert_");
+  ASSERT_NE(signs, nullptr);
+  const auto& ins = static_cast<const Insert_&>(signs->entity(0));
+  ASSERT_EQ(ins.attribute_count(), 1);
+  EXPECT_EQ(ins.attribute(0).value(), "Main St");
+  EXPECT_EQ(list_of(*l->drawing, "TEXTS", "Attrib_"), nullptr);
+  // The inserts with 17 and 2000 attributes are dropped; the rest loads.
+  EXPECT_EQ(list_of(*l->drawing, "0", "Insert_"), nullptr);
+  EXPECT_NE(list_of(*l->drawing, "0", "Line_"), nullptr);
+  EXPECT_EQ(std::count(l->progress.texts.begin(), l->progress.texts.end(),
+                       "This version only handles 16 ATTRIBs"), 2);
+}
+
+TEST(DxfReader, LayersFromTableAndFromEntities) {
+  auto l = load(dxf_text(section("TABLES", layer_table({{"A", 1}, {"A", 2}, {"B", -4}})) +
+                         section("ENTITIES", line("A", 0, 0, 1, 1) + line("B", 0, 0, 1, 1) +
+                                                 line("NEW", 0, 0, 1, 1)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  l->drawing->purge_empty();
+  std::vector<TreeLine> tree;
+  l->drawing->fill_tree(tree);
+  std::vector<std::string> texts;
+  for (const auto& t : tree) texts.push_back(t.text);
+  // The second "A" holds nothing and is purged; NEW comes last.
+  EXPECT_EQ(texts, (std::vector<std::string>{"plan.dxf", "  A", "    Line_", "  B", "    Line_", "  NEW", "    Line_"}));
+  EXPECT_EQ(list_of(*l->drawing, "A", "Line_")->entity(0).colour(), 0x0000FFu);
+  // A layer switched off (negative colour) still draws in its colour.
+  EXPECT_EQ(list_of(*l->drawing, "B", "Line_")->entity(0).colour(), 0xFFFF00u);
+  EXPECT_EQ(list_of(*l->drawing, "NEW", "Line_")->entity(0).colour(), 0u);
+}
+
+TEST(DxfReader, ViewportTableWithoutActiveEntryStillEnds) {
+  const Groups vports{{0, "TABLE"}, {2, "VPORT"}, {0, "VPORT"}, {2, "OTHER"}, {0, "ENDTAB"}};
+  auto l = load(dxf_text(section("TABLES", vports + layer_table({{"A", 1}})) +
+                         section("ENTITIES", line("A", 0, 0, 1, 1)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_EQ(list_of(*l->drawing, "A", "Line_")->entity(0).colour(), 0x0000FFu);
+  EXPECT_EQ(l->skipped, (std::vector<std::string>{"OTHER"}));
+}
+
+TEST(DxfReader, ModernLayerEntriesNameTheirLayerLater) {
+  const Groups table{{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {100, "AcDbSymbolTable"},
+                     {0, "LAYER"}, {5, "10"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+                     {2, "ROADS"}, {70, "0"}, {62, "5"}, {0, "ENDTAB"}};
+  auto l = load(dxf_text(section("TABLES", table) + section("ENTITIES", line("ROADS", 0, 0, 1, 1)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_EQ(list_of(*l->drawing, "ROADS", "Line_")->entity(0).colour(), 0xFF0000u);
+}
+
+TEST(DxfReader, BadExtrusionDropsOnlyThatEntity) {
+  const Groups bad{{0, "CIRCLE"}, {8, "0"}, {40, "1"}, {210, "0"}, {220, "0"}, {230, "0"}};
+  auto l = load(dxf_text(section("ENTITIES", bad + line("0", 0, 0, 1, 1)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_EQ(list_of(*l->drawing, "0", "Circle_"), nullptr);
+  EXPECT_NE(list_of(*l->drawing, "0", "Line_"), nullptr);
+  EXPECT_EQ(l->progress.paused_ms, 3 * 1500 + 1500);
+}
+
+TEST(DxfReader, SelfReferencingBlocksLoadAndPaint) {
+  auto l = load(dxf_text(
+      blocks_with(block("A", line("0", 0, 0, 1, 0) + insert("0", "A", 0, 5))) +
+      section("ENTITIES", insert("0", "A", 0, 0)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  PaintFixture f;
+  for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
+    DXF_Layer& layer = l->drawing->layer(i);
+    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(7, f.ctx(), nullptr);
+  }
+  // The block at its own place, then once through the insert.
+  EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,0", "move 0,0", "line 1,0"}));
+  EXPECT_EQ(list_of(*l->drawing, "0", "Insert_")->entity(0).map_tag(), 7);
+}
+
+TEST(DxfReader, EveryPrefixIsHandled) {
+  const std::string text = dxf_text(
+      section("TABLES", layer_table({{"A", 1}})) +
+      blocks_with(block("B", line("0", 0, 0, 1, 0), 1, 1)) +
+      section("ENTITIES", line("A", 0, 0, 1, 1) + insert("A", "B", 0, 0, attrib("A", "T", "V")) +
+                              polyline_of(3)) +
+      eof());
+  for (size_t n = 0; n <= text.size(); ++n) {
+    const std::string prefix = text.substr(0, n);
+    auto l = load(prefix);
+    EXPECT_TRUE(l->progress.closed);
+  }
+}
+
+TEST(DxfObject, OpenFailureThrowsAndFilesLoad) {
+  EXPECT_THROW(DXF_Object("/nonexistent/plan.dxf"), std::system_error);
+  const auto path = std::filesystem::temp_directory_path() / "orvanta_reader_test_plan.dxf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << dxf_text(section("ENTITIES", line("0", 0, 0, 1, 1)) + eof());
+  }
+  std::vector<std::string> skipped;
+  DXF_Object drawing(path.string(), &skipped);
+  EXPECT_EQ(drawing.name(), "orvanta_reader_test_plan.dxf");
+  EXPECT_EQ(drawing.layer_count(), 1);
+  std::filesystem::remove(path);
+}
+
+TEST(DxfObject, FailedLoadIsAnEmptyErrorDrawing) {
+  auto l = load("this is not a drawing\n");
+  EXPECT_EQ(l->drawing->name(), "#ERROR#");
+  EXPECT_EQ(l->drawing->layer_count(), 0);
+  l->drawing->purge_empty();
+  EXPECT_EQ(l->drawing->layer_count(), 0);
+}
+
+TEST(DxfObject, BlocksOnlyDrawingKeepsItsBlockList) {
+  auto l = load(dxf_text(blocks_with(block("B", line("0", 0, 0, 1, 1))) + section("ENTITIES", {}) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  l->drawing->purge_empty();
+  ASSERT_EQ(l->drawing->layer_count(), 1);
+  EXPECT_EQ(l->drawing->layer(0).list_name(0), "Block_");
+}
+
+TEST(DxfObject, NewLayerAndAbsorb) {
+  auto held = load(dxf_text(blocks_with(block("B", line("0", 0, 0, 1, 1))) +
+                            section("ENTITIES", line("0", 0, 0, 1, 1)) + eof()));
+  auto other = load(dxf_text(blocks_with(block("C", line("0", 0, 0, 1, 1))) +
+                             section("ENTITIES", line("0", 5, 5, 6, 6) + line("0", 7, 7, 8, 8) +
+                                                     insert("X", "C", 1, 1)) + eof()));
+  DXF_Object& d = *held->drawing;
+  EXPECT_THROW(d.new_layer("0", false), DXF_exception);
+  EXPECT_EQ(&d.new_layer("0", true), &d.layer(0));
+  d.absorb(*other->drawing);
+  ASSERT_EQ(d.layer_count(), 2);
+  EXPECT_EQ(d.layer(1).name(), "X");
+  EXPECT_EQ(d.layer(1).colour_number(), 0);
+  const Entity_List* lines = list_of(d, "0", "Line_");
+  ASSERT_EQ(lines->entity_count(), 3);
+  // Moved last first: the other drawing's lines arrive reversed.
+  EXPECT_EQ(static_cast<const Line_&>(lines->entity(1)).position().x, 7);
+  EXPECT_EQ(list_of(d, "0", "Block_")->entity_count(), 2);
+  const auto& ins = static_cast<const Insert_&>(list_of(d, "X", "Insert_")->entity(0));
+  EXPECT_EQ(ins.block_list(), list_of(d, "0", "Block_"));
+  EXPECT_EQ(ins.block()->name(), "C");
+  EXPECT_EQ(other->drawing->layer(0).list(0).entity_count(), 0);
+}
+
+TEST(DxfReader, ReplaysEveryInputThatOnceCrashedIt) {
+  const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "dxf" / "crashes";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP();
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::vector<std::string> skipped;
+    DXF_Object drawing(entry.path().string(), &skipped);
+    SUCCEED() << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::dxf
