@@ -1,0 +1,429 @@
+#include "tracking/datasockets.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "tracking/record_cutter.h"
+#include "tracking/wire_records.h"
+
+namespace orvanta {
+
+namespace {
+
+// A burst of datagrams must fit in the kernel while the UI thread is busy
+// painting; the default (about 200 kB) holds barely 2,500 positions.
+constexpr int kUdpReceiveBuffer = 8 * 1024 * 1024;
+// A server that stops reading its socket must not make our unsent replies
+// grow without bound; beyond this much pending output, replies are dropped.
+constexpr qint64 kMaxTcpBacklog = 4 * 1024 * 1024;
+// Datagrams taken per notification, so a flood cannot starve the UI; the
+// notifier fires again for the rest.
+constexpr int kMaxDatagramsPerNotification = 4096;
+// Larger than any record: the first record of a longer datagram is used.
+constexpr qint64 kDatagramBufferSize = 4096;
+
+bool isBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+std::string hostText(const QHostAddress& address) {
+  bool isV4 = false;
+  const quint32 v4 = address.toIPv4Address(&isV4);
+  return (isV4 ? QHostAddress(v4) : address).toString().toStdString();
+}
+
+// Asks for a receive buffer of `bytes`; the forcing option lifts the
+// system-wide cap when we may, the plain one is capped by it otherwise.
+void growReceiveBuffer(qintptr fd, int bytes) {
+  if (fd < 0) return;
+#ifdef SO_RCVBUFFORCE
+  if (::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0) return;
+#endif
+  ::setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+}  // namespace
+
+// One channel component. The registry of Tdatasockets owns them.
+class DataChannel {
+ public:
+  DataChannel(Tdatasockets& owner, std::string name, ChannelKind kind, std::string key)
+      : owner_(owner), name_(std::move(name)), kind_(kind), key_(std::move(key)), keyBlank_(isBlank(key_)) {}
+  virtual ~DataChannel() = default;
+
+  const std::string& componentName() const { return name_; }
+  void setComponentName(std::string name) { name_ = std::move(name); }
+  ChannelKind kind() const { return kind_; }
+  const std::string& key() const { return key_; }
+
+  virtual SendResult send(std::span<const std::uint8_t> bytes) = 0;
+  // Last words before the module closes; true when they went out.
+  virtual bool sendCloseNotice() = 0;
+
+ protected:
+  Tdatasockets& owner_;
+  std::string name_;
+  ChannelKind kind_;
+  std::string key_;
+  bool keyBlank_;
+};
+
+class UdpChannel final : public DataChannel {
+ public:
+  UdpChannel(Tdatasockets& owner, std::string name, ChannelKind kind, std::string key)
+      : DataChannel(owner, std::move(name), kind, std::move(key)) {
+    QObject::connect(&socket_, &QUdpSocket::readyRead, [this] { readPending(); });
+  }
+  ~UdpChannel() override {
+    socket_.disconnect();
+    socket_.close();
+  }
+
+  // Rebinds the local port (on all addresses, or loopback only) and points
+  // the channel at its remote host and port.
+  void configure(const std::string& host, std::uint16_t localPort, std::uint16_t remotePort, bool loopbackOnly) {
+    socket_.close();
+    const QHostAddress bindAddress = loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
+    // Exclusive: a port taken by another program leaves the channel unbound.
+    if (socket_.bind(bindAddress, localPort, QAbstractSocket::DontShareAddress))
+      growReceiveBuffer(socket_.socketDescriptor(), kUdpReceiveBuffer);
+    remotePort_ = remotePort;
+    setRemoteHost(host);
+  }
+
+  SendResult send(std::span<const std::uint8_t> bytes) override {
+    if (!resolved_) return SendResult::Failed;
+    const qint64 n = socket_.writeDatagram(reinterpret_cast<const char*>(bytes.data()),
+                                           static_cast<qint64>(bytes.size()), remoteAddress_, remotePort_);
+    return n == static_cast<qint64>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
+  }
+
+  bool sendCloseNotice() override {
+    std::array<std::uint8_t, kCodeSize> notice{};
+    encodeCodeOnly(MessageCode::CloseNotice, notice);
+    return send(notice) == SendResult::Sent;
+  }
+
+  std::uint16_t localPort() const {
+    return socket_.state() == QAbstractSocket::BoundState ? socket_.localPort() : 0;
+  }
+  std::string localAddress() const {
+    return socket_.state() == QAbstractSocket::BoundState ? hostText(socket_.localAddress()) : std::string();
+  }
+  int receiveBufferBytes() const {
+    if (socket_.state() != QAbstractSocket::BoundState) return 0;
+    int value = 0;
+    socklen_t len = sizeof value;
+    if (::getsockopt(static_cast<int>(socket_.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &value, &len) != 0) return 0;
+    return value;
+  }
+
+ private:
+  void setRemoteHost(const std::string& host) {
+    remoteHost_ = host;
+    ++lookupGeneration_;
+    resolved_ = remoteAddress_.setAddress(QString::fromStdString(host));
+    if (resolved_ || host.empty()) return;
+    // A host name: look it up without blocking the UI thread. Until it is
+    // known, nothing is sent and no datagram passes the source check.
+    const int generation = lookupGeneration_;
+    QHostInfo::lookupHost(QString::fromStdString(host), &socket_, [this, generation](const QHostInfo& info) {
+      if (generation != lookupGeneration_ || info.addresses().isEmpty()) return;
+      remoteAddress_ = info.addresses().constFirst();
+      for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+          remoteAddress_ = a;
+          break;
+        }
+      resolved_ = true;
+    });
+  }
+
+  bool fromRemote() const {
+    if (!resolved_ || !sender_.isEqual(remoteAddress_, QHostAddress::TolerantConversion)) return false;
+    // The loopback pair talk only to each other, not to any local program.
+    return kind_ != ChannelKind::Loopback || senderPort_ == remotePort_;
+  }
+
+  void readPending() {
+    for (int i = 0; i < kMaxDatagramsPerNotification; ++i) {
+      if (socket_.state() != QAbstractSocket::BoundState || !socket_.hasPendingDatagrams()) return;
+      const qint64 n = socket_.readDatagram(reinterpret_cast<char*>(datagram_.data()), kDatagramBufferSize,
+                                            &sender_, &senderPort_);
+      if (n < 0) return;
+      if (n == 0) continue;
+      if (!fromRemote() || keyBlank_) {
+        ++owner_.ignoredDatagrams_;
+        continue;
+      }
+      ReceivedRecord record;
+      if (!cutDatagram(std::span<const std::uint8_t>(datagram_.data(), static_cast<std::size_t>(n)), record_, record)) {
+        ++owner_.ignoredDatagrams_;
+        continue;
+      }
+      try {
+        if (kind_ == ChannelKind::Loopback) {
+          owner_.handler_.ProcessReplayRecord(record.code, record.payload);
+        } else {
+          const ChannelRef ref{kind_, key_, remoteHost_};
+          owner_.handler_.ProcessLiveRecord(ref, record.code, record.payload);
+        }
+      } catch (...) {
+        // A record that fails to process is dropped; the channel goes on.
+      }
+    }
+  }
+
+  QUdpSocket socket_;
+  std::string remoteHost_;
+  QHostAddress remoteAddress_;
+  std::uint16_t remotePort_ = 0;
+  bool resolved_ = false;
+  int lookupGeneration_ = 0;
+  QHostAddress sender_;
+  quint16 senderPort_ = 0;
+  std::array<std::uint8_t, kDatagramBufferSize> datagram_{};
+  RecordBuffer record_{};
+};
+
+class TcpChannel final : public DataChannel, private RecordSink {
+ public:
+  TcpChannel(Tdatasockets& owner, std::string name, std::string key)
+      : DataChannel(owner, std::move(name), ChannelKind::Tcp, std::move(key)) {
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Bounded: when the control falls behind, TCP flow control slows the
+    // server instead of our memory growing.
+    socket_.setReadBufferSize(256 * 1024);
+    retry_.setSingleShot(true);
+    QObject::connect(&retry_, &QTimer::timeout, [this] { connectNow(); });
+    QObject::connect(&socket_, &QTcpSocket::connected, [this] { onConnected(); });
+    QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { readPending(); });
+    QObject::connect(&socket_, &QAbstractSocket::stateChanged, [this](QAbstractSocket::SocketState s) {
+      if (s == QAbstractSocket::UnconnectedState) scheduleRetry();
+    });
+    // Connection errors are not shown: the channel just tries again later.
+    QObject::connect(&socket_, &QAbstractSocket::errorOccurred, [](QAbstractSocket::SocketError) {});
+  }
+  ~TcpChannel() override {
+    active_ = false;
+    retry_.stop();
+    socket_.disconnect();
+    socket_.abort();
+  }
+
+  // Deactivate, set host and port, activate: a fresh connection attempt.
+  void configure(const std::string& host, std::uint16_t port) {
+    active_ = false;
+    retry_.stop();
+    socket_.abort();
+    host_ = host;
+    port_ = port;
+    backoffMs_ = owner_.reconnect_.firstMs;
+    active_ = true;
+    connectNow();
+  }
+
+  bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+
+  SendResult send(std::span<const std::uint8_t> bytes) override {
+    if (!connected() || socket_.bytesToWrite() > kMaxTcpBacklog) return SendResult::Failed;
+    const qint64 n = socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return n == static_cast<qint64>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
+  }
+
+  bool sendCloseNotice() override {
+    active_ = false;
+    retry_.stop();
+    if (!connected()) return false;
+    std::array<std::uint8_t, kCodeSize> notice{};
+    encodeCodeOnly(MessageCode::CloseNotice, notice);
+    if (send(notice) != SendResult::Sent) return false;
+    // Unread input at close would make the kernel reset the connection and
+    // could cost the peer our notice; take it off first.
+    socket_.readAll();
+    socket_.flush();
+    if (socket_.bytesToWrite() > 0) socket_.waitForBytesWritten(200);
+    socket_.disconnectFromHost();
+    return true;
+  }
+
+ private:
+  void connectNow() {
+    if (!active_ || owner_.closing_) return;
+    if (socket_.state() != QAbstractSocket::UnconnectedState) return;
+    cutter_.reset();
+    socket_.connectToHost(QString::fromStdString(host_), port_);
+  }
+
+  void scheduleRetry() {
+    if (!active_ || owner_.closing_ || retry_.isActive()) return;
+    retry_.start(backoffMs_);
+    backoffMs_ = std::min(backoffMs_ * 2, owner_.reconnect_.maxMs);
+  }
+
+  void onConnected() {
+    backoffMs_ = owner_.reconnect_.firstMs;
+    peerHost_ = hostText(socket_.peerAddress());
+    cutter_.reset();
+    owner_.AnnounceMap(owner_.handler_.CurrentMapForAnnounce());
+  }
+
+  void readPending() {
+    while (socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesAvailable() > 0) {
+      const qint64 n = socket_.read(reinterpret_cast<char*>(readBuffer_.data()), static_cast<qint64>(readBuffer_.size()));
+      if (n <= 0) return;
+      if (keyBlank_) continue;
+      cutter_.feed(std::span<const std::uint8_t>(readBuffer_.data(), static_cast<std::size_t>(n)),
+                   static_cast<RecordSink&>(*this));
+    }
+  }
+
+  bool onRecord(const ReceivedRecord& record) override {
+    try {
+      const ChannelRef ref{ChannelKind::Tcp, key_, peerHost_};
+      owner_.handler_.ProcessLiveRecord(ref, record.code, record.payload);
+    } catch (...) {
+      // Dropped alone: the stream is still cut at record boundaries, so the
+      // records after it are sound and go on to be processed.
+    }
+    return true;
+  }
+
+  QTcpSocket socket_;
+  QTimer retry_;
+  std::string host_;
+  std::uint16_t port_ = 0;
+  std::string peerHost_;
+  bool active_ = false;
+  int backoffMs_ = 1000;
+  StreamCutter cutter_;
+  std::array<std::uint8_t, kRecordBufferSize> readBuffer_{};
+};
+
+Tdatasockets::Tdatasockets(ChannelRecordHandler& handler, QObject* parent)
+    : Tdatasockets(handler, LoopbackPorts{}, ReconnectDelays{}, parent) {}
+
+Tdatasockets::Tdatasockets(ChannelRecordHandler& handler, LoopbackPorts loopback, ReconnectDelays reconnect,
+                           QObject* parent)
+    : QObject(parent), handler_(handler), loopbackPorts_(loopback), reconnect_(reconnect) {
+  setObjectName("datasockets");
+}
+
+Tdatasockets::~Tdatasockets() {
+  // DataModuleDestroy: a CloseNotice on every channel in component order. A
+  // channel that cannot send does not keep the others from theirs.
+  closing_ = true;
+  for (const auto& channel : channels_) {
+    try {
+      channel->sendCloseNotice();
+    } catch (...) {
+    }
+  }
+  channels_.clear();
+}
+
+DataChannel* Tdatasockets::findByKey(const char* prefix, std::string_view key) const {
+  lookupName_.assign(prefix);
+  lookupName_.append(key);
+  return channels_.find(lookupName_);
+}
+
+void Tdatasockets::ConfigureTcpChannel(const std::string& key, const std::string& host, std::uint16_t remotePort) {
+  if (remotePort == 0) return;
+  const std::string name = kTcpPrefix + key;
+  DataChannel* found = findChannel(name);
+  if (!found) found = &channels_.add(std::make_unique<TcpChannel>(*this, name, key));
+  if (found->kind() == ChannelKind::Tcp) static_cast<TcpChannel*>(found)->configure(host, remotePort);
+}
+
+void Tdatasockets::ConfigureUdpChannel(const std::string& key, const std::string& host, std::uint16_t localPort,
+                                       std::uint16_t remotePort) {
+  if (remotePort == 0) return;
+  const std::string name = kUdpPrefix + key;
+  DataChannel* found = findChannel(name);
+  if (!found) found = &channels_.add(std::make_unique<UdpChannel>(*this, name, ChannelKind::Udp, key));
+  if (found->kind() == ChannelKind::Udp) static_cast<UdpChannel*>(found)->configure(host, localPort, remotePort, false);
+}
+
+void Tdatasockets::EnsureLoopbackChannels() {
+  // Internal to the control: bound to the loopback interface only.
+  if (!findChannel(kLoopback1)) {
+    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback1, ChannelKind::Loopback, "LOCAL1"));
+    static_cast<UdpChannel&>(ch).configure("127.0.0.1", loopbackPorts_.first, loopbackPorts_.second, true);
+  }
+  if (!findChannel(kLoopback2)) {
+    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback2, ChannelKind::Loopback, "LOCAL2"));
+    static_cast<UdpChannel&>(ch).configure("127.0.0.1", loopbackPorts_.second, loopbackPorts_.first, true);
+  }
+}
+
+SendResult Tdatasockets::SendUdp(std::string_view key, std::span<const std::uint8_t> bytes) {
+  DataChannel* channel = nullptr;
+  if (key == "LOCAL1")
+    channel = findChannel(kLoopback1);
+  else if (key == "LOCAL2")
+    channel = findChannel(kLoopback2);
+  else
+    channel = findByKey(kUdpPrefix, key);
+  if (!channel || channel->kind() == ChannelKind::Tcp) return SendResult::NoChannel;
+  return channel->send(bytes);
+}
+
+SendResult Tdatasockets::SendTcp(std::string_view key, std::span<const std::uint8_t> bytes) {
+  DataChannel* channel = findByKey(kTcpPrefix, key);
+  if (!channel || channel->kind() != ChannelKind::Tcp) return SendResult::NoChannel;
+  return channel->send(bytes);
+}
+
+void Tdatasockets::AnnounceMap(const std::string& mapName) {
+  RecordBuffer buffer{};
+  for (const auto& channel : channels_) {
+    if (channel->kind() == ChannelKind::Loopback) continue;
+    const std::size_t n = encodeRecord(makeIdentifyReply(channel->key(), mapName), buffer);
+    // A channel that cannot take it (not connected yet) is skipped; the
+    // others still hear of the map.
+    channel->send(std::span<const std::uint8_t>(buffer.data(), n));
+  }
+}
+
+void Tdatasockets::SendToAllServers(std::span<const std::uint8_t> bytes) {
+  for (const auto& channel : channels_)
+    if (channel->kind() != ChannelKind::Loopback) channel->send(bytes);
+}
+
+std::string Tdatasockets::channelName(std::size_t index) const {
+  return index < channels_.size() ? channels_.at(index).componentName() : std::string();
+}
+
+bool Tdatasockets::isTcpConnected(std::string_view key) const {
+  const DataChannel* channel = findByKey(kTcpPrefix, key);
+  return channel && channel->kind() == ChannelKind::Tcp && static_cast<const TcpChannel*>(channel)->connected();
+}
+
+std::uint16_t Tdatasockets::udpLocalPort(const std::string& componentName) const {
+  const DataChannel* channel = findChannel(componentName);
+  if (!channel || channel->kind() == ChannelKind::Tcp) return 0;
+  return static_cast<const UdpChannel*>(channel)->localPort();
+}
+
+std::string Tdatasockets::udpLocalAddress(const std::string& componentName) const {
+  const DataChannel* channel = findChannel(componentName);
+  if (!channel || channel->kind() == ChannelKind::Tcp) return std::string();
+  return static_cast<const UdpChannel*>(channel)->localAddress();
+}
+
+int Tdatasockets::udpReceiveBufferBytes(const std::string& componentName) const {
+  const DataChannel* channel = findChannel(componentName);
+  if (!channel || channel->kind() == ChannelKind::Tcp) return 0;
+  return static_cast<const UdpChannel*>(channel)->receiveBufferBytes();
+}
+
+}  // namespace orvanta

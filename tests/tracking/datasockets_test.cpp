@@ -1,0 +1,519 @@
+// The socket module against real loopback sockets: a test server plays the
+// tracking server, the module hands complete records to a recording handler.
+#include "tracking/datasockets.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "tracking/wire_records.h"
+
+namespace orvanta {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Seen {
+  ChannelKind kind;
+  std::string key;
+  std::string host;
+  std::int32_t code;
+  Bytes payload;
+};
+
+class RecordingHandler final : public ChannelRecordHandler {
+ public:
+  bool ProcessLiveRecord(const ChannelRef& ch, std::int32_t code, std::span<const std::uint8_t> payload) override {
+    live.push_back({ch.kind, std::string(ch.key), std::string(ch.host), code, Bytes(payload.begin(), payload.end())});
+    if (throwOnNext) {
+      throwOnNext = false;
+      throw std::runtime_error("processing failed");
+    }
+    return true;
+  }
+  void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload) override {
+    replay.push_back({ChannelKind::Loopback, "", "", code, Bytes(payload.begin(), payload.end())});
+  }
+  std::string CurrentMapForAnnounce() override { return currentMap; }
+
+  std::vector<Seen> live;
+  std::vector<Seen> replay;
+  std::string currentMap;
+  bool throwOnNext = false;
+};
+
+template <class R>
+Bytes encoded(const R& record) {
+  RecordBuffer buffer{};
+  const std::size_t n = encodeRecord(record, buffer);
+  return Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+Bytes codeOnly(std::int32_t code) {
+  Bytes b(4);
+  encodeCodeOnly(code, b);
+  return b;
+}
+
+PositionRecord position(int id, const char* x) {
+  PositionRecord p;
+  p.id = id;
+  p.type = 101;
+  p.status = 3;
+  p.x = x;
+  p.y = "20.5";
+  p.z = "0";
+  p.velocity = "12 km/h";
+  return p;
+}
+
+DataRecord data(int id) {
+  DataRecord d;
+  d.id = id;
+  d.type = 102;
+  d.status = 1;
+  d.description = "Ambulance 7";
+  d.x = "100";
+  d.y = "200";
+  return d;
+}
+
+QByteArray toQ(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())); }
+
+std::span<const std::uint8_t> spanOf(const QByteArray& a) {
+  return {reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size())};
+}
+
+// A port that nothing listens on right now.
+quint16 freeTcpPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+quint16 freeUdpPort() {
+  QUdpSocket probe;
+  probe.bind(QHostAddress::LocalHost, 0);
+  return probe.localPort();
+}
+
+// Reads exactly n bytes from a connection, waiting with a deadline.
+QByteArray readExactly(QTcpSocket& s, qint64 n, int deadlineMs = 5000) {
+  QByteArray out;
+  QTest::qWaitFor(
+      [&] {
+        out += s.read(n - out.size());
+        return out.size() >= n;
+      },
+      deadlineMs);
+  return out;
+}
+
+QByteArray readDatagram(QUdpSocket& s, QHostAddress* from = nullptr, int deadlineMs = 5000) {
+  if (!QTest::qWaitFor([&] { return s.hasPendingDatagrams(); }, deadlineMs)) return {};
+  QByteArray d(static_cast<qsizetype>(s.pendingDatagramSize()), '\0');
+  s.readDatagram(d.data(), d.size(), from);
+  return d;
+}
+
+// The next connection to a test server; the event loop runs meanwhile so
+// the channel's timers can fire.
+std::unique_ptr<QTcpSocket> acceptOne(QTcpServer& server, int deadlineMs = 5000) {
+  if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, deadlineMs)) return nullptr;
+  return std::unique_ptr<QTcpSocket>(server.nextPendingConnection());
+}
+
+Tdatasockets::LoopbackPorts testLoopbackPorts() { return {freeUdpPort(), freeUdpPort()}; }
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  RecordingHandler handler;
+  std::unique_ptr<Tdatasockets> module =
+      std::make_unique<Tdatasockets>(handler, testLoopbackPorts(), Tdatasockets::ReconnectDelays{50, 400});
+};
+
+// --- TCP ---------------------------------------------------------------
+
+TEST_F(ChannelsTest, TcpChannelAnnouncesTheMapOnConnect) {
+  struct Case {
+    std::string currentMap;
+    std::string announced;
+  };
+  for (const Case& c : {Case{"", "NINGUNO"}, Case{"/maps/city.dxf", "/maps/city.dxf"}}) {
+    handler.currentMap = c.currentMap;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
+    std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+    ASSERT_TRUE(peer);
+    const QByteArray reply = readExactly(*peer, 277);
+    ASSERT_EQ(reply.size(), 277);
+    EXPECT_EQ(readRecordCode(spanOf(reply)), MessageCode::IdentifyReply);
+    const IdentifyReply r = decodeIdentifyReply(spanOf(reply).subspan(4));
+    EXPECT_EQ(r.channelKey.view(), "127001");
+    EXPECT_EQ(r.mapName.view(), c.announced);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return module->isTcpConnected("127001"); }, 5000));
+  }
+  EXPECT_TRUE(module->hasChannel("TCP_ZEL_127001"));
+  EXPECT_EQ(module->channelCount(), 1u);
+}
+
+TEST_F(ChannelsTest, TcpRecordsReachTheHandlerOnceHoweverTheStreamIsSplit) {
+  Bytes stream;
+  Bytes identify(8);
+  encodeCodeOnly(MessageCode::IdentifyRequest, identify, true);
+  const std::vector<Bytes> records = {encoded(data(1)), encoded(position(1, "10.5")), identify,
+                                      encoded(position(2, "-3"))};
+  for (const Bytes& r : records) stream.insert(stream.end(), r.begin(), r.end());
+
+  struct Split {
+    const char* name;
+    std::vector<std::size_t> chunkSizes;  // the last chunk takes the rest
+  };
+  const std::vector<Split> splits = {
+      {"whole", {}},
+      {"inside the first payload", {100}},
+      {"inside a code", {2, 752, 1}},
+      {"in small pieces", {7, 7, 7, 300, 5, 500, 13}},
+  };
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
+  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  ASSERT_TRUE(peer);
+  ASSERT_EQ(readExactly(*peer, 277).size(), 277);
+
+  for (const Split& split : splits) {
+    SCOPED_TRACE(split.name);
+    handler.live.clear();
+    std::size_t pos = 0;
+    for (std::size_t size : split.chunkSizes) {
+      peer->write(reinterpret_cast<const char*>(stream.data() + pos), static_cast<qint64>(size));
+      peer->flush();
+      QTest::qWait(5);  // lets the chunk arrive as a read of its own
+      pos += size;
+    }
+    peer->write(reinterpret_cast<const char*>(stream.data() + pos), static_cast<qint64>(stream.size() - pos));
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() >= 4; }, 5000));
+    QTest::qWait(20);
+    ASSERT_EQ(handler.live.size(), 4u);
+    const std::vector<std::int32_t> codes = {702, 704, 700, 704};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(handler.live[i].code, codes[i]);
+      EXPECT_EQ(handler.live[i].kind, ChannelKind::Tcp);
+      EXPECT_EQ(handler.live[i].key, "127001");
+      EXPECT_EQ(handler.live[i].host, "127.0.0.1");
+    }
+    EXPECT_EQ(decodeDataRecord(handler.live[0].payload), data(1));
+    EXPECT_EQ(decodePositionRecord(handler.live[1].payload), position(1, "10.5"));
+    EXPECT_EQ(handler.live[2].payload.size(), 4u);
+    EXPECT_EQ(decodePositionRecord(handler.live[3].payload), position(2, "-3"));
+  }
+}
+
+TEST_F(ChannelsTest, TcpChannelReachesAServerThatStartsLateAndComesBackAfterALoss) {
+  const quint16 port = freeTcpPort();
+  module->ConfigureTcpChannel("127001", "127.0.0.1", port);
+  QTest::qWait(150);  // a few refused attempts
+  EXPECT_FALSE(module->isTcpConnected("127001"));
+
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+  std::unique_ptr<QTcpSocket> first = acceptOne(server);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(readExactly(*first, 277).size(), 277);
+
+  // The server drops the connection: the channel connects again and
+  // announces itself again.
+  first->abort();
+  std::unique_ptr<QTcpSocket> second = acceptOne(server);
+  ASSERT_TRUE(second);
+  const QByteArray reply = readExactly(*second, 277);
+  ASSERT_EQ(reply.size(), 277);
+  EXPECT_EQ(readRecordCode(spanOf(reply)), MessageCode::IdentifyReply);
+
+  // And records flow on the new connection.
+  second->write(toQ(encoded(position(9, "1"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.live.empty(); }, 5000));
+  EXPECT_EQ(decodePositionRecord(handler.live.back().payload).id, 9);
+}
+
+TEST_F(ChannelsTest, ARecordThatFailsIsDroppedAloneAndTheStreamGoesOn) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
+  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  ASSERT_TRUE(peer);
+  readExactly(*peer, 277);
+  handler.throwOnNext = true;
+  peer->write(toQ(encoded(position(1, "1"))) + toQ(encoded(position(2, "2"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() >= 2; }, 5000));
+  EXPECT_EQ(decodePositionRecord(handler.live[1].payload).id, 2);
+}
+
+TEST_F(ChannelsTest, AnyBytesOnAConnectionNeverHurt) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
+  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  ASSERT_TRUE(peer);
+  readExactly(*peer, 277);
+  std::mt19937 rng(42);
+  QByteArray junk(200000, '\0');
+  for (char& c : junk) c = static_cast<char>(rng());
+  // Valid codes sprinkled in, so records of every kind get cut from junk.
+  for (int i = 0; i + 4 < junk.size(); i += 997) {
+    const Bytes code = codeOnly(700 + static_cast<int>(rng() % 6));
+    std::copy(code.begin(), code.end(), junk.begin() + i);
+  }
+  peer->write(junk);
+  peer->flush();
+  // The connection stays usable: a well-formed record after a pause is cut
+  // once whatever the junk left held.
+  QTest::qWait(200);
+  for (const Seen& s : handler.live) {
+    EXPECT_EQ(static_cast<int>(s.payload.size()), payloadSizeForCode(s.code));
+  }
+  EXPECT_TRUE(module->isTcpConnected("127001"));
+}
+
+// --- UDP ---------------------------------------------------------------
+
+TEST_F(ChannelsTest, UdpChannelTakesDatagramsOnlyFromItsRemoteHost) {
+  struct Case {
+    const char* senderAddress;
+    const char* configuredHost;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "127.0.0.1", true},
+      {"127.0.0.2", "127.0.0.1", false},
+      {"127.0.0.1", "127.0.0.3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.senderAddress) + " to channel of " + c.configuredHost);
+    handler.live.clear();
+    const quint64 ignoredBefore = module->ignoredDatagrams();
+    QUdpSocket server;
+    ASSERT_TRUE(server.bind(QHostAddress(c.senderAddress), 0));
+    const quint16 local = freeUdpPort();
+    module->ConfigureUdpChannel("k", c.configuredHost, local, server.localPort());
+    ASSERT_EQ(module->udpLocalPort("UDP_ZEL_k"), local);
+    const Bytes record = encoded(position(5, "7.25"));
+    server.writeDatagram(toQ(record), QHostAddress::LocalHost, local);
+    QTest::qWaitFor([&] { return !handler.live.empty() || module->ignoredDatagrams() > ignoredBefore; }, 5000);
+    if (c.accepted) {
+      ASSERT_EQ(handler.live.size(), 1u);
+      EXPECT_EQ(handler.live[0].kind, ChannelKind::Udp);
+      EXPECT_EQ(handler.live[0].key, "k");
+      EXPECT_EQ(handler.live[0].host, c.configuredHost);
+      EXPECT_EQ(decodePositionRecord(handler.live[0].payload), position(5, "7.25"));
+    } else {
+      EXPECT_TRUE(handler.live.empty());
+      EXPECT_EQ(module->ignoredDatagrams(), ignoredBefore + 1);
+    }
+  }
+}
+
+TEST_F(ChannelsTest, OneRecordPerDatagramWhateverItsLength) {
+  QUdpSocket server;
+  ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+  const quint16 local = freeUdpPort();
+  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+
+  Bytes twoRecords = encoded(position(1, "1"));
+  const Bytes second = encoded(position(2, "2"));
+  twoRecords.insert(twoRecords.end(), second.begin(), second.end());
+  Bytes long3000 = encoded(data(4));
+  long3000.resize(3000, 0xAB);
+  Bytes shortPosition = encoded(position(3, "3"));
+  shortPosition.resize(20);
+
+  struct Case {
+    const char* name;
+    Bytes datagram;
+    std::int32_t code;  // 0: ignored
+  };
+  const std::vector<Case> cases = {
+      {"code alone", codeOnly(702), 702},
+      {"two records", twoRecords, 704},
+      {"longer than any record", long3000, 702},
+      {"cut short", shortPosition, 704},
+      {"close notice", codeOnly(701), 0},
+      {"unknown code", codeOnly(999), 0},
+      {"three bytes, the missing one read as zero", Bytes{0xBC, 0x02, 0x00}, 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handler.live.clear();
+    const quint64 ignoredBefore = module->ignoredDatagrams();
+    server.writeDatagram(toQ(c.datagram), QHostAddress::LocalHost, local);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.live.empty() || module->ignoredDatagrams() > ignoredBefore; }, 5000));
+    if (c.code == 0) {
+      EXPECT_TRUE(handler.live.empty());
+      continue;
+    }
+    ASSERT_EQ(handler.live.size(), 1u);
+    EXPECT_EQ(handler.live[0].code, c.code);
+    EXPECT_EQ(static_cast<int>(handler.live[0].payload.size()), payloadSizeForCode(c.code));
+  }
+  // The code alone: every field reads as zero.
+  server.writeDatagram(toQ(codeOnly(702)), QHostAddress::LocalHost, local);
+  handler.live.clear();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.live.empty(); }, 5000));
+  EXPECT_EQ(decodeDataRecord(handler.live[0].payload), DataRecord{});
+}
+
+TEST_F(ChannelsTest, RecordsForABlankKeyAreIgnored) {
+  QUdpSocket server;
+  ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+  const quint16 local = freeUdpPort();
+  module->ConfigureUdpChannel("  ", "127.0.0.1", local, server.localPort());
+  server.writeDatagram(toQ(encoded(position(1, "1"))), QHostAddress::LocalHost, local);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module->ignoredDatagrams() == 1; }, 5000));
+  EXPECT_TRUE(handler.live.empty());
+}
+
+TEST_F(ChannelsTest, RandomDatagramsNeverHurt) {
+  QUdpSocket server;
+  ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+  const quint16 local = freeUdpPort();
+  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+  std::mt19937 rng(7);
+  for (int i = 0; i < 500; ++i) {
+    QByteArray d(static_cast<qsizetype>(rng() % 1600), '\0');
+    for (char& c : d) c = static_cast<char>(rng());
+    if (d.size() >= 4 && i % 2 == 0) {
+      const Bytes code = codeOnly(700 + static_cast<int>(rng() % 6));
+      std::copy(code.begin(), code.end(), d.begin());
+    }
+    server.writeDatagram(d, QHostAddress::LocalHost, local);
+    if (i % 50 == 0) QTest::qWait(1);
+  }
+  server.writeDatagram(toQ(encoded(position(77, "1"))), QHostAddress::LocalHost, local);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !handler.live.empty() && handler.live.back().code == 704 &&
+                   decodePositionRecord(handler.live.back().payload).id == 77; },
+      5000));
+  for (const Seen& s : handler.live) EXPECT_EQ(static_cast<int>(s.payload.size()), payloadSizeForCode(s.code));
+}
+
+TEST_F(ChannelsTest, UdpSocketsGetALargeReceiveBuffer) {
+  const quint16 local = freeUdpPort();
+  module->ConfigureUdpChannel("127001", "127.0.0.1", local, 5555);
+  if (::geteuid() != 0) GTEST_SKIP() << "the system cap on receive buffers applies to ordinary users";
+  EXPECT_GE(module->udpReceiveBufferBytes("UDP_ZEL_127001"), 4 * 1024 * 1024);
+}
+
+// --- Sending -------------------------------------------------------------
+
+TEST_F(ChannelsTest, SendsGoToTheConfiguredRemoteByKey) {
+  QUdpSocket server;
+  ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+  const quint16 local = freeUdpPort();
+  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+
+  const Bytes ack = encoded(ObjectAck{5, 101, 3});
+  EXPECT_EQ(module->SendUdp("127001", ack), SendResult::Sent);
+  QHostAddress from;
+  const QByteArray got = readDatagram(server, &from);
+  EXPECT_EQ(got, toQ(ack));
+  EXPECT_EQ(module->SendUdp("nochannel", ack), SendResult::NoChannel);
+  EXPECT_EQ(module->SendTcp("127001", ack), SendResult::NoChannel);
+}
+
+TEST_F(ChannelsTest, AnnounceAndAlertsReachEveryServerChannelButNotTheLoopback) {
+  module->EnsureLoopbackChannels();
+  QUdpSocket udpServer;
+  ASSERT_TRUE(udpServer.bind(QHostAddress::LocalHost, 0));
+  module->ConfigureUdpChannel("127001", "127.0.0.1", freeUdpPort(), udpServer.localPort());
+  QTcpServer tcpServer;
+  ASSERT_TRUE(tcpServer.listen(QHostAddress::LocalHost, 0));
+  handler.currentMap = "first.dxf";
+  module->ConfigureTcpChannel("127001", "127.0.0.1", tcpServer.serverPort());
+  std::unique_ptr<QTcpSocket> peer = acceptOne(tcpServer);
+  ASSERT_TRUE(peer);
+  // The connect announced the map on both channels.
+  EXPECT_EQ(decodeIdentifyReply(spanOf(readExactly(*peer, 277)).subspan(4)).mapName.view(), "first.dxf");
+  EXPECT_EQ(decodeIdentifyReply(spanOf(readDatagram(udpServer)).subspan(4)).mapName.view(), "first.dxf");
+
+  module->AnnounceMap("");
+  const IdentifyReply viaTcp = decodeIdentifyReply(spanOf(readExactly(*peer, 277)).subspan(4));
+  const IdentifyReply viaUdp = decodeIdentifyReply(spanOf(readDatagram(udpServer)).subspan(4));
+  EXPECT_EQ(viaTcp, makeIdentifyReply("127001", "NINGUNO"));
+  EXPECT_EQ(viaUdp, makeIdentifyReply("127001", "NINGUNO"));
+
+  const Bytes alert = encoded(makeLandmarkAlert(data(1), data(2)));
+  module->SendToAllServers(alert);
+  EXPECT_EQ(readExactly(*peer, 88), toQ(alert));
+  EXPECT_EQ(readDatagram(udpServer), toQ(alert));
+  QTest::qWait(20);
+  EXPECT_TRUE(handler.replay.empty());
+}
+
+// --- Loopback ------------------------------------------------------------
+
+TEST(LoopbackChannels, CarryRecordsFromOneToTheOtherIntoReplay) {
+  RecordingHandler handler;
+  const Tdatasockets::LoopbackPorts ports = testLoopbackPorts();
+  Tdatasockets module(handler, ports, {});
+  module.EnsureLoopbackChannels();
+  module.EnsureLoopbackChannels();  // once only
+  ASSERT_EQ(module.channelCount(), 2u);
+  EXPECT_EQ(module.channelName(0), "UDP_LOCAL_ZEL1");
+  EXPECT_EQ(module.channelName(1), "UDP_LOCAL_ZEL2");
+  EXPECT_EQ(module.udpLocalPort("UDP_LOCAL_ZEL1"), ports.first);
+  EXPECT_EQ(module.udpLocalPort("UDP_LOCAL_ZEL2"), ports.second);
+
+  EXPECT_EQ(module.SendUdp("LOCAL1", encoded(position(3, "9"))), SendResult::Sent);
+  EXPECT_EQ(module.SendUdp("LOCAL2", encoded(data(4))), SendResult::Sent);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.replay.size() == 2; }, 5000));
+  EXPECT_TRUE(handler.live.empty());
+
+  // Another local program cannot inject records into a replay.
+  QUdpSocket intruder;
+  ASSERT_TRUE(intruder.bind(QHostAddress::LocalHost, 0));
+  intruder.writeDatagram(toQ(encoded(position(66, "6"))), QHostAddress::LocalHost, ports.second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module.ignoredDatagrams() == 1; }, 5000));
+  EXPECT_EQ(handler.replay.size(), 2u);
+
+  // Internal: bound to the loopback interface only.
+  EXPECT_EQ(module.udpLocalAddress("UDP_LOCAL_ZEL1"), "127.0.0.1");
+  EXPECT_EQ(module.udpLocalAddress("UDP_LOCAL_ZEL2"), "127.0.0.1");
+}
+
+// --- Closing -------------------------------------------------------------
+
+TEST(Closing, EveryChannelGetsACloseNotice) {
+  RecordingHandler handler;
+  auto module = std::make_unique<Tdatasockets>(handler, testLoopbackPorts(), Tdatasockets::ReconnectDelays{});
+  QTcpServer tcpServer;
+  ASSERT_TRUE(tcpServer.listen(QHostAddress::LocalHost, 0));
+  module->ConfigureTcpChannel("127001", "127.0.0.1", tcpServer.serverPort());
+  QUdpSocket udpServer;
+  ASSERT_TRUE(udpServer.bind(QHostAddress::LocalHost, 0));
+  module->ConfigureUdpChannel("127001", "127.0.0.1", freeUdpPort(), udpServer.localPort());
+  // A second TCP channel whose server is not there must not keep the rest
+  // from their notices.
+  module->ConfigureTcpChannel("dead", "127.0.0.1", freeTcpPort());
+  std::unique_ptr<QTcpSocket> peer = acceptOne(tcpServer);
+  ASSERT_TRUE(peer);
+  ASSERT_EQ(readExactly(*peer, 277).size(), 277);
+  ASSERT_EQ(readDatagram(udpServer).size(), 277);
+
+  module.reset();
+  EXPECT_EQ(readExactly(*peer, 4), toQ(codeOnly(701)));
+  EXPECT_EQ(readDatagram(udpServer), toQ(codeOnly(701)));
+}
+
+}  // namespace
+}  // namespace orvanta
