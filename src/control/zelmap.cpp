@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <clocale>
 
 #include "config/config_data.h"
@@ -13,6 +14,7 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/qt_colour.h"
+#include "platform/qt_text.h"
 
 namespace orvanta {
 
@@ -41,18 +43,52 @@ void MapImage::fill(QColor colour) {
 void MapImage::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.drawImage(event->rect(), picture_, event->rect());
+  map_->PaintSceneObjects(p, event->rect());
 }
 
+// Scene objects sit over the map: a press on one is theirs, not the map's,
+// and a release over the same object is its click.
 void MapImage::mousePressEvent(QMouseEvent* e) {
-  map_->ImageMouseDown(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+  QPoint at = e->position().toPoint();
+  pressedObject_ = e->button() == Qt::LeftButton ? map_->ObjectAt(at) : nullptr;
+  if (pressedObject_) return;
+  map_->ImageMouseDown(e->button(), e->modifiers(), at.x(), at.y());
 }
 
 void MapImage::mouseMoveEvent(QMouseEvent* e) {
-  map_->ImageMouseMove(e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+  QPoint at = e->position().toPoint();
+  if (map_->ObjectAt(at)) {
+    setCursor(Qt::PointingHandCursor);
+  }
+  map_->ImageMouseMove(e->modifiers(), at.x(), at.y());
 }
 
 void MapImage::mouseReleaseEvent(QMouseEvent* e) {
-  map_->ImageMouseUp(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+  QPoint at = e->position().toPoint();
+  if (pressedObject_) {
+    TObjetoEscena* object = pressedObject_;
+    pressedObject_ = nullptr;
+    if (map_->ObjectAt(at) == object) map_->ShowDataDialog(*object);
+    return;
+  }
+  map_->ImageMouseUp(e->button(), e->modifiers(), at.x(), at.y());
+}
+
+bool MapImage::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    if (TObjetoEscena* object = map_->ObjectAt(help->pos())) {
+      QString hint = toQString(object->Hint());
+      hint.replace('\r', '\n');
+      QToolTip::showText(help->globalPos(), hint, this,
+                         QRect(object->Left, object->Top, object->Width, object->Height));
+    } else {
+      QToolTip::hideText();
+      e->ignore();
+    }
+    return true;
+  }
+  return QWidget::event(e);
 }
 
 // ---------------------------------------------------------- HighlightShape
@@ -175,7 +211,6 @@ void Tzelmap::CreateChildControls() {
   scaleLabel->setObjectName("scaleLabel");
   scaleLabel->setFont(labelFont);
   scaleLabel->setStyleSheet(QString("color: %1").arg(toQColor(0x000080).name()));
-  ScaleText = "1 : 1";
 
   legendImage = new QLabel(this);
   legendImage->setObjectName("legendImage");
@@ -195,6 +230,7 @@ void Tzelmap::resizeEvent(QResizeEvent* event) {
 
 void Tzelmap::LayoutChildren() {
   const int w = width(), h = height();
+  View.setSize(w, h, kToolbarHeight);
   mapImage->setGeometry(0, 0, w, h);
   mapImage->resizePicture(QSize(w, h));
   if (!DxfLoaded) mapImage->fill(toQColor(BackColor));
@@ -222,7 +258,8 @@ void Tzelmap::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
 }
 
 void Tzelmap::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
-  mapImage->setCursor(MapCursorShape(LandmarkArmed ? crLandmark : PathActive ? crPath : crMapCross));
+  if (!ObjectAt(QPoint(x, y)))
+    mapImage->setCursor(MapCursorShape(LandmarkArmed ? crLandmark : PathActive ? crPath : crMapCross));
   if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 

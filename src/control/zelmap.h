@@ -10,7 +10,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "control/view_transform.h"
+#include "platform/component_registry.h"
+#include "tracking/scene_object.h"
 
 class QLabel;
 class QTimer;
@@ -35,10 +40,12 @@ class MapImage : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   Tzelmap* map_;
   QImage picture_;
+  TObjetoEscena* pressedObject_ = nullptr;
 };
 
 // highlightShape: the circle drawn round a found object.
@@ -52,7 +59,7 @@ class HighlightShape : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-class Tzelmap : public QWidget {
+class Tzelmap : public QWidget, public SceneContext {
   Q_OBJECT
  public:
   // `designing`: placed in a form designer; no file, network or window work.
@@ -104,7 +111,6 @@ class Tzelmap : public QWidget {
   std::string PrevMapFile;
   int32_t PrevMapValue = -1;
   bool DxfLoaded = false;
-  std::string ScaleText = "1 : 1";
   int32_t DownX = 0, DownY = 0;
   int32_t PathLastX = -1, PathLastY = -1, PathRubberX = -1, PathRubberY = -1;
   int32_t PathCount = 0;
@@ -114,7 +120,6 @@ class Tzelmap : public QWidget {
   QTimer* zoomRepeatTimer = nullptr;
   bool VectorDragging = false;
   bool SliderDragging = false;
-  bool ViewBusy = false;
   bool LandmarkArmed = false;
   bool ReplayActive = false;
   bool PathActive = false;
@@ -139,10 +144,51 @@ class Tzelmap : public QWidget {
   // Lays out the children for the current size (the resize handler).
   void LayoutChildren();
 
+  // --- the view (transforms, zooms, scale text) ---
+  ViewTransform View;
+
+  // --- scene objects (scene_objects.cpp) ---
+  ComponentRegistry<TObjetoEscena> Objects;
+  // Creates, names and gives a picture to a scene object; the name is
+  // "OBJZEL_" or, for a non-user object while a replay runs, "OBJREPRO_".
+  // Throws DuplicateNameError when the name is taken.
+  TObjetoEscena& CreateSceneObject(bool userObject, const DataRecord& record);
+  TObjetoEscena* FindObject(const std::string& name) const { return Objects.find(name); }
+  void HideObjects(const std::string& mapName);
+  void ShowObjects(const std::string& mapName);
+  // The topmost visible object under a point of the map picture.
+  TObjetoEscena* ObjectAt(QPoint point) const;
+  // The object data dialog; deletes a user object when asked to.
+  void ShowDataDialog(TObjetoEscena& object);
+  void ReadObjectFile(const std::string& mapPath);
+  void WriteObjectFile(const std::string& mapPath);
+  void SaveMapObjects();
+  // Paints the visible objects over the map picture, in creation order.
+  void PaintSceneObjects(QPainter& painter, const QRect& area) const;
+  // Something on the map changed: one repaint follows, however many records
+  // arrive before it.
+  void SceneChanged();
+  const QPixmap& Picture(int32_t id) const { return pictures_[static_cast<size_t>(id)]; }
+  int32_t PictureCount() const { return static_cast<int32_t>(pictures_.size()); }
+
+  // SceneContext
+  const std::string& CurrentMapName() const override;
+  int32_t CurrentMapKind() const override;
+  bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) override;
+  bool ReplayRunning() const override { return ReplayActive; }
+  const std::string& DataFolder() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Loads (once) and shares the picture of that name for scene objects.
+  int32_t PictureFor(int32_t type, int32_t id);
+
+  std::vector<QPixmap> pictures_;
+  std::unordered_map<std::string, int32_t> pictureIndex_;
+  std::mt19937 random_{std::random_device{}()};
+
   void CreateChildControls();
   QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);
 

@@ -1,13 +1,10 @@
 #include "tracking/scene_object.h"
 
+#include "config/object_types.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
 
 namespace orvanta {
-
-namespace {
-constexpr int32_t kLandmarkType = 100;
-}
 
 bool ConvertPosition(std::string_view x, std::string_view y, std::string_view z, double& wx, double& wy) {
   double a = 0, b = 0, c = 0;
@@ -32,7 +29,7 @@ TObjetoEscena::TObjetoEscena(bool userObject, const DataRecord& record, const Sc
 
 std::string TObjetoEscena::ResolveMap(std::string_view field, const SceneContext& context) {
   if (field.find_first_not_of(' ') == std::string_view::npos) return kAllMaps;
-  std::string inDataDir = context.DataDir() + std::string(field);
+  std::string inDataDir = context.DataFolder() + std::string(field);
   if (fileExists(inDataDir)) return inDataDir.substr(0, 128);
   return std::string(field);
 }
@@ -72,7 +69,7 @@ bool TObjetoEscena::Place(double wx, double wy, bool show, SceneContext& context
   const int32_t hw = roundToInt(Width / 2.0), hh = roundToInt(Height / 2.0);
   if (show) {
     int32_t sx = 0, sy = 0;
-    if (context.CurrentMapType() == 1 || context.CurrentMapType() == 2) context.WorldToScreen(wx, wy, sx, sy);
+    if (context.CurrentMapKind() == 1 || context.CurrentMapKind() == 2) context.WorldToScreen(wx, wy, sx, sy);
     // Hidden past the left and top margins; the right and bottom are not tested.
     if (sx < hw || sy < hh) {
       show = false;
@@ -89,7 +86,7 @@ bool TObjetoEscena::UpdateData(const DataRecord& r, bool show, SceneContext& con
   double wx = 0, wy = 0;
   if (!ConvertPosition(r.x.view(), r.y.view(), r.z.view(), wx, wy)) return false;
   ApplyData(r, context);
-  if (MapName != kAllMaps && MapName != context.CurrentMap()) show = false;
+  if (MapName != kAllMaps && MapName != context.CurrentMapName()) show = false;
   return Place(wx, wy, show, context);
 }
 

@@ -17,12 +17,12 @@ namespace orvanta {
 // What an object asks of the map control it sits on.
 class SceneContext {
  public:
-  virtual const std::string& CurrentMap() const = 0;
-  virtual int32_t CurrentMapType() const = 0;  // 1 vector, 2 raster
+  virtual const std::string& CurrentMapName() const = 0;
+  virtual int32_t CurrentMapKind() const = 0;  // 1 vector, 2 raster
   // World to screen for the map type on show; false leaves (sx, sy) alone.
   virtual bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) = 0;
-  virtual bool ReplayActive() const = 0;
-  virtual const std::string& DataDir() const = 0;
+  virtual bool ReplayRunning() const = 0;
+  virtual const std::string& DataFolder() const = 0;
 
  protected:
   ~SceneContext() = default;

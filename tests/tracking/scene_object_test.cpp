@@ -16,15 +16,15 @@ struct FakeScene : SceneContext {
   std::string dir = "/nonexistent/";
   int32_t type = 1;
   bool replay = false;
-  const std::string& CurrentMap() const override { return map; }
-  int32_t CurrentMapType() const override { return type; }
+  const std::string& CurrentMapName() const override { return map; }
+  int32_t CurrentMapKind() const override { return type; }
   bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) override {
     sx = static_cast<int32_t>(wx);
     sy = static_cast<int32_t>(wy);
     return true;
   }
-  bool ReplayActive() const override { return replay; }
-  const std::string& DataDir() const override { return dir; }
+  bool ReplayRunning() const override { return replay; }
+  const std::string& DataFolder() const override { return dir; }
 };
 
 DataRecord record(int id, int type, const char* x, const char* y, const char* map = "") {
