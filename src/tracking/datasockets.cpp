@@ -11,6 +11,9 @@
 #include <array>
 #include <cstring>
 
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "tracking/channel_table.h"
 #include "tracking/record_cutter.h"
 #include "tracking/wire_records.h"
 
@@ -55,13 +58,13 @@ void growReceiveBuffer(qintptr fd, int bytes) {
 // One channel component. The registry of Tdatasockets owns them.
 class DataChannel {
  public:
-  DataChannel(Tdatasockets& owner, std::string name, ChannelKind kind, std::string key)
+  DataChannel(Tdatasockets& owner, std::string name, ChannelRef::Kind kind, std::string key)
       : owner_(owner), name_(std::move(name)), kind_(kind), key_(std::move(key)), keyBlank_(isBlank(key_)) {}
   virtual ~DataChannel() = default;
 
   const std::string& componentName() const { return name_; }
   void setComponentName(std::string name) { name_ = std::move(name); }
-  ChannelKind kind() const { return kind_; }
+  ChannelRef::Kind kind() const { return kind_; }
   const std::string& key() const { return key_; }
 
   virtual SendResult send(std::span<const std::uint8_t> bytes) = 0;
@@ -71,14 +74,14 @@ class DataChannel {
  protected:
   Tdatasockets& owner_;
   std::string name_;
-  ChannelKind kind_;
+  ChannelRef::Kind kind_;
   std::string key_;
   bool keyBlank_;
 };
 
 class UdpChannel final : public DataChannel {
  public:
-  UdpChannel(Tdatasockets& owner, std::string name, ChannelKind kind, std::string key)
+  UdpChannel(Tdatasockets& owner, std::string name, ChannelRef::Kind kind, std::string key)
       : DataChannel(owner, std::move(name), kind, std::move(key)) {
     QObject::connect(&socket_, &QUdpSocket::readyRead, [this] { readPending(); });
   }
@@ -150,7 +153,7 @@ class UdpChannel final : public DataChannel {
   bool fromRemote() const {
     if (!resolved_ || !sender_.isEqual(remoteAddress_, QHostAddress::TolerantConversion)) return false;
     // The loopback pair talk only to each other, not to any local program.
-    return kind_ != ChannelKind::Loopback || senderPort_ == remotePort_;
+    return kind_ != ChannelRef::Kind::Loopback || senderPort_ == remotePort_;
   }
 
   void readPending() {
@@ -170,7 +173,7 @@ class UdpChannel final : public DataChannel {
         continue;
       }
       try {
-        if (kind_ == ChannelKind::Loopback) {
+        if (kind_ == ChannelRef::Kind::Loopback) {
           owner_.handler_.ProcessReplayRecord(record.code, record.payload);
         } else {
           const ChannelRef ref{kind_, key_, remoteHost_};
@@ -197,7 +200,7 @@ class UdpChannel final : public DataChannel {
 class TcpChannel final : public DataChannel, private RecordSink {
  public:
   TcpChannel(Tdatasockets& owner, std::string name, std::string key)
-      : DataChannel(owner, std::move(name), ChannelKind::Tcp, std::move(key)) {
+      : DataChannel(owner, std::move(name), ChannelRef::Kind::Tcp, std::move(key)) {
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Bounded: when the control falls behind, TCP flow control slows the
     // server instead of our memory growing.
@@ -288,7 +291,7 @@ class TcpChannel final : public DataChannel, private RecordSink {
 
   bool onRecord(const ReceivedRecord& record) override {
     try {
-      const ChannelRef ref{ChannelKind::Tcp, key_, peerHost_};
+      const ChannelRef ref{ChannelRef::Kind::Tcp, key_, peerHost_};
       owner_.handler_.ProcessLiveRecord(ref, record.code, record.payload);
     } catch (...) {
       // Dropped alone: the stream is still cut at record boundaries, so the
@@ -330,6 +333,28 @@ Tdatasockets::~Tdatasockets() {
   channels_.clear();
 }
 
+namespace {
+// The table's lines; a missing table is created with its default line first.
+std::vector<std::string> channelTableLines(const std::string& path, const char* defaultLine) {
+  std::vector<std::string> lines;
+  if (!fileExists(path)) writeTextLines(path, {defaultLine});
+  readTextLines(path, lines);
+  return lines;
+}
+}  // namespace
+
+void Tdatasockets::CreateChannels(const FilePaths& paths, bool tcpEnabled, bool udpEnabled) {
+  const std::vector<std::string> tcpLines = channelTableLines(paths.TcpChannelsFile, kDefaultTcpLine);
+  if (tcpEnabled)
+    for (const ChannelConfig& c : ChannelConfigsFrom(tcpLines, ChannelKind::Tcp))
+      ConfigureTcpChannel(c.key, c.host, c.port);
+  EnsureLoopbackChannels();
+  const std::vector<std::string> udpLines = channelTableLines(paths.UdpChannelsFile, kDefaultUdpLine);
+  if (udpEnabled)
+    for (const ChannelConfig& c : ChannelConfigsFrom(udpLines, ChannelKind::Udp))
+      ConfigureUdpChannel(c.key, c.host, c.port, c.remotePort);
+}
+
 DataChannel* Tdatasockets::findByKey(const char* prefix, std::string_view key) const {
   lookupName_.assign(prefix);
   lookupName_.append(key);
@@ -341,7 +366,7 @@ void Tdatasockets::ConfigureTcpChannel(const std::string& key, const std::string
   const std::string name = kTcpPrefix + key;
   DataChannel* found = findChannel(name);
   if (!found) found = &channels_.add(std::make_unique<TcpChannel>(*this, name, key));
-  if (found->kind() == ChannelKind::Tcp) static_cast<TcpChannel*>(found)->configure(host, remotePort);
+  if (found->kind() == ChannelRef::Kind::Tcp) static_cast<TcpChannel*>(found)->configure(host, remotePort);
 }
 
 void Tdatasockets::ConfigureUdpChannel(const std::string& key, const std::string& host, std::uint16_t localPort,
@@ -349,18 +374,18 @@ void Tdatasockets::ConfigureUdpChannel(const std::string& key, const std::string
   if (remotePort == 0) return;
   const std::string name = kUdpPrefix + key;
   DataChannel* found = findChannel(name);
-  if (!found) found = &channels_.add(std::make_unique<UdpChannel>(*this, name, ChannelKind::Udp, key));
-  if (found->kind() == ChannelKind::Udp) static_cast<UdpChannel*>(found)->configure(host, localPort, remotePort, false);
+  if (!found) found = &channels_.add(std::make_unique<UdpChannel>(*this, name, ChannelRef::Kind::Udp, key));
+  if (found->kind() == ChannelRef::Kind::Udp) static_cast<UdpChannel*>(found)->configure(host, localPort, remotePort, false);
 }
 
 void Tdatasockets::EnsureLoopbackChannels() {
   // Internal to the control: bound to the loopback interface only.
   if (!findChannel(kLoopback1)) {
-    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback1, ChannelKind::Loopback, "LOCAL1"));
+    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback1, ChannelRef::Kind::Loopback, "LOCAL1"));
     static_cast<UdpChannel&>(ch).configure("127.0.0.1", loopbackPorts_.first, loopbackPorts_.second, true);
   }
   if (!findChannel(kLoopback2)) {
-    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback2, ChannelKind::Loopback, "LOCAL2"));
+    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback2, ChannelRef::Kind::Loopback, "LOCAL2"));
     static_cast<UdpChannel&>(ch).configure("127.0.0.1", loopbackPorts_.second, loopbackPorts_.first, true);
   }
 }
@@ -373,20 +398,20 @@ SendResult Tdatasockets::SendUdp(std::string_view key, std::span<const std::uint
     channel = findChannel(kLoopback2);
   else
     channel = findByKey(kUdpPrefix, key);
-  if (!channel || channel->kind() == ChannelKind::Tcp) return SendResult::NoChannel;
+  if (!channel || channel->kind() == ChannelRef::Kind::Tcp) return SendResult::NoChannel;
   return channel->send(bytes);
 }
 
 SendResult Tdatasockets::SendTcp(std::string_view key, std::span<const std::uint8_t> bytes) {
   DataChannel* channel = findByKey(kTcpPrefix, key);
-  if (!channel || channel->kind() != ChannelKind::Tcp) return SendResult::NoChannel;
+  if (!channel || channel->kind() != ChannelRef::Kind::Tcp) return SendResult::NoChannel;
   return channel->send(bytes);
 }
 
 void Tdatasockets::AnnounceMap(const std::string& mapName) {
   RecordBuffer buffer{};
   for (const auto& channel : channels_) {
-    if (channel->kind() == ChannelKind::Loopback) continue;
+    if (channel->kind() == ChannelRef::Kind::Loopback) continue;
     const std::size_t n = encodeRecord(makeIdentifyReply(channel->key(), mapName), buffer);
     // A channel that cannot take it (not connected yet) is skipped; the
     // others still hear of the map.
@@ -396,7 +421,7 @@ void Tdatasockets::AnnounceMap(const std::string& mapName) {
 
 void Tdatasockets::SendToAllServers(std::span<const std::uint8_t> bytes) {
   for (const auto& channel : channels_)
-    if (channel->kind() != ChannelKind::Loopback) channel->send(bytes);
+    if (channel->kind() != ChannelRef::Kind::Loopback) channel->send(bytes);
 }
 
 std::string Tdatasockets::channelName(std::size_t index) const {
@@ -405,24 +430,24 @@ std::string Tdatasockets::channelName(std::size_t index) const {
 
 bool Tdatasockets::isTcpConnected(std::string_view key) const {
   const DataChannel* channel = findByKey(kTcpPrefix, key);
-  return channel && channel->kind() == ChannelKind::Tcp && static_cast<const TcpChannel*>(channel)->connected();
+  return channel && channel->kind() == ChannelRef::Kind::Tcp && static_cast<const TcpChannel*>(channel)->connected();
 }
 
 std::uint16_t Tdatasockets::udpLocalPort(const std::string& componentName) const {
   const DataChannel* channel = findChannel(componentName);
-  if (!channel || channel->kind() == ChannelKind::Tcp) return 0;
+  if (!channel || channel->kind() == ChannelRef::Kind::Tcp) return 0;
   return static_cast<const UdpChannel*>(channel)->localPort();
 }
 
 std::string Tdatasockets::udpLocalAddress(const std::string& componentName) const {
   const DataChannel* channel = findChannel(componentName);
-  if (!channel || channel->kind() == ChannelKind::Tcp) return std::string();
+  if (!channel || channel->kind() == ChannelRef::Kind::Tcp) return std::string();
   return static_cast<const UdpChannel*>(channel)->localAddress();
 }
 
 int Tdatasockets::udpReceiveBufferBytes(const std::string& componentName) const {
   const DataChannel* channel = findChannel(componentName);
-  if (!channel || channel->kind() == ChannelKind::Tcp) return 0;
+  if (!channel || channel->kind() == ChannelRef::Kind::Tcp) return 0;
   return static_cast<const UdpChannel*>(channel)->receiveBufferBytes();
 }
 

@@ -19,12 +19,11 @@ namespace orvanta {
 
 struct FilePaths;
 
-enum class ChannelKind { Tcp, Udp, Loopback };
-
 // Which channel a record came in on. The views point into the channel and
 // stay valid for the duration of the handler call.
 struct ChannelRef {
-  ChannelKind kind = ChannelKind::Udp;
+  enum class Kind { Tcp, Udp, Loopback };
+  Kind kind = Kind::Udp;
   std::string_view key;   // "LOCAL1"/"LOCAL2" for the loopback channels
   std::string_view host;  // for log entries: UDP the configured remote host, TCP the peer address
 };

@@ -15,6 +15,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
 #include "tracking/wire_records.h"
 
 namespace orvanta {
@@ -23,7 +26,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 struct Seen {
-  ChannelKind kind;
+  ChannelRef::Kind kind;
   std::string key;
   std::string host;
   std::int32_t code;
@@ -41,7 +44,7 @@ class RecordingHandler final : public ChannelRecordHandler {
     return true;
   }
   void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload) override {
-    replay.push_back({ChannelKind::Loopback, "", "", code, Bytes(payload.begin(), payload.end())});
+    replay.push_back({ChannelRef::Kind::Loopback, "", "", code, Bytes(payload.begin(), payload.end())});
   }
   std::string CurrentMapForAnnounce() override { return currentMap; }
 
@@ -209,7 +212,7 @@ TEST_F(ChannelsTest, TcpRecordsReachTheHandlerOnceHoweverTheStreamIsSplit) {
     const std::vector<std::int32_t> codes = {702, 704, 700, 704};
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(handler.live[i].code, codes[i]);
-      EXPECT_EQ(handler.live[i].kind, ChannelKind::Tcp);
+      EXPECT_EQ(handler.live[i].kind, ChannelRef::Kind::Tcp);
       EXPECT_EQ(handler.live[i].key, "127001");
       EXPECT_EQ(handler.live[i].host, "127.0.0.1");
     }
@@ -313,7 +316,7 @@ TEST_F(ChannelsTest, UdpChannelTakesDatagramsOnlyFromItsRemoteHost) {
     QTest::qWaitFor([&] { return !handler.live.empty() || module->ignoredDatagrams() > ignoredBefore; }, 5000);
     if (c.accepted) {
       ASSERT_EQ(handler.live.size(), 1u);
-      EXPECT_EQ(handler.live[0].kind, ChannelKind::Udp);
+      EXPECT_EQ(handler.live[0].kind, ChannelRef::Kind::Udp);
       EXPECT_EQ(handler.live[0].key, "k");
       EXPECT_EQ(handler.live[0].host, c.configuredHost);
       EXPECT_EQ(decodePositionRecord(handler.live[0].payload), position(5, "7.25"));
@@ -513,6 +516,63 @@ TEST(Closing, EveryChannelGetsACloseNotice) {
   module.reset();
   EXPECT_EQ(readExactly(*peer, 4), toQ(codeOnly(701)));
   EXPECT_EQ(readDatagram(udpServer), toQ(codeOnly(701)));
+}
+
+// --- Set-up from the channel tables ------------------------------------------
+
+std::vector<std::string> channelNames(const Tdatasockets& module) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < module.channelCount(); ++i) names.push_back(module.channelName(i));
+  return names;
+}
+
+TEST(CreateChannels, AFirstStartWritesTheDefaultTablesAndSetsUpTheEnabledKinds) {
+  struct Case {
+    bool tcp, udp;
+    std::vector<std::string> channels;
+  };
+  const Case cases[] = {
+      {true, true, {"TCP_ZEL_127001", "UDP_LOCAL_ZEL1", "UDP_LOCAL_ZEL2", "UDP_ZEL_127001"}},
+      {false, true, {"UDP_LOCAL_ZEL1", "UDP_LOCAL_ZEL2", "UDP_ZEL_127001"}},
+      {true, false, {"TCP_ZEL_127001", "UDP_LOCAL_ZEL1", "UDP_LOCAL_ZEL2"}},
+      {false, false, {"UDP_LOCAL_ZEL1", "UDP_LOCAL_ZEL2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tcp) + std::to_string(c.udp));
+    test::TempDir dir;
+    const FilePaths paths = MakeFilePaths(dir.path());
+    RecordingHandler handler;
+    Tdatasockets module(handler, testLoopbackPorts(), {});
+    module.CreateChannels(paths, c.tcp, c.udp);
+    EXPECT_EQ(channelNames(module), c.channels);
+    std::string tcpFile, udpFile;
+    ASSERT_TRUE(readWholeFile(paths.TcpChannelsFile, tcpFile));
+    ASSERT_TRUE(readWholeFile(paths.UdpChannelsFile, udpFile));
+    EXPECT_EQ(tcpFile, "127.0.0.1#6666@0\r\n");
+    EXPECT_EQ(udpFile, "127.0.0.1#4444@5555\r\n");
+  }
+}
+
+TEST(CreateChannels, ReconfiguresByKeyAndKeepsChannelsWhoseLineIsGone) {
+  test::TempDir dir;
+  const FilePaths paths = MakeFilePaths(dir.path());
+  const quint16 a = freeUdpPort(), b = freeUdpPort(), c = freeUdpPort();
+  const std::string pa = std::to_string(a), pb = std::to_string(b), pc = std::to_string(c);
+  writeTextLines(paths.TcpChannelsFile, {"10.0.0.5#7000", "junk", "#1@2"});
+  writeTextLines(paths.UdpChannelsFile, {"127.0.0.1#" + pa + "@5555", "127.0.0.2#" + pb + "@5556", "x#y@z"});
+  RecordingHandler handler;
+  Tdatasockets module(handler, testLoopbackPorts(), {});
+  module.CreateChannels(paths, true, true);
+  EXPECT_EQ(channelNames(module),
+            (std::vector<std::string>{"UDP_LOCAL_ZEL1", "UDP_LOCAL_ZEL2", "UDP_ZEL_127001", "UDP_ZEL_127002"}));
+  EXPECT_EQ(module.udpLocalPort("UDP_ZEL_127001"), a);
+
+  // The first line moves to another port, the second line goes away.
+  writeTextLines(paths.UdpChannelsFile, {"127.0.0.1#" + pc + "@5555"});
+  module.CreateChannels(paths, true, true);
+  EXPECT_EQ(module.channelCount(), 4u);
+  EXPECT_EQ(module.udpLocalPort("UDP_ZEL_127001"), c);
+  EXPECT_EQ(module.udpLocalPort("UDP_ZEL_127002"), b);
 }
 
 }  // namespace
