@@ -1,0 +1,119 @@
+// Scene objects at scale: 10,000 objects on one map. Looking an object up by
+// name and applying a PositionRecord (decode, lookup, convert, place), and
+// painting every visible object over an 800x600 map.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "config/config_data.h"
+#include "control/zelmap.h"
+#include "platform/data_folder.h"
+#include "tracking/wire_records.h"
+
+using namespace orvanta;
+
+namespace {
+
+constexpr int kObjects = 10000;
+
+struct Scene {
+  std::unique_ptr<Tzelmap> map;
+  std::vector<std::array<uint8_t, 84>> positions;  // encoded PositionRecords
+  size_t bytesPerObject = 0;
+
+  Scene() {
+    char dir[] = "/tmp/orvanta-bench-XXXXXX";
+    ::setenv("ORVANTA_DATA_DIR", ::mkdtemp(dir), 1);
+    map = std::make_unique<Tzelmap>(nullptr);
+    ConfigData.CurrentMap = "/maps/city.dxf";
+    ConfigData.CurrentMapType = 1;
+    map->DxfLoaded = true;
+    map->View.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
+
+    size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < kObjects; ++i) {
+      DataRecord r;
+      r.id = i;
+      r.type = 101 + i % 12;
+      r.description = "vehicle " + std::to_string(i);
+      r.x = std::to_string(i % 100 * 100 + 50);
+      r.y = std::to_string(i / 100 * 100 + 50);
+      r.z = "0";
+      TObjetoEscena& o = map->CreateSceneObject(false, r);
+      o.UpdateData(r, true, *map);
+    }
+    bytesPerObject = (mallinfo2().uordblks - before) / kObjects;
+
+    std::mt19937 random(1);
+    positions.resize(4096);
+    for (auto& bytes : positions) {
+      PositionRecord p;
+      p.id = static_cast<int32_t>(random() % kObjects);
+      p.type = 101 + p.id % 12;
+      p.status = 1;
+      p.x = std::to_string(random() % 10000) + ".25";
+      p.y = std::to_string(random() % 10000) + ".75";
+      p.z = "0";
+      p.velocity = "42";
+      encodeRecord(p, bytes);
+    }
+  }
+};
+
+Scene& scene() {
+  static Scene s;
+  return s;
+}
+
+void BM_PositionRecordApplied(benchmark::State& state) {
+  Scene& s = scene();
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto& bytes = s.positions[i++ & 4095];
+    PositionRecord p = decodePositionRecord(std::span<const uint8_t>(bytes).subspan(4));
+    TObjetoEscena* o = s.map->FindObject(TObjetoEscena::ObjectName(p.type, p.id));
+    if (o) o->UpdatePosition(p, true, *s.map);
+    benchmark::DoNotOptimize(o);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PositionRecordApplied);
+
+void BM_PaintAllObjects(benchmark::State& state) {
+  Scene& s = scene();
+  // Every object on screen.
+  int n = 0;
+  for (const auto& o : s.map->Objects) {
+    o->Left = (n % 100) * 8;
+    o->Top = (n / 100) * 5;
+    o->Visible = true;
+    ++n;
+  }
+  QImage target(800, 600, QImage::Format_RGB32);
+  for (auto _ : state) {
+    target.fill(Qt::white);
+    QPainter p(&target);
+    s.map->PaintSceneObjects(p, target.rect());
+  }
+  state.counters["objects"] = n;
+}
+BENCHMARK(BM_PaintAllObjects)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("heap per scene object (record, name, index, picture shared): %zu bytes; record alone %zu bytes\n",
+              scene().bytesPerObject, sizeof(DataRecord));
+  benchmark::Shutdown();
+  return 0;
+}
