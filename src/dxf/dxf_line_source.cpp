@@ -78,7 +78,14 @@ std::unique_ptr<ByteSource> memory_source(std::string_view bytes) {
 
 LineSource::LineSource(std::unique_ptr<ByteSource> source, ProgressSink* progress,
                        size_t buffer_size)
-    : source_(std::move(source)), progress_(progress), buffer_(std::max<size_t>(buffer_size, 1)) {}
+    : source_(std::move(source)), progress_(progress) {
+  // A small file needs no large buffer (one byte more, so the end is seen
+  // without a second read of the same size).
+  const int64_t size = source_->size();
+  if (size >= 0 && static_cast<uint64_t>(size) < buffer_size) buffer_size = static_cast<size_t>(size) + 1;
+  buffer_size_ = std::max<size_t>(buffer_size, 1);
+  buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size_);
+}
 
 const char* LineSource::find_eol(const char* p, const char* end) {
 #if defined(__SSE2__)
@@ -100,7 +107,7 @@ bool LineSource::refill() {
   pos_ = 0;
   len_ = 0;
   if (status_ != 0) return false;
-  const int64_t n = source_->read(buffer_.data(), buffer_.size());
+  const int64_t n = source_->read(buffer_.get(), buffer_size_);
   if (n <= 0) {
     status_ = n == 0 ? -1 : static_cast<int32_t>(-n);
     return false;
@@ -125,8 +132,8 @@ bool LineSource::read_line_slow(std::string_view& line) {
         continue;
       }
     }
-    const char* start = buffer_.data() + pos_;
-    const char* end = buffer_.data() + len_;
+    const char* start = buffer_.get() + pos_;
+    const char* end = buffer_.get() + len_;
     const char* eol = find_eol(start, end);
     const size_t room = max_line - partial_.size();
     partial_.append(start, std::min(room, static_cast<size_t>(eol - start)));
@@ -134,7 +141,7 @@ bool LineSource::read_line_slow(std::string_view& line) {
       pos_ = len_;
       continue;
     }
-    pos_ = static_cast<size_t>(eol - buffer_.data()) + 1;
+    pos_ = static_cast<size_t>(eol - buffer_.get()) + 1;
     if (*eol == '\r') {
       if (pos_ < len_) {
         if (buffer_[pos_] == '\n') ++pos_;

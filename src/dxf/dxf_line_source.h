@@ -40,12 +40,12 @@ class LineSource {
   // has no line end. The view lives until the next call.
   bool read_line(std::string_view& line) {
     if (pos_ < len_ && !skip_lf_) {
-      const char* start = buffer_.data() + pos_;
-      const char* end = buffer_.data() + len_;
+      const char* start = buffer_.get() + pos_;
+      const char* end = buffer_.get() + len_;
       const char* eol = find_eol(start, end);
       if (eol != end) {
         line = std::string_view(start, std::min<size_t>(static_cast<size_t>(eol - start), max_line));
-        pos_ = static_cast<size_t>(eol - buffer_.data()) + 1;
+        pos_ = static_cast<size_t>(eol - buffer_.get()) + 1;
         if (*eol == '\r') {
           if (pos_ < len_) {
             if (buffer_[pos_] == '\n') ++pos_;
@@ -75,7 +75,8 @@ class LineSource {
 
   std::unique_ptr<ByteSource> source_;
   ProgressSink* progress_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t buffer_size_ = 0;
   size_t len_ = 0;
   size_t pos_ = 0;
   int64_t buffer_start_ = 0;
