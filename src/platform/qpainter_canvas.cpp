@@ -1,0 +1,190 @@
+#include "platform/qpainter_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/qt_colour.h"
+#include "platform/qt_text.h"
+
+namespace orvanta {
+
+namespace {
+
+// Far-off points are brought in so the raster engine's fixed-point
+// arithmetic cannot wrap; lines keep their direction on screen well enough
+// at this range, far outside any picture.
+constexpr int32_t coordinate_limit = 1 << 22;
+
+int clamp_coordinate(int32_t v) { return std::clamp(v, -coordinate_limit, coordinate_limit); }
+
+QPoint point(int32_t x, int32_t y) { return QPoint(clamp_coordinate(x), clamp_coordinate(y)); }
+
+// The parametric angle (degrees) of the ellipse point on the ray from the
+// centre through (x, y); screen y grows downwards, angles count up-wards.
+double ray_angle(double cx, double cy, double a, double b, int32_t x, int32_t y) {
+  const double dx = x - cx;
+  const double dy = cy - y;
+  if (dx == 0 && dy == 0) return 0.0;
+  return std::atan2(dy * a, dx * b) * 180.0 / std::numbers::pi;
+}
+
+}  // namespace
+
+QPainterCanvas::QPainterCanvas(QImage& image) : image_(image), painter_(&image) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  QFont font = painter_.font();
+  font.setPixelSize(font_height_);
+  painter_.setFont(font);
+}
+
+QPainterCanvas::~QPainterCanvas() { painter_.end(); }
+
+void QPainterCanvas::set_pen_colour(uint32_t colour) {
+  if (colour != pen_colour_) {
+    pen_colour_ = colour;
+    pen_dirty_ = true;
+  }
+}
+
+void QPainterCanvas::set_pen_width(int width) {
+  width = std::max(width, 1);
+  if (width != pen_width_) {
+    pen_width_ = width;
+    pen_dirty_ = true;
+  }
+}
+
+void QPainterCanvas::set_pen_mode(PenMode mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  painter_.setCompositionMode(mode == PenMode::xor_ ? QPainter::RasterOp_SourceXorDestination
+                                                    : QPainter::CompositionMode_SourceOver);
+}
+
+void QPainterCanvas::set_brush_colour(uint32_t colour) {
+  if (colour != brush_colour_) {
+    brush_colour_ = colour;
+    brush_dirty_ = true;
+  }
+}
+
+void QPainterCanvas::set_brush_style(BrushStyle style) {
+  if (style != brush_style_) {
+    brush_style_ = style;
+    brush_dirty_ = true;
+  }
+}
+
+void QPainterCanvas::set_font_height(int pixels) {
+  // Beyond this a glyph is larger than any picture; Qt slows to a crawl.
+  pixels = std::clamp(pixels, 1, 4096);
+  if (pixels == font_height_ && metrics_) return;
+  font_height_ = pixels;
+  QFont font = painter_.font();
+  font.setPixelSize(pixels);
+  painter_.setFont(font);
+  metrics_.emplace(painter_.font());
+}
+
+void QPainterCanvas::apply_pen() {
+  if (!pen_dirty_) return;
+  // Lines leave out their last pixel (flat cap), as the drawing code expects.
+  QPen pen(toQColor(pen_colour_ & 0xFFFFFF));
+  pen.setWidth(pen_width_ == 1 ? 0 : pen_width_);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter_.setPen(pen);
+  pen_dirty_ = false;
+}
+
+void QPainterCanvas::apply_brush() {
+  if (!brush_dirty_) return;
+  if (brush_style_ == BrushStyle::solid) {
+    painter_.setBrush(toQColor(brush_colour_ & 0xFFFFFF));
+  } else {
+    painter_.setBrush(Qt::NoBrush);
+  }
+  brush_dirty_ = false;
+}
+
+const QPoint* QPainterCanvas::to_points(const ScreenPoint* points, int count) {
+  points_.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) points_[static_cast<size_t>(i)] = point(points[i].x, points[i].y);
+  return points_.data();
+}
+
+void QPainterCanvas::move_to(int32_t x, int32_t y) { current_ = point(x, y); }
+
+void QPainterCanvas::line_to(int32_t x, int32_t y) {
+  apply_pen();
+  const QPoint to = point(x, y);
+  painter_.drawLine(current_, to);
+  current_ = to;
+}
+
+void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
+  if (count <= 0) return;
+  apply_pen();
+  painter_.drawPolyline(to_points(points, count), count);
+}
+
+void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
+  if (count <= 0) return;
+  apply_pen();
+  apply_brush();
+  painter_.drawPolygon(to_points(points, count), count, Qt::OddEvenFill);
+}
+
+void QPainterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  apply_pen();
+  apply_brush();
+  const QPoint a = point(x1, y1);
+  const QPoint b = point(x2, y2);
+  // The box's right and bottom edges lie outside the figure.
+  painter_.drawEllipse(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                             QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1)));
+}
+
+void QPainterCanvas::arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                         int32_t x4, int32_t y4) {
+  apply_pen();
+  const QPoint a = point(x1, y1);
+  const QPoint b = point(x2, y2);
+  const QRect box(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
+  const double cx = (a.x() + b.x()) / 2.0;
+  const double cy = (a.y() + b.y()) / 2.0;
+  const double ha = std::abs(b.x() - a.x()) / 2.0;
+  const double hb = std::abs(b.y() - a.y()) / 2.0;
+  const double start = ray_angle(cx, cy, ha, hb, x3, y3);
+  double span = ray_angle(cx, cy, ha, hb, x4, y4) - start;
+  while (span <= 0) span += 360.0;  // equal rays: the whole ellipse
+  painter_.drawArc(box, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
+}
+
+void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+  // A pixel is set, whatever the pen mode.
+  const auto mode = painter_.compositionMode();
+  if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_.fillRect(QRect(x, y, 1, 1), toQColor(colour & 0xFFFFFF));
+  if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(mode);
+}
+
+void QPainterCanvas::text_out(int32_t x, int32_t y, std::string_view text) {
+  if (text.empty()) return;
+  if (!metrics_) metrics_.emplace(painter_.font());
+  const QString s = toQString(std::string(text));
+  int left = clamp_coordinate(x);
+  if (align_ != TextAlign::left) {
+    const int width = metrics_->horizontalAdvance(s);
+    left -= align_ == TextAlign::centre ? width / 2 : width;
+  }
+  // Texts draw in the font's colour, not the pen's.
+  painter_.setPen(toQColor(font_colour_ & 0xFFFFFF));
+  pen_dirty_ = true;
+  painter_.drawText(QPoint(left, clamp_coordinate(y)), s);
+}
+
+}  // namespace orvanta

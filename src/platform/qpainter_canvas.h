@@ -1,0 +1,68 @@
+// The drawing canvas on a QImage, through QPainter. Pen mode exclusive-or
+// uses the raster XOR operation, so drawing twice restores the picture.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <optional>
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace orvanta {
+
+class QPainterCanvas : public Canvas {
+ public:
+  // Paints on the image for the canvas's lifetime.
+  explicit QPainterCanvas(QImage& image);
+  ~QPainterCanvas() override;
+
+  void set_pen_colour(uint32_t colour) override;
+  uint32_t pen_colour() const override { return pen_colour_; }
+  void set_pen_width(int width) override;
+  void set_pen_mode(PenMode mode) override;
+  void set_brush_colour(uint32_t colour) override;
+  void set_brush_style(BrushStyle style) override;
+  void set_font_height(int pixels) override;
+  void set_font_colour(uint32_t colour) override { font_colour_ = colour; }
+  void set_text_align(TextAlign align) override { align_ = align; }
+  TextAlign text_align() const override { return align_; }
+
+  void move_to(int32_t x, int32_t y) override;
+  void line_to(int32_t x, int32_t y) override;
+  void polyline(const ScreenPoint* points, int count) override;
+  void polygon(const ScreenPoint* points, int count) override;
+  void ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  void arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
+           int32_t y4) override;
+  void pixel(int32_t x, int32_t y, uint32_t colour) override;
+  void text_out(int32_t x, int32_t y, std::string_view text) override;
+
+  QPainter& painter() { return painter_; }
+
+ private:
+  void apply_pen();
+  void apply_brush();
+  const QPoint* to_points(const ScreenPoint* points, int count);
+
+  QImage& image_;
+  QPainter painter_;
+  uint32_t pen_colour_ = 0;
+  int pen_width_ = 1;
+  bool pen_dirty_ = true;
+  uint32_t brush_colour_ = 0xFFFFFF;
+  BrushStyle brush_style_ = BrushStyle::solid;
+  bool brush_dirty_ = true;
+  PenMode mode_ = PenMode::copy;
+  uint32_t font_colour_ = 0;
+  int font_height_ = 13;
+  std::optional<QFontMetrics> metrics_;
+  TextAlign align_ = TextAlign::left;
+  QPoint current_;
+  std::vector<QPoint> points_;
+};
+
+}  // namespace orvanta

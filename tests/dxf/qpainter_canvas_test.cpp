@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/qpainter_canvas.h"
+
+namespace orvanta {
+namespace {
+
+QImage white(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+bool is(const QImage& image, int x, int y, QRgb rgb) { return (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF); }
+
+int count_not_white(const QImage& image, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) n += !is(image, x, y, 0xFFFFFF);
+  }
+  return n;
+}
+
+TEST(QPainterCanvas, LinesLeaveOutTheirEndPixelInBgrColour) {
+  QImage image = white(20, 20);
+  {
+    QPainterCanvas c(image);
+    c.set_pen_colour(0x0000FF);  // red in 0x00BBGGRR
+    c.move_to(2, 5);
+    c.line_to(10, 5);
+  }
+  EXPECT_TRUE(is(image, 2, 5, qRgb(255, 0, 0)));
+  EXPECT_TRUE(is(image, 9, 5, qRgb(255, 0, 0)));
+  EXPECT_TRUE(is(image, 10, 5, qRgb(255, 255, 255)));
+}
+
+TEST(QPainterCanvas, XorTwiceRestoresAndPixelsIgnoreIt) {
+  QImage image = white(20, 20);
+  const QImage before = image;
+  {
+    QPainterCanvas c(image);
+    c.set_pen_mode(Canvas::PenMode::xor_);
+    c.set_pen_colour(0xFFFFFF);
+    for (int i = 0; i < 2; ++i) {
+      c.move_to(0, 0);
+      c.line_to(19, 19);
+    }
+  }
+  EXPECT_EQ(image, before);
+  {
+    QPainterCanvas c(image);
+    c.set_pen_mode(Canvas::PenMode::xor_);
+    c.move_to(0, 0);
+    c.line_to(5, 0);
+    c.pixel(3, 3, 0x00FF00);
+  }
+  EXPECT_TRUE(is(image, 1, 0, qRgb(0, 0, 0)));  // white xor white
+  EXPECT_TRUE(is(image, 3, 3, qRgb(0, 255, 0)));
+}
+
+TEST(QPainterCanvas, PolygonFillsWithSolidBrushOnly) {
+  QImage image = white(40, 20);
+  {
+    QPainterCanvas c(image);
+    c.set_pen_colour(0x000000);
+    c.set_brush_colour(0xFF0000);  // blue
+    c.set_brush_style(Canvas::BrushStyle::solid);
+    const ScreenPoint square[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+    c.polygon(square, 4);
+    c.set_brush_style(Canvas::BrushStyle::clear);
+    const ScreenPoint other[] = {{22, 2}, {32, 2}, {32, 12}, {22, 12}};
+    c.polygon(other, 4);
+  }
+  EXPECT_TRUE(is(image, 7, 7, qRgb(0, 0, 255)));
+  EXPECT_TRUE(is(image, 27, 7, qRgb(255, 255, 255)));
+  EXPECT_TRUE(is(image, 22, 7, qRgb(0, 0, 0)));
+}
+
+TEST(QPainterCanvas, ArcRunsCounterClockwiseFromRayToRay) {
+  QImage image = white(41, 41);
+  {
+    QPainterCanvas c(image);
+    // From the ray to the right to the ray upwards: the top-right quarter.
+    c.arc(0, 0, 41, 41, 40, 20, 20, 0);
+  }
+  EXPECT_GT(count_not_white(image, QRect(21, 0, 20, 19)), 10);
+  EXPECT_EQ(count_not_white(image, QRect(0, 22, 41, 19)), 0);
+  EXPECT_EQ(count_not_white(image, QRect(0, 0, 18, 19)), 0);
+}
+
+TEST(QPainterCanvas, TextSitsOnItsBaseLineByAlignment) {
+  QImage image = white(200, 60);
+  {
+    QPainterCanvas c(image);
+    c.set_font_height(20);
+    c.set_font_colour(0x000000);
+    c.set_text_align(Canvas::TextAlign::right);
+    c.text_out(100, 40, "Main St");
+  }
+  EXPECT_GT(count_not_white(image, QRect(40, 20, 60, 21)), 20);  // left of the point, above the base line
+  EXPECT_EQ(count_not_white(image, QRect(102, 0, 98, 60)), 0);
+}
+
+}  // namespace
+}  // namespace orvanta
