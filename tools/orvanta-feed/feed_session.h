@@ -1,0 +1,55 @@
+// One run of the feed: set up the transport, create the objects, move them,
+// and count what the control answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "feed_options.h"
+
+namespace orvanta::feed {
+
+struct Counts {
+  std::uint64_t dataSent = 0, landmarksSent = 0, positionsSent = 0, messagesSent = 0, mapsSent = 0;
+  std::uint64_t identifyReplies = 0, objectAcks = 0, messageAcks = 0, landmarkAlerts = 0, closeNotices = 0;
+  std::uint64_t unknown = 0;
+  double moveSeconds = 0;
+};
+
+class FeedSession {
+ public:
+  explicit FeedSession(const Options& options);
+  ~FeedSession();
+  // 0 when every record was answered, 2 when some went unanswered, 1 when
+  // the run could not start.
+  int run();
+  const Counts& counts() const { return counts_; }
+
+ private:
+  bool openTransport();
+  bool waitForIdentify(double seconds);
+  void sendRecord(const std::uint8_t* bytes, std::size_t n);
+  // Reads what arrived and writes what is pending, waiting up to timeoutMs.
+  void pump(int timeoutMs);
+  void readIncoming();
+  void handleReply(std::int32_t code, const std::uint8_t* payload, std::size_t size);
+  void cutStream();
+  bool flushOutput();
+  void printSummary() const;
+  std::uint64_t expectedObjectAcks() const { return counts_.dataSent + counts_.landmarksSent + counts_.positionsSent; }
+
+  Options o_;
+  Counts counts_;
+  int fd_ = -1;        // UDP socket or the TCP connection
+  int listenFd_ = -1;  // TCP
+  bool tcp_ = false;
+  bool connectionLost_ = false;
+  std::vector<std::uint8_t> destination_;  // UDP: the control's sockaddr
+  std::vector<std::uint8_t> out_;          // TCP: bytes not yet written
+  std::size_t outStart_ = 0;
+  std::vector<std::uint8_t> in_;           // TCP: bytes of an incomplete reply
+  int alertsPrinted_ = 0;
+};
+
+}  // namespace orvanta::feed
