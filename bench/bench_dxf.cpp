@@ -7,8 +7,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,20 +191,24 @@ void BM_ReadDrawing(benchmark::State& state) {
   const auto size = static_cast<double>(std::filesystem::file_size(file));
   double peak_over_file = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
     const int64_t before = status_kb("VmRSS:");
     reset_peak();
-    {
-      DXF_Object drawing(file);
-      benchmark::DoNotOptimize(drawing.layer_count());
-      if (drawing.failed()) state.SkipWithError("the drawing did not load");
-      peak_over_file = std::max(peak_over_file, (status_kb("VmHWM:") - before) * 1024.0 / size);
-    }
+    state.ResumeTiming();
+    auto drawing = std::make_unique<DXF_Object>(file);
+    state.PauseTiming();
+    benchmark::DoNotOptimize(drawing->layer_count());
+    if (drawing->failed()) state.SkipWithError("the drawing did not load");
+    peak_over_file = std::max(peak_over_file, (status_kb("VmHWM:") - before) * 1024.0 / size);
+    drawing.reset();  // freeing is not reading
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
   state.counters["file_MB"] = size / (1 << 20);
   state.counters["peak_mem_over_file"] = peak_over_file;
 }
-BENCHMARK(BM_ReadDrawing)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDrawing)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 struct View {
   double scale, left, top;

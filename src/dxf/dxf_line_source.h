@@ -59,6 +59,34 @@ class LineSource {
     return read_line_slow(line);
   }
 
+  // The common group code line ("  10" and its line end) read straight from
+  // the buffer. False, with nothing consumed, when the line needs the full
+  // rules (blank lines, tabs, signs, buffer ends): read_line then decides.
+  bool try_code_line(int32_t& code) {
+    if (skip_lf_) return false;
+    const char* base = buffer_.get();
+    const char* start = base + pos_;
+    const char* end = base + len_;
+    const char* p = start;
+    while (p < end && *p == ' ') ++p;
+    const char* digits = p;
+    int32_t v = 0;
+    while (p < end && static_cast<unsigned>(*p - '0') <= 9 && p - digits < 9) {
+      v = v * 10 + (*p - '0');
+      ++p;
+    }
+    if (p == digits || p >= end || p - start > 250) return false;
+    if (*p == '\n') {
+      pos_ = static_cast<size_t>(p - base) + 1;
+    } else if (*p == '\r' && p + 1 < end) {
+      pos_ = static_cast<size_t>(p - base) + (p[1] == '\n' ? 2 : 1);
+    } else {
+      return false;
+    }
+    code = v;
+    return true;
+  }
+
   // 0 good, -1 end of file, anything else a read error.
   int32_t status() const { return status_; }
   // File offset of the next unread byte.

@@ -47,6 +47,35 @@ inline bool parse_dxf_real(std::string_view s, double& out) {
   bool negative = false;
   if (p < e && (*p == '-' || *p == '+')) negative = *p++ == '-';
   const char* number = p;
+
+  // Common case first: at most 19 characters of digits and one ".", which
+  // cannot overflow the 64-bit mantissa.
+  if (e - p <= 19) {
+    uint64_t mantissa = 0;
+    const char* dot = nullptr;
+    const char* q = p;
+    for (; q < e; ++q) {
+      const unsigned d = static_cast<unsigned>(*q - '0');
+      if (d <= 9) {
+        mantissa = mantissa * 10 + d;
+      } else if (*q == '.' && dot == nullptr) {
+        dot = q;
+      } else {
+        break;
+      }
+    }
+    const auto digit_count = (q - p) - (dot ? 1 : 0);
+    if (q == e && digit_count > 0 && mantissa < (uint64_t{1} << 53)) {
+      const auto decimals = dot ? (e - dot - 1) : 0;
+      if (decimals <= 22) {
+        // Both operands exact: one correctly rounded operation.
+        const double v = static_cast<double>(mantissa) / powers[decimals];
+        out = negative ? -v : v;
+        return true;
+      }
+    }
+  }
+
   uint64_t mantissa = 0;
   int digits = 0;       // significant digits kept in the mantissa
   int scale = 0;        // power of ten to apply to the mantissa
@@ -92,7 +121,6 @@ inline bool parse_dxf_real(std::string_view s, double& out) {
   if (p != e) return false;
   double v;
   if (exact && mantissa < (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-    // Both operands exact: one correctly rounded operation.
     v = static_cast<double>(mantissa);
     v = scale < 0 ? v / powers[-scale] : v * powers[scale];
   } else if (mantissa == 0) {

@@ -110,12 +110,14 @@ int32_t DXF_Reader::next_group() {
     pushed_back_ = false;
     return last_code_;
   }
-  std::string_view line;
-  do {
-    if (!lines_.read_line(line)) return last_code_ = read_failed;
-  } while (line.empty());
   int32_t code;
-  if (!parse_dxf_int(line, code)) return last_code_ = read_failed;
+  if (!lines_.try_code_line(code)) {
+    std::string_view line;
+    do {
+      if (!lines_.read_line(line)) return last_code_ = read_failed;
+    } while (line.empty());
+    if (!parse_dxf_int(line, code)) return last_code_ = read_failed;
+  }
   // A code line with a blank after its digits does not convert.
   if (!lines_.read_line(current_)) return last_code_ = read_failed;
   return last_code_ = code;
@@ -344,7 +346,12 @@ bool DXF_Reader::read_entities() {
       std::unique_ptr<DXF_Entity> made;
       int32_t layer = 0;
       if (dispatch("ENDSEC", made, layer)) return true;
-      if (made) layers_[static_cast<size_t>(layer)]->add_entity(std::move(made));
+      if (made) {
+        // Widened while the entity is fresh in the cache; used only when
+        // the header's extents have to be completed.
+        made->grow_extents(entity_max_, entity_min_);
+        layers_[static_cast<size_t>(layer)]->add_entity(std::move(made));
+      }
     } catch (const DXF_read_exception&) {
       throw DXF_read_exception("Error reading DXF");
     } catch (const std::exception& e) {
@@ -363,7 +370,8 @@ bool DXF_Reader::read_record(abstract_entity& r) {
     switch (code) {
       case 0:
         push_back_group(0);
-        r.extrusion = unit_vector(r.extrusion);
+        // (0, 0, 1) is its own unit vector; nearly every record has it.
+        if (!same_coord(r.extrusion, world_z_axis)) r.extrusion = unit_vector(r.extrusion);
         return true;
       case 1: r.text.assign(current_); break;
       case 2: r.name.assign(current_); break;
@@ -666,7 +674,11 @@ bool DXF_Reader::load_all() {
     result = false;
   }
   if (result && (same_coord(extmin_, world_origin) || same_coord(extmax_, world_origin))) {
-    for (const auto& l : layers_) l->grow_extents(extmax_, extmin_);
+    // The same as widening by every entity of every layer, gathered as they
+    // were read: only ENTITIES fills the layers' lists besides the blocks,
+    // which add nothing.
+    stretch_max(extmax_, entity_max_);
+    stretch_min(extmin_, entity_min_);
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -124,6 +125,8 @@ class DXF_Reader {
   int64_t mark_ = 0;
   Coord3 extmin_{};
   Coord3 extmax_{};
+  Coord3 entity_max_{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  Coord3 entity_min_{HUGE_VAL, HUGE_VAL, HUGE_VAL};
   std::vector<std::unique_ptr<DXF_Layer>> layers_;
   // Name to the first layer of that name.
   std::unordered_map<std::string_view, int32_t> layer_index_;
