@@ -5,11 +5,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -82,7 +85,12 @@ class DataChannel {
 class UdpChannel final : public DataChannel {
  public:
   UdpChannel(Tdatasockets& owner, std::string name, ChannelRef::Kind kind, std::string key)
-      : DataChannel(owner, std::move(name), kind, std::move(key)) {
+      : DataChannel(owner, std::move(name), kind, std::move(key)),
+        batchData_(static_cast<std::size_t>(kBatch) * kDatagramBufferSize) {
+    for (int i = 0; i < kBatch; ++i) {
+      iov_[i].iov_base = batchData_.data() + static_cast<std::size_t>(i) * kDatagramBufferSize;
+      iov_[i].iov_len = kDatagramBufferSize;
+    }
     QObject::connect(&socket_, &QUdpSocket::readyRead, [this] { readPending(); });
   }
   ~UdpChannel() override {
@@ -93,6 +101,7 @@ class UdpChannel final : public DataChannel {
   // Rebinds the local port (on all addresses, or loopback only) and points
   // the channel at its remote host and port.
   void configure(const std::string& host, std::uint16_t localPort, std::uint16_t remotePort, bool loopbackOnly) {
+    ++socketGeneration_;
     socket_.close();
     const QHostAddress bindAddress = loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
     // Exclusive: a port taken by another program leaves the channel unbound.
@@ -104,6 +113,12 @@ class UdpChannel final : public DataChannel {
 
   SendResult send(std::span<const std::uint8_t> bytes) override {
     if (!resolved_) return SendResult::Failed;
+    if (destinationLength_ > 0 && socket_.state() == QAbstractSocket::BoundState) {
+      // Straight to the socket: a reply per record is the hot path.
+      const ssize_t n = ::sendto(static_cast<int>(socket_.socketDescriptor()), bytes.data(), bytes.size(), MSG_DONTWAIT,
+                                 reinterpret_cast<const sockaddr*>(&destination_), destinationLength_);
+      return n == static_cast<ssize_t>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
+    }
     const qint64 n = socket_.writeDatagram(reinterpret_cast<const char*>(bytes.data()),
                                            static_cast<qint64>(bytes.size()), remoteAddress_, remotePort_);
     return n == static_cast<qint64>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
@@ -130,10 +145,13 @@ class UdpChannel final : public DataChannel {
   }
 
  private:
+  static constexpr int kBatch = 32;
+
   void setRemoteHost(const std::string& host) {
     remoteHost_ = host;
     ++lookupGeneration_;
     resolved_ = remoteAddress_.setAddress(QString::fromStdString(host));
+    updateDestination();
     if (resolved_ || host.empty()) return;
     // A host name: look it up without blocking the UI thread. Until it is
     // known, nothing is sent and no datagram passes the source check.
@@ -147,41 +165,124 @@ class UdpChannel final : public DataChannel {
           break;
         }
       resolved_ = true;
+      updateDestination();
     });
   }
 
-  bool fromRemote() const {
-    if (!resolved_ || !sender_.isEqual(remoteAddress_, QHostAddress::TolerantConversion)) return false;
+  // The remote address in the socket's own family, for sends and for the
+  // source check of datagrams read straight from the socket.
+  void updateDestination() {
+    destinationLength_ = 0;
+    remoteIsV4_ = false;
+    if (!resolved_) return;
+    bool isV4 = false;
+    remoteV4_ = remoteAddress_.toIPv4Address(&isV4);
+    remoteIsV4_ = isV4;
+    remoteV6_ = remoteAddress_.toIPv6Address();
+    if (socket_.state() != QAbstractSocket::BoundState) return;
+    sockaddr_storage local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(static_cast<int>(socket_.socketDescriptor()), reinterpret_cast<sockaddr*>(&local), &len) != 0) return;
+    std::memset(&destination_, 0, sizeof destination_);
+    if (local.ss_family == AF_INET && remoteIsV4_) {
+      auto& a = reinterpret_cast<sockaddr_in&>(destination_);
+      a.sin_family = AF_INET;
+      a.sin_port = htons(remotePort_);
+      a.sin_addr.s_addr = htonl(remoteV4_);
+      destinationLength_ = sizeof(sockaddr_in);
+    } else if (local.ss_family == AF_INET6) {
+      auto& a = reinterpret_cast<sockaddr_in6&>(destination_);
+      a.sin6_family = AF_INET6;
+      a.sin6_port = htons(remotePort_);
+      std::memcpy(&a.sin6_addr, &remoteV6_, 16);
+      if (remoteIsV4_) {  // IPv4 through the dual-stack socket
+        std::memset(&a.sin6_addr, 0, 10);
+        std::memset(reinterpret_cast<std::uint8_t*>(&a.sin6_addr) + 10, 0xff, 2);
+        const std::uint32_t v4 = htonl(remoteV4_);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&a.sin6_addr) + 12, &v4, 4);
+      }
+      destinationLength_ = sizeof(sockaddr_in6);
+    }
+  }
+
+  bool fromRemote(const QHostAddress& sender, quint16 senderPort) const {
+    if (!resolved_ || !sender.isEqual(remoteAddress_, QHostAddress::TolerantConversion)) return false;
     // The loopback pair talk only to each other, not to any local program.
-    return kind_ != ChannelRef::Kind::Loopback || senderPort_ == remotePort_;
+    return kind_ != ChannelRef::Kind::Loopback || senderPort == remotePort_;
+  }
+
+  bool fromRemote(const sockaddr_storage& sender) const {
+    if (!resolved_) return false;
+    std::uint16_t port = 0;
+    bool same = false;
+    if (sender.ss_family == AF_INET) {
+      const auto& a = reinterpret_cast<const sockaddr_in&>(sender);
+      same = remoteIsV4_ && ntohl(a.sin_addr.s_addr) == remoteV4_;
+      port = ntohs(a.sin_port);
+    } else if (sender.ss_family == AF_INET6) {
+      const auto& a = reinterpret_cast<const sockaddr_in6&>(sender);
+      if (IN6_IS_ADDR_V4MAPPED(&a.sin6_addr)) {
+        std::uint32_t v4 = 0;
+        std::memcpy(&v4, reinterpret_cast<const std::uint8_t*>(&a.sin6_addr) + 12, 4);
+        same = remoteIsV4_ && ntohl(v4) == remoteV4_;
+      } else {
+        same = !remoteIsV4_ && std::memcmp(&a.sin6_addr, &remoteV6_, 16) == 0;
+      }
+      port = ntohs(a.sin6_port);
+    }
+    return same && (kind_ != ChannelRef::Kind::Loopback || port == remotePort_);
+  }
+
+  void deliver(const std::uint8_t* bytes, std::size_t n, bool fromRemoteHost) {
+    if (n == 0) return;
+    if (!fromRemoteHost || keyBlank_) {
+      ++owner_.ignoredDatagrams_;
+      return;
+    }
+    ReceivedRecord record;
+    if (!cutDatagram(std::span<const std::uint8_t>(bytes, n), record_, record)) {
+      ++owner_.ignoredDatagrams_;
+      return;
+    }
+    try {
+      if (kind_ == ChannelRef::Kind::Loopback) {
+        owner_.handler_.ProcessReplayRecord(record.code, record.payload);
+      } else {
+        const ChannelRef ref{kind_, key_, remoteHost_};
+        owner_.handler_.ProcessLiveRecord(ref, record.code, record.payload);
+      }
+    } catch (...) {
+      // A record that fails to process is dropped; the channel goes on.
+    }
   }
 
   void readPending() {
-    for (int i = 0; i < kMaxDatagramsPerNotification; ++i) {
-      if (socket_.state() != QAbstractSocket::BoundState || !socket_.hasPendingDatagrams()) return;
-      const qint64 n = socket_.readDatagram(reinterpret_cast<char*>(datagram_.data()), kDatagramBufferSize,
-                                            &sender_, &senderPort_);
-      if (n < 0) return;
-      if (n == 0) continue;
-      if (!fromRemote() || keyBlank_) {
-        ++owner_.ignoredDatagrams_;
-        continue;
+    if (socket_.state() != QAbstractSocket::BoundState || !socket_.hasPendingDatagrams()) return;
+    const int generation = socketGeneration_;
+    // One datagram through Qt keeps its read notification armed...
+    const qint64 n = socket_.readDatagram(reinterpret_cast<char*>(batchData_.data()), kDatagramBufferSize, &sender_,
+                                          &senderPort_);
+    if (n >= 0) deliver(batchData_.data(), static_cast<std::size_t>(n), fromRemote(sender_, senderPort_));
+    // ...the rest are taken in batches straight from the socket, a bounded
+    // number per notification so a flood cannot starve the UI.
+    for (int taken = 1; taken < kMaxDatagramsPerNotification;) {
+      if (generation != socketGeneration_ || socket_.state() != QAbstractSocket::BoundState) return;
+      for (int i = 0; i < kBatch; ++i) {
+        msgs_[i] = {};
+        msgs_[i].msg_hdr.msg_name = &senders_[i];
+        msgs_[i].msg_hdr.msg_namelen = sizeof senders_[i];
+        msgs_[i].msg_hdr.msg_iov = &iov_[i];
+        msgs_[i].msg_hdr.msg_iovlen = 1;
       }
-      ReceivedRecord record;
-      if (!cutDatagram(std::span<const std::uint8_t>(datagram_.data(), static_cast<std::size_t>(n)), record_, record)) {
-        ++owner_.ignoredDatagrams_;
-        continue;
+      const int got = ::recvmmsg(static_cast<int>(socket_.socketDescriptor()), msgs_.data(), kBatch, MSG_DONTWAIT, nullptr);
+      if (got <= 0) return;
+      for (int i = 0; i < got; ++i) {
+        if (generation != socketGeneration_) return;  // reconfigured by the handler
+        // A longer datagram arrives cut to the buffer: its first record counts.
+        deliver(static_cast<const std::uint8_t*>(iov_[i].iov_base), msgs_[i].msg_len, fromRemote(senders_[i]));
       }
-      try {
-        if (kind_ == ChannelRef::Kind::Loopback) {
-          owner_.handler_.ProcessReplayRecord(record.code, record.payload);
-        } else {
-          const ChannelRef ref{kind_, key_, remoteHost_};
-          owner_.handler_.ProcessLiveRecord(ref, record.code, record.payload);
-        }
-      } catch (...) {
-        // A record that fails to process is dropped; the channel goes on.
-      }
+      taken += got;
+      if (got < kBatch) return;
     }
   }
 
@@ -191,9 +292,18 @@ class UdpChannel final : public DataChannel {
   std::uint16_t remotePort_ = 0;
   bool resolved_ = false;
   int lookupGeneration_ = 0;
+  int socketGeneration_ = 0;
+  bool remoteIsV4_ = false;
+  std::uint32_t remoteV4_ = 0;
+  Q_IPV6ADDR remoteV6_{};
+  sockaddr_storage destination_{};
+  socklen_t destinationLength_ = 0;
   QHostAddress sender_;
   quint16 senderPort_ = 0;
-  std::array<std::uint8_t, kDatagramBufferSize> datagram_{};
+  std::vector<std::uint8_t> batchData_;
+  std::array<iovec, kBatch> iov_{};
+  std::array<mmsghdr, kBatch> msgs_{};
+  std::array<sockaddr_storage, kBatch> senders_{};
   RecordBuffer record_{};
 };
 

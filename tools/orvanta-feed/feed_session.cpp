@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <sys/uio.h>
 
 #include "tracking/wire_records.h"
 
@@ -190,16 +192,28 @@ void FeedSession::cutStream() {
 }
 
 void FeedSession::readIncoming() {
-  std::uint8_t buffer[65536];
+  static std::uint8_t buffer[65536];
   for (int i = 0; i < 100000; ++i) {
     if (!tcp_) {
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n < 0) return;
-      if (n < 4) continue;
-      const std::int32_t code = readRecordCode(std::span<const std::uint8_t>(buffer, 4));
-      handleReply(code, buffer + 4, static_cast<std::size_t>(n - 4));
+      // Replies are small: many per call.
+      constexpr int kReplies = 64;
+      constexpr std::size_t kSlot = 1024;
+      mmsghdr msgs[kReplies] = {};
+      iovec iov[kReplies];
+      for (int k = 0; k < kReplies; ++k) {
+        iov[k] = {buffer + k * kSlot, kSlot};
+        msgs[k].msg_hdr.msg_iov = &iov[k];
+        msgs[k].msg_hdr.msg_iovlen = 1;
+      }
+      const int got = recvmmsg(fd_, msgs, kReplies, MSG_DONTWAIT, nullptr);
+      if (got <= 0) return;
+      for (int k = 0; k < got; ++k) {
+        const std::size_t n = msgs[k].msg_len;
+        if (n < 4) continue;
+        const std::uint8_t* d = buffer + k * kSlot;
+        handleReply(readRecordCode(std::span<const std::uint8_t>(d, 4)), d + 4, n - 4);
+      }
+      if (got < kReplies) return;
       continue;
     }
     const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
@@ -217,7 +231,34 @@ void FeedSession::readIncoming() {
   }
 }
 
+bool FeedSession::flushUdp() {
+  int sentAt = 0;
+  for (int attempt = 0; sentAt < udpQueued_ && attempt < 10000; ++attempt) {
+    mmsghdr msgs[kBatch] = {};
+    iovec iov[kBatch];
+    for (int k = sentAt; k < udpQueued_; ++k) {
+      iov[k] = {udpQueue_.data() + static_cast<std::size_t>(k) * 800, udpQueueLength_[k]};
+      msgs[k - sentAt].msg_hdr.msg_iov = &iov[k];
+      msgs[k - sentAt].msg_hdr.msg_iovlen = 1;
+      msgs[k - sentAt].msg_hdr.msg_name = destination_.data();
+      msgs[k - sentAt].msg_hdr.msg_namelen = static_cast<socklen_t>(destination_.size());
+    }
+    const int n = sendmmsg(fd_, msgs, static_cast<unsigned>(udpQueued_ - sentAt), 0);
+    if (n > 0) {
+      sentAt += n;
+      continue;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR) break;
+    pollfd p{fd_, POLLIN | POLLOUT, 0};
+    poll(&p, 1, 1);
+    if (p.revents & POLLIN) readIncoming();
+  }
+  udpQueued_ = 0;
+  return true;
+}
+
 bool FeedSession::flushOutput() {
+  if (!tcp_) return flushUdp();
   while (outStart_ < out_.size()) {
     const ssize_t n = send(fd_, out_.data() + outStart_, out_.size() - outStart_, MSG_NOSIGNAL);
     if (n <= 0) {
@@ -235,6 +276,7 @@ bool FeedSession::flushOutput() {
 
 void FeedSession::pump(int timeoutMs) {
   if (fd_ < 0 || connectionLost_) return;
+  if (!tcp_ && udpQueued_ > 0) flushUdp();
   pollfd p{fd_, static_cast<short>(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
   if (poll(&p, 1, timeoutMs) > 0) {
     if (p.revents & (POLLIN | POLLERR | POLLHUP)) readIncoming();
@@ -253,13 +295,10 @@ void FeedSession::sendRecord(const std::uint8_t* bytes, std::size_t n) {
     }
     return;
   }
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    if (sendto(fd_, bytes, n, 0, reinterpret_cast<const sockaddr*>(destination_.data()),
-               static_cast<socklen_t>(destination_.size())) >= 0)
-      return;
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR) return;
-    pump(1);
-  }
+  n = std::min<std::size_t>(n, 800);
+  std::memcpy(udpQueue_.data() + static_cast<std::size_t>(udpQueued_) * 800, bytes, n);
+  udpQueueLength_[udpQueued_++] = n;
+  if (udpQueued_ == kBatch) flushUdp();
 }
 
 bool FeedSession::waitForIdentify(double seconds) {
@@ -380,7 +419,9 @@ int FeedSession::run() {
     p.x = text(at.x);
     p.y = text(at.y);
     p.z = "0";
-    p.velocity = std::to_string(speed(rng)) + " km/h";
+    char velocity[16];
+    std::snprintf(velocity, sizeof velocity, "%d km/h", speed(rng));
+    p.velocity = velocity;
     waitTurn();
     sendRecord(buffer.data(), encodeRecord(p, buffer));
     ++counts_.positionsSent;

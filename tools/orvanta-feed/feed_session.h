@@ -49,6 +49,12 @@ class FeedSession {
   std::vector<std::uint8_t> out_;          // TCP: bytes not yet written
   std::size_t outStart_ = 0;
   std::vector<std::uint8_t> in_;           // TCP: bytes of an incomplete reply
+  // UDP: datagrams queued for one sendmmsg.
+  static constexpr int kBatch = 64;
+  std::vector<std::uint8_t> udpQueue_ = std::vector<std::uint8_t>(kBatch * 800);
+  std::size_t udpQueueLength_[kBatch] = {};
+  int udpQueued_ = 0;
+  bool flushUdp();
   int alertsPrinted_ = 0;
 };
 
