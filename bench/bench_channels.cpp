@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <ctime>
 
 #include "tracking/datasockets.h"
 #include "tracking/wire_records.h"
@@ -168,7 +169,16 @@ void sendRecords(int fd, bool tcp, const sockaddr_in* to, const Run& run, Sender
   }
 }
 
+// CPU time of the calling thread: on a shared machine wall time says more
+// about the neighbours than about the module.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void measure(const Run& run) {
+  const double cpuStart = threadCpuSeconds();
   AckingHandler handler;
   handler.ack = run.ack;
   Tdatasockets module(handler, Tdatasockets::LoopbackPorts{0, 0}, {});
@@ -219,18 +229,20 @@ void measure(const Run& run) {
   });
   check.start(5);
   loop.exec();
+  const double cpu = threadCpuSeconds() - cpuStart;
   st.stop = true;
   if (!st.done) QCoreApplication::processEvents();
   sender.join();
   // Late acks still in flight are counted by the sender before it returns.
   const double seconds = std::chrono::duration<double>(handler.last - handler.first).count();
   const std::uint64_t sent = st.sent;
-  std::printf("%-4s  %-3s  %9s  %9llu  %9llu  %7llu  %9llu  %7.2f  %10.0f\n", run.transport, run.ack ? "yes" : "no",
+  std::printf("%-4s  %-3s  %9s  %9llu  %9llu  %7llu  %9llu  %7.2f  %10.0f  %12.0f\n", run.transport, run.ack ? "yes" : "no",
               run.rate > 0 ? std::to_string(static_cast<long>(run.rate)).c_str() : "max",
               static_cast<unsigned long long>(sent), static_cast<unsigned long long>(handler.records),
               static_cast<unsigned long long>(sent > handler.records ? sent - handler.records : 0),
               static_cast<unsigned long long>(st.acks.load()), seconds,
-              seconds > 0 ? static_cast<double>(handler.records) / seconds : 0.0);
+              seconds > 0 ? static_cast<double>(handler.records) / seconds : 0.0,
+              cpu > 0 ? static_cast<double>(handler.records) / cpu : 0.0);
   std::fflush(stdout);
   if (fd >= 0) close(fd);
 }
@@ -262,8 +274,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) return serve();
   std::printf("Socket module alone: position records (84 bytes) into a handler that acknowledges each\n");
-  std::printf("%-4s  %-3s  %9s  %9s  %9s  %7s  %9s  %7s  %10s\n", "kind", "ack", "asked/s", "sent", "processed", "lost",
-              "acks", "seconds", "records/s");
+  std::printf("records/s: wall clock, first to last record; per CPU-s: records per second of the module's thread\n");
+  std::printf("%-4s  %-3s  %9s  %9s  %9s  %7s  %9s  %7s  %10s  %12s\n", "kind", "ack", "asked/s", "sent", "processed",
+              "lost", "acks", "seconds", "records/s", "per CPU-s");
   const Run runs[] = {
       {"UDP", false, 0, 1000000},  {"UDP", true, 0, 1000000},  {"UDP", true, 100000, 500000},
       {"TCP", false, 0, 2000000},  {"TCP", true, 0, 2000000},  {"TCP", true, 100000, 500000},

@@ -101,6 +101,7 @@ class UdpChannel final : public DataChannel {
   // Rebinds the local port (on all addresses, or loopback only) and points
   // the channel at its remote host and port.
   void configure(const std::string& host, std::uint16_t localPort, std::uint16_t remotePort, bool loopbackOnly) {
+    flushReplies();
     ++socketGeneration_;
     socket_.close();
     const QHostAddress bindAddress = loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
@@ -114,7 +115,16 @@ class UdpChannel final : public DataChannel {
   SendResult send(std::span<const std::uint8_t> bytes) override {
     if (!resolved_) return SendResult::Failed;
     if (destinationLength_ > 0 && socket_.state() == QAbstractSocket::BoundState) {
-      // Straight to the socket: a reply per record is the hot path.
+      // Replies made while a batch of datagrams is handed out go together
+      // in one call when the batch ends: a reply per record is the hot path.
+      if (delivering_ && bytes.size() <= kReplySlot) {
+        if (queuedReplies_ == kBatch) flushReplies();
+        std::memcpy(replyData_.data() + static_cast<std::size_t>(queuedReplies_) * kReplySlot, bytes.data(), bytes.size());
+        replyIov_[queuedReplies_].iov_len = bytes.size();
+        ++queuedReplies_;
+        return SendResult::Sent;
+      }
+      flushReplies();
       const ssize_t n = ::sendto(static_cast<int>(socket_.socketDescriptor()), bytes.data(), bytes.size(), MSG_DONTWAIT,
                                  reinterpret_cast<const sockaddr*>(&destination_), destinationLength_);
       return n == static_cast<ssize_t>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
@@ -146,6 +156,37 @@ class UdpChannel final : public DataChannel {
 
  private:
   static constexpr int kBatch = 32;
+  static constexpr std::size_t kReplySlot = 288;  // the largest reply is 277 bytes
+
+  void flushReplies() {
+    int sent = 0;
+    // Bounded: a socket that takes nothing drops the rest, as a datagram may be.
+    for (int attempt = 0; sent < queuedReplies_ && attempt < 4; ++attempt) {
+      if (socket_.state() != QAbstractSocket::BoundState) break;
+      for (int i = sent; i < queuedReplies_; ++i) {
+        replyMsgs_[i] = {};
+        replyMsgs_[i].msg_hdr.msg_name = &destination_;
+        replyMsgs_[i].msg_hdr.msg_namelen = destinationLength_;
+        replyMsgs_[i].msg_hdr.msg_iov = &replyIov_[i];
+        replyMsgs_[i].msg_hdr.msg_iovlen = 1;
+      }
+      const int n = ::sendmmsg(static_cast<int>(socket_.socketDescriptor()), replyMsgs_.data() + sent,
+                               static_cast<unsigned>(queuedReplies_ - sent), MSG_DONTWAIT);
+      if (n <= 0) break;
+      sent += n;
+    }
+    queuedReplies_ = 0;
+  }
+
+  // Marks the hand-out of a batch; the replies it made go out at its end.
+  struct Delivering {
+    explicit Delivering(UdpChannel& c) : channel(c) { channel.delivering_ = true; }
+    ~Delivering() {
+      channel.delivering_ = false;
+      channel.flushReplies();
+    }
+    UdpChannel& channel;
+  };
 
   void setRemoteHost(const std::string& host) {
     remoteHost_ = host;
@@ -276,6 +317,7 @@ class UdpChannel final : public DataChannel {
       }
       const int got = ::recvmmsg(static_cast<int>(socket_.socketDescriptor()), msgs_.data(), kBatch, MSG_DONTWAIT, nullptr);
       if (got <= 0) return;
+      Delivering batch(*this);
       for (int i = 0; i < got; ++i) {
         if (generation != socketGeneration_) return;  // reconfigured by the handler
         // A longer datagram arrives cut to the buffer: its first record counts.
@@ -305,6 +347,17 @@ class UdpChannel final : public DataChannel {
   std::array<mmsghdr, kBatch> msgs_{};
   std::array<sockaddr_storage, kBatch> senders_{};
   RecordBuffer record_{};
+  bool delivering_ = false;
+  int queuedReplies_ = 0;
+  std::vector<std::uint8_t> replyData_ = std::vector<std::uint8_t>(kBatch * kReplySlot);
+  std::array<iovec, kBatch> replyIov_ = makeReplyIov(replyData_);
+  std::array<mmsghdr, kBatch> replyMsgs_{};
+
+  static std::array<iovec, kBatch> makeReplyIov(std::vector<std::uint8_t>& data) {
+    std::array<iovec, kBatch> iov{};
+    for (int i = 0; i < kBatch; ++i) iov[i] = {data.data() + static_cast<std::size_t>(i) * kReplySlot, 0};
+    return iov;
+  }
 };
 
 class TcpChannel final : public DataChannel, private RecordSink {
