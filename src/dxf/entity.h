@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dxf/entity_pool.h"
 #include "dxf/geometry.h"
 #include "platform/canvas.h"
 
@@ -45,6 +46,11 @@ class DXF_Entity {
   DXF_Entity(const DXF_Entity&) = delete;
   DXF_Entity& operator=(const DXF_Entity&) = delete;
   virtual ~DXF_Entity() = default;
+
+  // Entities come from the entity pool; the destructor is virtual, so the
+  // size handed back is the whole object's.
+  static void* operator new(size_t size) { return entity_pool::allocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { entity_pool::release(p, size); }
 
   // Also the name of the entity list that holds the entity in a layer.
   virtual const char* class_name() const = 0;

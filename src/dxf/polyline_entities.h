@@ -35,7 +35,7 @@ class Polyline_ : public DXF_Entity {
 
   bool closed_ = false;
   int32_t count_ = 0;
-  std::unique_ptr<Coord3[]> points_;
+  entity_pool::Array<Coord3> points_;
 };
 
 // Three or four corners, always closed.
@@ -97,7 +97,7 @@ class Polyface_mesh_ : public Polyline_ {
 
  private:
   int32_t face_count_;
-  std::unique_ptr<PolyfaceFace[]> faces_;
+  entity_pool::Array<PolyfaceFace> faces_;
 };
 
 }  // namespace orvanta::dxf
