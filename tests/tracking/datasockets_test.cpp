@@ -37,6 +37,11 @@ class RecordingHandler final : public ChannelRecordHandler {
  public:
   bool ProcessLiveRecord(const ChannelRef& ch, std::int32_t code, std::span<const std::uint8_t> payload) override {
     live.push_back({ch.kind, std::string(ch.key), std::string(ch.host), code, Bytes(payload.begin(), payload.end())});
+    if (acknowledgeVia && code == MessageCode::PositionRecord) {
+      RecordBuffer reply{};
+      const std::size_t n = encodeRecord(objectAckFor(decodePositionRecord(payload)), reply);
+      acknowledgeVia->SendUdp(ch.key, std::span<const std::uint8_t>(reply.data(), n));
+    }
     if (throwOnNext) {
       throwOnNext = false;
       throw std::runtime_error("processing failed");
@@ -52,6 +57,7 @@ class RecordingHandler final : public ChannelRecordHandler {
   std::vector<Seen> replay;
   std::string currentMap;
   bool throwOnNext = false;
+  Tdatasockets* acknowledgeVia = nullptr;  // answers positions over UDP, as the control does
 };
 
 template <class R>
@@ -327,6 +333,31 @@ TEST_F(ChannelsTest, UdpChannelTakesDatagramsOnlyFromItsRemoteHost) {
   }
 }
 
+TEST_F(ChannelsTest, ABurstFromTwoSourcesKeepsOnlyTheRemoteHostsRecords) {
+  QUdpSocket server, intruder;
+  ASSERT_TRUE(server.bind(QHostAddress("127.0.0.1"), 0));
+  ASSERT_TRUE(intruder.bind(QHostAddress("127.0.0.2"), 0));
+  const quint16 local = freeUdpPort();
+  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+  // Sent without pausing, so most are read in batches.
+  for (int i = 0; i < 200; ++i) {
+    server.writeDatagram(toQ(encoded(position(i, "1"))), QHostAddress::LocalHost, local);
+    intruder.writeDatagram(toQ(encoded(position(1000 + i, "1"))), QHostAddress::LocalHost, local);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() + module->ignoredDatagrams() >= 400; }, 5000));
+  ASSERT_EQ(handler.live.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(decodePositionRecord(handler.live[static_cast<std::size_t>(i)].payload).id, i);
+  EXPECT_EQ(module->ignoredDatagrams(), 200u);
+  // Replies made during a batch all arrive, in order.
+  handler.acknowledgeVia = module.get();
+  for (int i = 0; i < 100; ++i) server.writeDatagram(toQ(encoded(position(i, "1"))), QHostAddress::LocalHost, local);
+  for (int i = 0; i < 100; ++i) {
+    const QByteArray ack = readDatagram(server);
+    ASSERT_EQ(ack.size(), 16) << i;
+    EXPECT_EQ(decodeObjectAck(spanOf(ack).subspan(4)), (ObjectAck{i, 101, 3}));
+  }
+}
+
 TEST_F(ChannelsTest, OneRecordPerDatagramWhateverItsLength) {
   QUdpSocket server;
   ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
@@ -393,7 +424,8 @@ TEST_F(ChannelsTest, RandomDatagramsNeverHurt) {
   module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
   std::mt19937 rng(7);
   for (int i = 0; i < 500; ++i) {
-    QByteArray d(static_cast<qsizetype>(rng() % 1600), '\0');
+    // Up to twice the read buffer: longer datagrams arrive cut to it.
+    QByteArray d(static_cast<qsizetype>(rng() % 9000), '\0');
     for (char& c : d) c = static_cast<char>(rng());
     if (d.size() >= 4 && i % 2 == 0) {
       const Bytes code = codeOnly(700 + static_cast<int>(rng() % 6));
