@@ -1,0 +1,196 @@
+// orvanta-feed against the real socket module: every record it sends comes
+// in whole and is answered; its options and routes hold what they promise.
+#include <QCoreApplication>
+#include <QTest>
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "feed_options.h"
+#include "feed_routes.h"
+#include "feed_session.h"
+#include "tracking/datasockets.h"
+#include "tracking/wire_records.h"
+
+namespace orvanta::feed {
+namespace {
+
+// Answers as the control does: ObjectAck per data or position record,
+// MessageAck per message, IdentifyReply per request.
+class AnsweringHandler final : public ChannelRecordHandler {
+ public:
+  Tdatasockets* module = nullptr;
+  std::uint64_t data = 0, positions = 0, messages = 0, maps = 0;
+
+  bool ProcessLiveRecord(const ChannelRef& ch, std::int32_t code, std::span<const std::uint8_t> payload) override {
+    RecordBuffer reply{};
+    std::size_t n = 0;
+    if (code == MessageCode::DataRecord) {
+      ++data;
+      n = encodeRecord(objectAckFor(decodeDataRecord(payload)), reply);
+    } else if (code == MessageCode::PositionRecord) {
+      ++positions;
+      n = encodeRecord(objectAckFor(decodePositionRecord(payload)), reply);
+    } else if (code == MessageCode::MessageRecord) {
+      ++messages;
+      n = encodeCodeOnly(MessageCode::MessageAck, reply);
+    } else if (code == MessageCode::IdentifyRequest) {
+      n = encodeRecord(makeIdentifyReply(ch.key, ""), reply);
+    } else if (code == MessageCode::MapRecord) {
+      ++maps;
+    }
+    if (n == 0) return true;
+    const std::span<const std::uint8_t> bytes(reply.data(), n);
+    if (ch.kind == ChannelRef::Kind::Tcp)
+      module->SendTcp(ch.key, bytes);
+    else
+      module->SendUdp(ch.key, bytes);
+    return true;
+  }
+  void ProcessReplayRecord(std::int32_t, std::span<const std::uint8_t>) override {}
+  std::string CurrentMapForAnnounce() override { return ""; }
+};
+
+quint16 freeUdpPort() {
+  QUdpSocket probe;
+  probe.bind(QHostAddress::LocalHost, 0);
+  return probe.localPort();
+}
+quint16 freeTcpPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+TEST(Feed, EveryRecordArrivesAndIsAnsweredOverUdpAndTcp) {
+  for (const bool tcp : {false, true}) {
+    SCOPED_TRACE(tcp ? "TCP" : "UDP");
+    AnsweringHandler handler;
+    Tdatasockets module(handler, Tdatasockets::LoopbackPorts{freeUdpPort(), freeUdpPort()}, {50, 400});
+    handler.module = &module;
+    Options o;
+    o.bindHost = "127.0.0.1";
+    o.objects = 50;
+    o.landmarks = 3;
+    o.rate = 20000;
+    o.seconds = 0.2;
+    o.messages = {"first", "second"};
+    o.maps = {{"/maps/city.dxf", 1}};
+    o.drainSeconds = 5;
+    if (tcp) {
+      o.transport = Options::Transport::Tcp;
+      o.localPort = freeTcpPort();
+      module.ConfigureTcpChannel("127001", "127.0.0.1", o.localPort);
+    } else {
+      o.localPort = freeUdpPort();
+      o.controlPort = freeUdpPort();
+      module.ConfigureUdpChannel("127001", "127.0.0.1", o.controlPort, o.localPort);
+    }
+    o.connectSeconds = 10;
+    FeedSession session(o);
+    std::atomic<bool> done{false};
+    int exitCode = -1;
+    std::thread feeder([&] {
+      exitCode = session.run();
+      done = true;
+    });
+    // The module lives on this thread's event loop meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 30000));
+    feeder.join();
+    const Counts& c = session.counts();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(c.identifyReplies, 1u);
+    EXPECT_EQ(c.dataSent, 50u);
+    EXPECT_EQ(c.landmarksSent, 3u);
+    EXPECT_GT(c.positionsSent, 0u);
+    EXPECT_EQ(handler.data, 53u);
+    EXPECT_EQ(handler.positions, c.positionsSent);
+    EXPECT_EQ(handler.messages, 2u);
+    EXPECT_EQ(handler.maps, 1u);
+    EXPECT_EQ(c.objectAcks, 53u + c.positionsSent);
+    EXPECT_EQ(c.messageAcks, 2u);
+  }
+}
+
+TEST(FeedOptions, ParseAndRefuse) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"--udp", "10.0.0.5:4444", "--from", "5555"}, true},
+      {{"--tcp", "6666", "--objects", "10000", "--rate", "100000", "--seconds", "30"}, true},
+      {{"--types", "101,102,300", "--landmarks", "100", "--distance", "25"}, true},
+      {{"--extent", "0,0,10,10", "--map", "city.dxf:2", "--message", "hi"}, true},
+      {{"--udp", "nohostport"}, false},
+      {{"--tcp", "70000"}, false},
+      {{"--rate", "0"}, false},
+      {{"--extent", "10,0,0,10"}, false},
+      {{"--objects"}, false},
+      {{"--bogus", "1"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("orvanta-feed")};
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    Options o;
+    bool help = false;
+    std::string error;
+    EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, help, error), c.ok) << c.args[0];
+  }
+  Options o;
+  bool help = false;
+  std::string error;
+  const char* argv[] = {"orvanta-feed", "--types", "101,102", "--map", "city.tif:2", "--map", "plain.dxf"};
+  ASSERT_TRUE(parseOptions(7, const_cast<char**>(argv), o, help, error));
+  EXPECT_EQ(o.types, (std::vector<std::int32_t>{101, 102}));
+  ASSERT_EQ(o.maps.size(), 2u);
+  EXPECT_EQ(o.maps[0].name, "city.tif");
+  EXPECT_EQ(o.maps[0].type, 2);
+  EXPECT_EQ(o.maps[1].name, "plain.dxf");
+  EXPECT_EQ(o.maps[1].type, 1);
+}
+
+TEST(FeedRoutes, RandomWalksStayInsideTheExtent) {
+  const Extent e{-50, 10, 50, 30};
+  Routes routes(20, e, 7, 3);
+  for (int i = 0; i < 20; ++i) routes.start(i);
+  for (int k = 0; k < 5000; ++k) {
+    const Point p = routes.next(k % 20);
+    ASSERT_GE(p.x, e.minX);
+    ASSERT_LE(p.x, e.maxX);
+    ASSERT_GE(p.y, e.minY);
+    ASSERT_LE(p.y, e.maxY);
+  }
+}
+
+TEST(FeedRoutes, DxfWalksFollowTheDrawingsPaths) {
+  Routes routes(4, {}, 3, 1);
+  std::string error;
+  ASSERT_TRUE(routes.loadDxf(std::string(ORVANTA_FIXTURES_DIR) + "/dxf/plan.dxf", error)) << error;
+  EXPECT_GT(routes.pathCount(), 0u);
+  const Extent e = routes.extent();
+  for (int i = 0; i < 4; ++i) routes.start(i);
+  for (int k = 0; k < 2000; ++k) {
+    const Point p = routes.next(k % 4);
+    // On a path means inside the drawing's extents.
+    ASSERT_GE(p.x, e.minX - 1e-6);
+    ASSERT_LE(p.x, e.maxX + 1e-6);
+    ASSERT_GE(p.y, e.minY - 1e-6);
+    ASSERT_LE(p.y, e.maxY + 1e-6);
+  }
+  Routes missing(1, {}, 1, 1);
+  EXPECT_FALSE(missing.loadDxf("/nonexistent/none.dxf", error));
+}
+
+}  // namespace
+}  // namespace orvanta::feed
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
