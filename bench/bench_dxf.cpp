@@ -237,12 +237,15 @@ void BM_PaintDrawing(benchmark::State& state) {
   const double scale = std::min(800 / (mx.x - mn.x), 600 / (mx.y - mn.y)) * zoom;
   const double cx = (mn.x + mx.x) / 2, cy = (mn.y + mx.y) / 2;
   View view{scale, cx - 400 / scale, cy + 300 / scale};
+  const double margin = 4 / scale;  // marks and line ends
+  const WorldBox visible{view.left - margin, view.top - 600 / scale - margin,
+                         view.left + 800 / scale + margin, view.top + margin};
   QImage image(800, 600, QImage::Format_RGB32);
   int64_t entities = 0;
   for (auto _ : state) {
     image.fill(Qt::white);
     QPainterCanvas canvas(image);
-    PaintContext ctx{&canvas, to_screen, &view, false};
+    PaintContext ctx{&canvas, to_screen, &view, false, &visible};
     for (const TreeLine& line : tree) {
       if (line.list != nullptr) {
         line.list->paint_all(1, ctx, nullptr);

@@ -1,6 +1,7 @@
 #include "dxf/entity.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 
 namespace orvanta::dxf {
@@ -35,6 +36,48 @@ Coord3 DXF_Entity::extrusion() const {
 }
 
 void DXF_Entity::bind_block_list(Entity_List*) {}
+
+bool DXF_Entity::own_bounds(Coord3&, Coord3&) const { return false; }
+
+void DXF_Entity::cache_bounds() const {
+  Coord3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  Coord3 hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  bool known = own_bounds(lo, hi);
+  double min_x = lo.x, min_y = lo.y, max_x = hi.x, max_y = hi.y;
+  if (known && ocs_) {
+    // The corners of the own box, carried to the world.
+    min_x = min_y = HUGE_VAL;
+    max_x = max_y = -HUGE_VAL;
+    for (int i = 0; i < 8; ++i) {
+      const Coord3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+      const Coord3 w = apply_transform(*ocs_, c);
+      min_x = std::min(min_x, w.x);
+      min_y = std::min(min_y, w.y);
+      max_x = std::max(max_x, w.x);
+      max_y = std::max(max_y, w.y);
+    }
+  }
+  known = known && std::isfinite(min_x) && std::isfinite(min_y) && std::isfinite(max_x) &&
+          std::isfinite(max_y) && min_x <= max_x && min_y <= max_y;
+  if (!known) {
+    // Nothing to judge by: never culled.
+    bounds_[0] = bounds_[1] = -HUGE_VALF;
+    bounds_[2] = bounds_[3] = HUGE_VALF;
+    return;
+  }
+  auto down = [](double v) {
+    const float f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -HUGE_VALF) : f;
+  };
+  auto up = [](double v) {
+    const float f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, HUGE_VALF) : f;
+  };
+  bounds_[0] = down(min_x);
+  bounds_[1] = down(min_y);
+  bounds_[2] = up(max_x);
+  bounds_[3] = up(max_y);
+}
 
 void DXF_Entity::assign_colour_number(int32_t number) {
   colour_number_ = number;

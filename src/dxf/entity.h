@@ -21,12 +21,22 @@ class Entity_List;
 // given the point is carried by it (apply_transform) before the view applies.
 using ScreenMapper = ScreenPoint (*)(void* user_data, const Coord3& p, const Matrix44* m);
 
+// A box in world x and y.
+struct WorldBox {
+  double min_x, min_y, max_x, max_y;
+};
+
 struct PaintContext {
   Canvas* canvas = nullptr;
   ScreenMapper mapper = nullptr;
   void* user_data = nullptr;
   // Closed shapes are filled in their colour (the FillClosed setting).
   bool fill_closed = false;
+  // When given: the world x/y box beyond which nothing the mapper maps can
+  // touch the picture, widened by a few pixels for marks and line ends. An
+  // entity wholly outside it is not drawn, only its effect on the canvas
+  // state is kept, so the picture is the same as drawing everything.
+  const WorldBox* visible = nullptr;
 
   ScreenPoint map(const Coord3& p, const Matrix44* m) const { return mapper(user_data, p, m); }
 };
@@ -80,12 +90,30 @@ class DXF_Entity {
     if (canvas.pen_colour() != colour) canvas.set_pen_colour(colour);
   }
 
+  // For entities drawn from their own points: true when the entity lies
+  // wholly outside the visible box (only at the top level, where its
+  // coordinates and the box's are both world).
+  bool culled(const PaintContext& ctx, const Matrix44* parent) const {
+    if (ctx.visible == nullptr || parent != nullptr) return false;
+    if (bounds_[0] != bounds_[0]) cache_bounds();  // not worked out yet
+    const WorldBox& v = *ctx.visible;
+    return bounds_[2] < v.min_x || bounds_[0] > v.max_x || bounds_[3] < v.min_y || bounds_[1] > v.max_y;
+  }
+  // The box of the defining points in own coordinates; false when there is
+  // none to cull by.
+  virtual bool own_bounds(Coord3& min, Coord3& max) const;
+
   uint32_t colour_ = 0;
   int32_t colour_number_ = 0;
   int32_t map_tag_ = 0;
   // The extrusion is not stored apart: it is row 2 of this matrix, or (0, 0, 1)
   // when there is none. Keeps the millions of plain entities small.
   MatrixPtr ocs_;
+
+ private:
+  void cache_bounds() const;
+  // World min x, min y, max x, max y, rounded outwards; NaN until painted.
+  mutable float bounds_[4] = {__builtin_nanf(""), 0, 0, 0};
 };
 
 // Axes of the object coordinate system for an extrusion (arbitrary-axis rule).

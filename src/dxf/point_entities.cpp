@@ -45,7 +45,13 @@ Point_::Point_(const Coord3& extrusion, int32_t colour_number, const Coord3& pos
   build_ocs(extrusion);
 }
 
+bool Point_::own_bounds(Coord3& min, Coord3& max) const {
+  Point_::grow_extents(max, min);
+  return true;
+}
+
 void Point_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
   use_pen(c, colour_);
   const ScreenPoint p = ctx.map(position_, chain_transforms(ocs_.get(), parent));
@@ -89,6 +95,20 @@ void Text_::paint_text(const PaintContext& ctx, const std::string& text) const {
     default: break;  // keeps whatever the previous text left
   }
   const ScreenPoint p = ctx.map(alignment_, ocs_.get());
+  if (ctx.visible != nullptr) {
+    // Far enough outside that no glyph can reach the picture: glyphs are
+    // narrower than twice the cell height and reach at most one cell below
+    // the base line. The font and alignment are set all the same.
+    const double world_per_pixel = std::fabs(height_) / static_cast<double>(h);
+    const double reach_x = (static_cast<double>(text.size()) * 2.0 + 2.0) * (h + 2) * world_per_pixel;
+    const double reach_y = 2.0 * (h + 2) * world_per_pixel;
+    const Coord3 w = ocs_ ? apply_transform(*ocs_, alignment_) : alignment_;
+    const WorldBox& v = *ctx.visible;
+    if (w.x + reach_x < v.min_x || w.x - reach_x > v.max_x || w.y + reach_y < v.min_y ||
+        w.y - reach_y > v.max_y) {
+      return;
+    }
+  }
   c.text_out(p.x, p.y, text);
 }
 
@@ -117,7 +137,13 @@ Attdef_::Attdef_(const Coord3& extrusion, int32_t colour_number, double height,
 Line_::Line_(const Coord3& start, int32_t colour_number, const Coord3& end)
     : Point_(world_z_axis, colour_number, start), end_(end) {}
 
+bool Line_::own_bounds(Coord3& min, Coord3& max) const {
+  Line_::grow_extents(max, min);
+  return true;
+}
+
 void Line_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
   use_pen(c, colour_);
   const Matrix44* m = chain_transforms(ocs_.get(), parent);
@@ -139,7 +165,16 @@ Circle_::Circle_(const Coord3& extrusion, int32_t colour_number, double radius,
                  const Coord3& centre)
     : Point_(extrusion, colour_number, centre), radius_(radius) {}
 
+// The whole circle's box, also for arcs: a part of it is never larger.
+bool Circle_::own_bounds(Coord3& min, Coord3& max) const {
+  const Coord3 r{std::fabs(radius_), std::fabs(radius_), std::fabs(radius_)};
+  stretch_min(min, coord_sub(position_, r));
+  stretch_max(max, coord_add(position_, r));
+  return true;
+}
+
 void Circle_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
   use_pen(c, colour_);
   const Matrix44* m = chain_transforms(ocs_.get(), parent);
@@ -169,6 +204,7 @@ Arc_::Arc_(const Coord3& extrusion, int32_t colour_number, double radius, double
       end_degrees_(end_angle) {}
 
 void Arc_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
   use_pen(c, colour_);
   // The matrix is copied: the mapper may chain transforms of its own.

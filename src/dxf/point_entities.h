@@ -18,6 +18,7 @@ class Point_ : public DXF_Entity {
 
  protected:
   Point_() = default;
+  bool own_bounds(Coord3& min, Coord3& max) const override;
   Coord3 position_;
 };
 
@@ -85,6 +86,9 @@ class Line_ : public Point_ {
   void grow_extents(Coord3& max, Coord3& min) const override;
   const Coord3& end() const { return end_; }
 
+ protected:
+  bool own_bounds(Coord3& min, Coord3& max) const override;
+
  private:
   Coord3 end_;
 };
@@ -98,6 +102,7 @@ class Circle_ : public Point_ {
   double radius() const { return radius_; }
 
  protected:
+  bool own_bounds(Coord3& min, Coord3& max) const override;
   double radius_;
 };
 

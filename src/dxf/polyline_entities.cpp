@@ -72,7 +72,23 @@ void Polyline_::paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n
   c.set_brush_style(Canvas::BrushStyle::clear);
 }
 
+bool Polyline_::own_bounds(Coord3& min, Coord3& max) const {
+  Polyline_::grow_extents(max, min);
+  return count_ > 0;
+}
+
+void Polyline_::keep_state(const PaintContext& ctx, bool closed) const {
+  if (!closed) return;
+  Canvas& c = *ctx.canvas;
+  if (ctx.fill_closed) c.set_brush_colour(colour_);
+  c.set_brush_style(Canvas::BrushStyle::clear);
+}
+
 void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) {
+    keep_state(ctx, closed_);
+    return;
+  }
   use_pen(*ctx.canvas, colour_);
   const ScreenPoint* pts = map_points(ctx, chain_transforms(ocs_.get(), parent));
   paint_run(ctx, pts, count_, closed_);
@@ -107,6 +123,7 @@ Polygon_mesh_::Polygon_mesh_(int32_t count, int32_t colour_number, int32_t flags
       closed_n_((flags & 32) != 0) {}
 
 void Polygon_mesh_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
   use_pen(c, colour_);
   // Sizes that do not match the points would index past them.
@@ -144,6 +161,7 @@ Polyface_mesh_::Polyface_mesh_(int32_t vertex_count, int32_t colour_number,
 }
 
 void Polyface_mesh_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
   use_pen(c, colour_);
   const Matrix44* m = chain_transforms(ocs_.get(), parent);

@@ -24,6 +24,11 @@ class Polyline_ : public DXF_Entity {
   const Coord3* points() const { return points_.get(); }
 
  protected:
+  bool own_bounds(Coord3& min, Coord3& max) const override;
+  // What drawing would have left on the canvas (the brush), for a shape
+  // that is not drawn because it is out of sight.
+  void keep_state(const PaintContext& ctx, bool closed) const;
+
   // For the meshes: every point kept, no closing rule, no matrix.
   struct KeepAll {};
   Polyline_(KeepAll, int32_t colour_number, const Coord3* points, int32_t count);

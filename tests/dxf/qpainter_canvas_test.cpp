@@ -52,6 +52,7 @@ TEST(QPainterCanvas, XorTwiceRestoresAndPixelsIgnoreIt) {
   {
     QPainterCanvas c(image);
     c.set_pen_mode(Canvas::PenMode::xor_);
+    c.set_pen_colour(0xFFFFFF);
     c.move_to(0, 0);
     c.line_to(5, 0);
     c.pixel(3, 3, 0x00FF00);
