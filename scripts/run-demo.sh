@@ -1,11 +1,37 @@
 #!/usr/bin/env bash
-# Sets everything up, then starts the demo host with the control.
+# Sets everything up, then starts the demo host on a sample town, with the
+# feed tool playing a tracking server that moves a few dozen vehicles along
+# its streets past a landmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
 export ORVANTA_DATA_DIR="${ORVANTA_DATA_DIR:-$PWD/build/demo-data}"
+mkdir -p "$ORVANTA_DATA_DIR"
+town="$ORVANTA_DATA_DIR/town.dxf"
+[ -f "$town" ] || build/tools/orvanta-sample-town/orvanta-sample-town "$town"
+if [ ! -f "$ORVANTA_DATA_DIR/orvanta.cfg" ]; then
+  printf '[ORVANTA]\r\nDEFMAP=town.dxf\r\nTYPEMAP=1\r\n' > "$ORVANTA_DATA_DIR/orvanta.cfg"
+fi
+[ -f "$ORVANTA_DATA_DIR/map.udp" ] || printf '127.0.0.1#4444@5555\r\n' > "$ORVANTA_DATA_DIR/map.udp"
+
+run=(build/src/demo/mapdemo)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting mapdemo in a virtual X server (xvfb-run)." >&2
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/src/demo/mapdemo
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
 fi
-exec build/src/demo/mapdemo
+
+"${run[@]}" &
+demo=$!
+feed=""
+cleanup() { [ -n "$feed" ] && kill "$feed" 2>/dev/null || true; }
+trap cleanup EXIT
+trap 'kill -TERM $demo 2>/dev/null || true' INT TERM
+
+sleep 3  # the control binds its channels first
+build/tools/orvanta-feed/orvanta-feed --udp 127.0.0.1:4444 --from 5555 \
+  --objects 36 --types 101,102,103,104,105,106,107,110,111,112 \
+  --landmarks 1 --distance 80 --dxf "$town" --rate 40 --seconds 86400 \
+  > "$ORVANTA_DATA_DIR/feed.log" 2>&1 &
+feed=$!
+wait "$demo"

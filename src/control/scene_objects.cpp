@@ -51,6 +51,7 @@ TObjetoEscena& Tzelmap::CreateSceneObject(bool userObject, const DataRecord& rec
   const QPixmap& picture = pictures_[static_cast<size_t>(object->PictureId)];
   object->Width = picture.width();
   object->Height = picture.height();
+  landmarksDirty_ = true;
   return Objects.add(std::move(object));
 }
 
@@ -105,8 +106,9 @@ void Tzelmap::ShowDataDialog(TObjetoEscena& object) {
   modal::exec(dialog);
   if (!dialog.DeleteRequested) return;
   try {
-    PlacedObjects.erase(dialog.ObjectName);
+    RemovePlaced(dialog.ObjectName);
     object.MarkDeleted(Objects, random_);
+    landmarksDirty_ = true;
     SaveMapObjects();
   } catch (...) {
     // a failure here only ends the deletion
@@ -119,13 +121,13 @@ void Tzelmap::ReadObjectFile(const std::string& mapPath) {
   auto entries = ReadObjectEntries(file, mapPath, [this](const std::string& name) { return Objects.contains(name); });
   for (const ObjectFileEntry& entry : entries) {
     if (entry.alreadyPresent) {
-      PlacedObjects.insert(entry.name);
+      AddPlaced(entry.name);
       continue;
     }
     try {
       TObjetoEscena& object = CreateSceneObject(true, entry.record);
       object.StoreData(entry.record, *this);
-      PlacedObjects.insert(entry.name);
+      AddPlaced(entry.name);
     } catch (const DuplicateNameError&) {
       // the object is abandoned; reading goes on
     }

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
+#include "tracking/messages_center.h"
 
 namespace orvanta {
 
@@ -44,6 +45,7 @@ void MapImage::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.drawImage(event->rect(), picture_, event->rect());
   map_->PaintSceneObjects(p, event->rect());
+  map_->PaintOverlays(p);
 }
 
 // Scene objects sit over the map: a press on one is theirs, not the map's,
@@ -126,6 +128,12 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   zoomRepeatTimer = new QTimer(this);
   zoomRepeatTimer->setInterval(1000);
 
+  // The socket module and the channels, then the session log.
+  DataSockets = std::make_unique<Tdatasockets>(*this);
+  if (!designing_) CreateChannels();
+  SessionLogActive = false;
+  if (!designing_ && ConfigData.SesionLog) SessionLogActive = BeginSessionLog();
+
   replayTimer = new QTimer(this);
   replayTimer->setInterval(200);
 
@@ -139,15 +147,27 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
          qMax(ConfigData.Height, designing_ ? kDesignMinHeight : 0));
   CreateChildControls();
   LayoutChildren();
+
+  if (!designing_) MessagesCenter = new TfrmMsgsBox(this);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+
+  // The start-up map, without saving the objects of a map on show first.
+  if (!designing_ && !ConfigData.DefMap.empty()) OpenMap(ConfigData.DefMap, ConfigData.TypeMap, -1, true);
 }
 
 Tzelmap::~Tzelmap() {
   // Shutdown order: stop a replay, end the session log and save the objects
   // of the map on show before anything is freed.
   if (!designing_) {
+    EndSessionLog();
+    WriteObjectFile(ConfigData.CurrentMap);
+    delete MessagesCenter;
+    MessagesCenter = nullptr;
   }
   if (replayTimer) replayTimer->stop();
   if (zoomRepeatTimer) zoomRepeatTimer->stop();
+  // Closing notices go out on every channel as the socket module goes.
+  DataSockets.reset();
 }
 
 QToolButton* Tzelmap::MakeButton(const char* name, const char* glyph, const char* hint) {
@@ -196,6 +216,14 @@ void Tzelmap::CreateChildControls() {
   printBtn = MakeButton("printBtn", "PRNVISTA", "Print view");
   msgCenterBtn = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");
   communicateBtn = MakeButton("communicateBtn", "ZELCHAT", "Communicate");
+  connect(fitAllBtn, &QToolButton::clicked, this, &Tzelmap::FitAllAction);
+  connect(lastViewBtn, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
+  // The zoom buttons have no click: a press zooms at once and repeats.
+  for (QToolButton* zoom : {zoomInBtn, zoomOutBtn}) {
+    connect(zoom, &QToolButton::pressed, this, [this, zoom] { ZoomBtnMouseDown(zoom, Qt::LeftButton); });
+    connect(zoom, &QToolButton::released, this, &Tzelmap::ZoomBtnMouseUp);
+  }
+  connect(zoomRepeatTimer, &QTimer::timeout, this, &Tzelmap::ZoomRepeatTick);
 
   sliderPanel = new QWidget(toolPanel);
   sliderPanel->setObjectName("sliderPanel");
@@ -249,23 +277,6 @@ void Tzelmap::LayoutChildren() {
   coordLabel->adjustSize();
   scaleLabel->adjustSize();
   update();
-}
-
-void Tzelmap::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  DownX = x;
-  DownY = y;
-  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
-}
-
-void Tzelmap::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
-  if (!ObjectAt(QPoint(x, y)))
-    mapImage->setCursor(MapCursorShape(LandmarkArmed ? crLandmark : PathActive ? crPath : crMapCross));
-  if (OnMouseMove) OnMouseMove(this, shift, x, y);
-}
-
-void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  VectorDragging = false;
-  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 }  // namespace orvanta

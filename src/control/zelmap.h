@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "control/view_transform.h"
+#include "dxf/dxf_object.h"
 #include "platform/component_registry.h"
+#include "tracking/datasockets.h"
 #include "tracking/scene_object.h"
+#include "tracking/session_log.h"
 
 class QLabel;
 class QTimer;
@@ -23,6 +26,7 @@ class QToolButton;
 
 namespace orvanta {
 
+class TfrmMsgsBox;
 class Tzelmap;
 
 // mapImage: the picture into which the map, the path and the rubber bands are
@@ -59,7 +63,7 @@ class HighlightShape : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-class Tzelmap : public QWidget, public SceneContext {
+class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler {
   Q_OBJECT
  public:
   // `designing`: placed in a form designer; no file, network or window work.
@@ -125,8 +129,10 @@ class Tzelmap : public QWidget, public SceneContext {
   bool PathActive = false;
   uint32_t OperationMode = 0;
   uint32_t BackColor = 0xFFFFFF;  // 0x00BBGGRR
-  std::vector<std::string> DrawingTree;
+  std::unique_ptr<dxf::DXF_Object> Drawing;
+  std::vector<dxf::TreeLine> DrawingTree;
   std::vector<std::string> ReaderMessages;
+  QImage SourceBitmap;  // the raster map as loaded
   std::set<std::string> PlacedObjects;  // sorted, no duplicates
   QTimer* replayTimer = nullptr;
 
@@ -171,6 +177,62 @@ class Tzelmap : public QWidget, public SceneContext {
   const QPixmap& Picture(int32_t id) const { return pictures_[static_cast<size_t>(id)]; }
   int32_t PictureCount() const { return static_cast<int32_t>(pictures_.size()); }
 
+  // --- map loading (map_loading.cpp) ---
+  // Loads a map by file name or path; type 1 vector, 2 raster. noSave: the
+  // objects of the map on show are not written first (the start-up map).
+  void OpenMap(const std::string& name, int32_t type, int32_t value, bool noSave);
+  void ResetMap();
+  void LoadVectorMap(const std::string& path);
+  void BuildDrawingTree();
+  void LoadRasterMap(const std::string& path);
+  void LoadLegend(const std::string& fileName);
+
+  // --- rendering (rendering.cpp) ---
+  void RedrawScene();
+  void DrawPath();
+  // The zoom-window rubber band, drawn over the map until the drag ends.
+  QRect FocusRect;
+  void PaintOverlays(QPainter& painter) const;
+
+  // --- view actions and mouse tools (view_actions.cpp) ---
+  void FitAllAction();
+  void LastViewAction();
+  void ZoomStepAction(QToolButton* button);
+  void ZoomBtnMouseDown(QToolButton* button, Qt::MouseButton mouseButton);
+  void ZoomBtnMouseUp();
+  void ZoomRepeatTick();
+  // The coordinate text for a point of the map picture.
+  void ShowCoordinates(int x, int y);
+  int32_t DragStartX = 0, DragStartY = 0;
+  int32_t VectorDragStartX = 0, VectorDragStartY = 0, VectorDragX = 0, VectorDragY = 0;
+  bool RasterDragging = false;
+  // Called for the next left click inside the map while LandmarkArmed.
+  std::function<void(int x, int y)> OnPlaceLandmark;
+
+  // --- tracking (record_processing.cpp) ---
+  // The socket module with every channel; created with the control.
+  std::unique_ptr<Tdatasockets> DataSockets;
+  // The messages center window (none while designing).
+  TfrmMsgsBox* MessagesCenter = nullptr;
+  // The session log being written.
+  SessionLogWriter SessionLog;
+  const std::string& SessionFileName() const { return SessionLog.FileName(); }
+  bool BeginSessionLog();
+  void EndSessionLog();
+  // Sets up the channels from the channel tables.
+  void CreateChannels();
+  // ChannelRecordHandler
+  bool ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::span<const uint8_t> payload) override;
+  void ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload) override;
+  std::string CurrentMapForAnnounce() override;
+  // The proximity check of an object just updated against every landmark.
+  void CheckLandmarks(TObjetoEscena& object);
+  // Adds a line to the messages center and shows it.
+  void PostMessage(const std::string& text, bool noRepeat);
+  // PlacedObjects changes go through these, so the landmark cache follows.
+  void AddPlaced(const std::string& name);
+  void RemovePlaced(const std::string& name);
+
   // SceneContext
   const std::string& CurrentMapName() const override;
   int32_t CurrentMapKind() const override;
@@ -185,6 +247,11 @@ class Tzelmap : public QWidget, public SceneContext {
   // Loads (once) and shares the picture of that name for scene objects.
   int32_t PictureFor(int32_t type, int32_t id);
 
+  bool SendReply(const ChannelRef& channel, std::span<const uint8_t> bytes);
+  const std::vector<TObjetoEscena*>& Landmarks();
+
+  std::vector<TObjetoEscena*> landmarkCache_;
+  bool landmarksDirty_ = true;
   std::vector<QPixmap> pictures_;
   std::unordered_map<std::string, int32_t> pictureIndex_;
   std::mt19937 random_{std::random_device{}()};

@@ -40,6 +40,7 @@ void TObjetoEscena::LoadData(const DataRecord& r, const SceneContext& context) {
   State = Data.landmark ? osLandmark : osOrdinary;
   MapName = ResolveMap(r.map.view(), context);
   Data.map = MapName;
+  PositionValid = ConvertPosition(r.x.view(), r.y.view(), r.z.view(), WorldX, WorldY);
 }
 
 void TObjetoEscena::ApplyData(const DataRecord& r, const SceneContext& context) {
@@ -66,6 +67,9 @@ void TObjetoEscena::ApplyData(const DataRecord& r, const SceneContext& context) 
 }
 
 bool TObjetoEscena::Place(double wx, double wy, bool show, SceneContext& context) {
+  WorldX = wx;
+  WorldY = wy;
+  PositionValid = true;
   const int32_t hw = roundToInt(Width / 2.0), hh = roundToInt(Height / 2.0);
   if (show) {
     int32_t sx = 0, sy = 0;
@@ -94,6 +98,9 @@ bool TObjetoEscena::StoreData(const DataRecord& r, const SceneContext& context) 
   double wx = 0, wy = 0;
   if (!ConvertPosition(r.x.view(), r.y.view(), r.z.view(), wx, wy)) return false;
   ApplyData(r, context);
+  WorldX = wx;
+  WorldY = wy;
+  PositionValid = true;
   return true;
 }
 
@@ -105,6 +112,9 @@ bool TObjetoEscena::StorePosition(const PositionRecord& r) {
   Data.y = r.y;
   Data.z = r.z;
   Data.velocity = r.velocity;
+  WorldX = wx;
+  WorldY = wy;
+  PositionValid = true;
   return true;
 }
 

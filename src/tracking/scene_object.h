@@ -70,6 +70,12 @@ class TObjetoEscena {
   std::string MapName;
   bool ReplayShown = false;
 
+  // The stored X and Y as numbers, kept in step with their texts so the
+  // landmark check never converts text; PositionValid is false while the
+  // texts do not convert (an object created from such a record).
+  double WorldX = 0, WorldY = 0;
+  bool PositionValid = false;
+
   // The picture's place on the map picture.
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
   bool Visible = false;

@@ -1,0 +1,221 @@
+// What the control does with each record from a tracking server: reply, log,
+// apply, check, in that order, one record at a time on the user-interface
+// thread. Also the session log and the channels' set-up.
+#include <cmath>
+
+#include "config/config_data.h"
+#include "control/zelmap.h"
+#include "platform/data_folder.h"
+#include "tracking/messages_center.h"
+
+namespace orvanta {
+
+namespace {
+constexpr const char* kNoMap = "NINGUNO";
+}
+
+void Tzelmap::CreateChannels() {
+  if (!DataSockets) return;
+  DataSockets->CreateChannels(Paths(), ConfigData.Tcp, ConfigData.Udp);
+}
+
+bool Tzelmap::BeginSessionLog() {
+  if (designing()) return false;
+  return SessionLog.Begin(Paths().DataDir, LocalDateTime::Now());
+}
+
+void Tzelmap::EndSessionLog() {
+  if (designing() || !SessionLogActive) return;
+  SessionLogActive = false;
+  SessionLog.End(LocalDateTime::Now());
+}
+
+std::string Tzelmap::CurrentMapForAnnounce() { return ConfigData.CurrentMap; }
+
+void Tzelmap::PostMessage(const std::string& text, bool noRepeat) {
+  if (!MessagesCenter) return;
+  MessagesCenter->ShowWindow();
+  MessagesCenter->AddMessage(text, noRepeat);
+}
+
+void Tzelmap::AddPlaced(const std::string& name) {
+  if (PlacedObjects.insert(name).second) landmarksDirty_ = true;
+}
+
+void Tzelmap::RemovePlaced(const std::string& name) {
+  if (PlacedObjects.erase(name)) landmarksDirty_ = true;
+}
+
+// The landmarks named in PlacedObjects, in list order, resolved once per
+// change of the list or of the objects instead of once per record.
+const std::vector<TObjetoEscena*>& Tzelmap::Landmarks() {
+  if (landmarksDirty_) {
+    landmarkCache_.clear();
+    for (const std::string& name : PlacedObjects)
+      if (TObjetoEscena* l = Objects.find(name)) landmarkCache_.push_back(l);
+    landmarksDirty_ = false;
+  }
+  return landmarkCache_;
+}
+
+bool Tzelmap::SendReply(const ChannelRef& channel, std::span<const uint8_t> bytes) {
+  if (!DataSockets) return true;
+  SendResult result = channel.kind == ChannelRef::Kind::Tcp ? DataSockets->SendTcp(channel.key, bytes)
+                                                            : DataSockets->SendUdp(channel.key, bytes);
+  return result != SendResult::Failed;
+}
+
+bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::span<const uint8_t> payload) {
+  RecordBuffer reply{};
+  auto replyBytes = [&reply](size_t length) { return std::span<const uint8_t>(reply.data(), length); };
+  auto logFailed = [this] { SessionLogActive = SessionLog.Active(); };
+
+  switch (code) {
+    case MessageCode::IdentifyRequest: {
+      IdentifyReply r;
+      r.channelKey = channel.key;
+      r.mapName = ConfigData.CurrentMap.empty() ? std::string(kNoMap) : ConfigData.CurrentMap;
+      return SendReply(channel, replyBytes(encodeRecord(r, reply)));
+    }
+    case MessageCode::DataRecord: {
+      DataRecord r = decodeDataRecord(payload);
+      if (!ConfigData.Silent && !SendReply(channel, replyBytes(encodeRecord(ObjectAck{r.id, r.type, r.status}, reply))))
+        return false;
+      if (SessionLogActive && !SessionLog.LogData(r, channel.host)) logFailed();
+      std::string name = TObjetoEscena::ObjectName(r.type, r.id);
+      TObjetoEscena* object = Objects.find(name);
+      if (!object) {
+        try {
+          object = &CreateSceneObject(false, r);
+        } catch (const DuplicateNameError&) {
+          // During a replay the new object takes the replay name, which a
+          // recorded object of the same type and id may hold already.
+          return false;
+        }
+      }
+      if (View.ViewBusy || ReplayActive)
+        object->StoreData(r, *this);
+      else
+        object->UpdateData(r, true, *this);
+      if (object->Data.landmark)
+        AddPlaced(name);
+      else
+        RemovePlaced(name);
+      CheckLandmarks(*object);
+      SceneChanged();
+      return true;
+    }
+    case MessageCode::MessageRecord: {
+      MessageRecord m = decodeMessageRecord(payload);
+      if (!ConfigData.Silent) {
+        size_t n = encodeCodeOnly(MessageCode::MessageAck, reply);
+        if (!SendReply(channel, replyBytes(n))) return false;
+      }
+      if (SessionLogActive && !SessionLog.LogMessage(m, channel.host)) logFailed();
+      PostMessage("IP: " + m.sender.str() + "  " + m.text.str(), false);
+      return true;
+    }
+    case MessageCode::PositionRecord: {
+      PositionRecord p = decodePositionRecord(payload);
+      if (!ConfigData.Silent && !SendReply(channel, replyBytes(encodeRecord(ObjectAck{p.id, p.type, p.status}, reply))))
+        return false;
+      if (SessionLogActive && !SessionLog.LogPosition(p, channel.host)) logFailed();
+      TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id));
+      if (!object) return true;  // a position never creates an object
+      if (View.ViewBusy || ReplayActive)
+        object->StorePosition(p);
+      else
+        object->UpdatePosition(p, true, *this);
+      CheckLandmarks(*object);
+      SceneChanged();
+      return true;
+    }
+    case MessageCode::MapRecord: {
+      MapRecord m = decodeMapRecord(payload);
+      if (SessionLogActive && !SessionLog.LogMap(m, channel.host)) logFailed();
+      if (ConfigData.ChangeMap && !ReplayActive) OpenMap(m.mapName.str(), m.mapType, -1, false);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void Tzelmap::ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload) {
+  switch (code) {
+    case MessageCode::DataRecord: {
+      DataRecord r = decodeDataRecord(payload);
+      std::string name = TObjetoEscena::ObjectName(r.type, r.id, true);
+      TObjetoEscena* object = Objects.find(name);
+      try {
+        if (!object) {
+          object = &CreateSceneObject(false, r);
+          Objects.rename(*object, name);
+        }
+      } catch (const DuplicateNameError&) {
+        return;
+      }
+      if (View.ViewBusy)
+        object->StoreData(r, *this);
+      else
+        object->UpdateData(r, true, *this);
+      if (object->Data.landmark)
+        AddPlaced(name);
+      else
+        RemovePlaced(name);
+      CheckLandmarks(*object);
+      SceneChanged();
+      return;
+    }
+    case MessageCode::MessageRecord: {
+      MessageRecord m = decodeMessageRecord(payload);
+      PostMessage("IP: " + m.sender.str() + "  " + m.text.str(), false);
+      return;
+    }
+    case MessageCode::PositionRecord: {
+      PositionRecord p = decodePositionRecord(payload);
+      TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, true));
+      if (!object) return;
+      if (View.ViewBusy)
+        object->StorePosition(p);
+      else
+        object->UpdatePosition(p, true, *this);
+      CheckLandmarks(*object);
+      SceneChanged();
+      return;
+    }
+    case MessageCode::MapRecord: {
+      MapRecord m = decodeMapRecord(payload);
+      if (ConfigData.ChangeMap) OpenMap(m.mapName.str(), m.mapType, -1, false);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void Tzelmap::CheckLandmarks(TObjetoEscena& o) {
+  if (SliderDragging || o.State != osOrdinary) return;
+  for (TObjetoEscena* l : Landmarks()) {
+    if (l->MapName != TObjetoEscena::kAllMaps && l->MapName != ConfigData.CurrentMap) continue;
+    double d = -1;
+    if (l->PositionValid && o.PositionValid) d = std::hypot(l->WorldX - o.WorldX, l->WorldY - o.WorldY);
+    if (d <= 0 || d > l->Data.distance) continue;
+    PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
+    if (l->UserObject || ReplayActive || !DataSockets) continue;
+    LandmarkAlert alert;
+    alert.landmarkId = l->Data.id;
+    alert.landmarkType = l->Data.type;
+    alert.objectId = o.Data.id;
+    alert.objectType = o.Data.type;
+    alert.x = o.Data.x;
+    alert.y = o.Data.y;
+    alert.z = o.Data.z;
+    alert.velocity = o.Data.velocity;
+    RecordBuffer buffer{};
+    size_t n = encodeRecord(alert, buffer);
+    DataSockets->SendToAllServers(std::span<const uint8_t>(buffer.data(), n));
+  }
+}
+
+}  // namespace orvanta
