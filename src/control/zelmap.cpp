@@ -253,11 +253,14 @@ std::array<QToolButton*, 15> Tzelmap::toolbarButtons() const {
 
 void Tzelmap::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (mapImage) LayoutChildren();
+  // Qt delivers a hidden widget's resize when it is first shown or grabbed;
+  // laying out again for the same size would wipe the picture on show.
+  if (mapImage && size() != laidOutSize_) LayoutChildren();
 }
 
 void Tzelmap::LayoutChildren() {
   const int w = width(), h = height();
+  laidOutSize_ = size();
   View.setSize(w, h, kToolbarHeight);
   mapImage->setGeometry(0, 0, w, h);
   mapImage->resizePicture(QSize(w, h));

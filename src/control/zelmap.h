@@ -260,6 +260,7 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);
 
   bool designing_;
+  QSize laidOutSize_;
 };
 
 }  // namespace orvanta

@@ -1,0 +1,214 @@
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "config/config_data.h"
+#include "control/zelmap.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "support/qt_test_support.h"
+#include "tracking/messages_center.h"
+#include "tracking/object_file.h"
+
+using namespace orvanta;
+
+namespace {
+
+const std::string kPlan = std::string(ORVANTA_FIXTURES_DIR) + "/dxf/plan.dxf";
+
+struct Control {
+  test::ScopedDataDir data;
+  test::TempDir elsewhere;
+  std::unique_ptr<Tzelmap> map;
+  explicit Control(std::vector<std::string> cfg = {"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"}) {
+    qputenv("ORVANTA_NO_PAUSES", "1");
+    writeTextLines(data.file("orvanta.cfg"), cfg);
+    map = std::make_unique<Tzelmap>(nullptr);
+  }
+  std::string scale() const { return map->scaleLabel->text().toStdString(); }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const QString& l : map->MessagesCenter->findChild<QPlainTextEdit*>("MemoMsg")->toPlainText().split('\n'))
+      if (!l.isEmpty()) out.push_back(l.toStdString());
+    return out;
+  }
+};
+
+void writeImage(const std::string& path, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+}
+
+}  // namespace
+
+TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
+  Control c;
+  std::string source = c.elsewhere.file("plan.dxf");
+  ASSERT_TRUE(copyFile(kPlan, source));
+  DataRecord cone;
+  cone.id = 1001;
+  cone.type = 100;
+  cone.x = "50";
+  cone.y = "40";
+  cone.z = "0";
+  ASSERT_TRUE(WriteObjectEntries(c.elsewhere.file("plan_dxf.UOB"), {{"OBJZEL_100_e1001", cone, false}}));
+
+  c.map->OpenMap(source, 1, -1, false);
+  std::string local = c.data.file("plan.dxf");
+  EXPECT_EQ(c.messages(), (std::vector<std::string>{"...loading map: " + source, "Data map transferred"}));
+  EXPECT_TRUE(fileExists(local));
+  EXPECT_TRUE(fileExists(c.data.file("plan_dxf.UOB")));
+  EXPECT_EQ(ConfigData.CurrentMap, local);
+  EXPECT_EQ(c.map->MapType, 1);
+  EXPECT_TRUE(c.map->DxfLoaded);
+  EXPECT_EQ(c.scale(), "1 : 1");
+  ASSERT_NE(c.map->FindObject("OBJZEL_100_e1001"), nullptr);
+  EXPECT_TRUE(c.map->FindObject("OBJZEL_100_e1001")->Visible);  // the fit placed it
+  EXPECT_TRUE(c.map->lastViewBtn->isEnabled());
+
+  // The same map again, by bare name in any case: nothing happens.
+  c.map->View.ZoomBy(0.8);
+  c.map->OpenMap("PLAN.DXF", 1, -1, false);
+  EXPECT_EQ(c.map->View.ScaleLeft, 1.25f);
+
+  // Missing maps leave the map on show.
+  c.map->OpenMap("nothere.dxf", 1, -1, false);
+  EXPECT_EQ(c.messages().back(), "Requested map not found: " + c.data.file("nothere.dxf"));
+  EXPECT_EQ(ConfigData.CurrentMap, local);
+}
+
+TEST(MapLoading, RasterWithoutGeoFileShowsPixelCoordinates) {
+  Control c;
+  writeImage(c.data.file("big.bmp"), 1600, 1200);
+  c.map->OpenMap("big.bmp", 2, -1, true);
+  EXPECT_EQ(c.map->MapType, 2);
+  EXPECT_EQ(c.scale(), "1 : 0.472");
+  EXPECT_FALSE(c.map->lastViewBtn->isEnabled());
+  double wx = -1, wy = -1;
+  c.map->View.ScreenToRaster(c.map->View.RasterLeft, c.map->View.RasterBottom, wx, wy);
+  EXPECT_NEAR(wx, 0, 1e-9);
+  EXPECT_NEAR(wy, 0, 1e-9);
+  c.map->ImageMouseMove({}, c.map->View.RasterLeft, c.map->View.RasterBottom);
+  EXPECT_EQ(c.map->coordLabel->text(), "X: 0   Y: 0");
+  EXPECT_NE(c.map->mapImage->canvas().pixelColor(400, 300), QColor(Qt::white));  // the image is drawn
+
+  // Zoom buttons on a raster never enable "Last view".
+  c.map->zoomInBtn->click();
+  EXPECT_FALSE(c.map->lastViewBtn->isEnabled());
+
+  // An unreadable image: the message box, and no map.
+  ASSERT_TRUE(writeFileAtomic(c.data.file("junk.bmp"), "not an image"));
+  std::string shown;
+  test::ScriptedDialogs script([&](QDialog& d) {
+    shown = d.findChild<QLabel*>("lblMsg")->text().toStdString();
+    return test::pressButton(d, "okBtn");
+  });
+  c.map->OpenMap("junk.bmp", 2, -1, true);
+  EXPECT_EQ(shown, "Map can\u00b4t be loaded");
+  EXPECT_EQ(c.map->MapType, 0);
+}
+
+TEST(MapLoading, ZoomButtonsLimitsAndLastView) {
+  Control c;
+  c.map->OpenMap(kPlan, 1, -1, true);
+  c.map->zoomInBtn->click();
+  EXPECT_EQ(c.scale(), "1.25 : 1");
+  EXPECT_TRUE(c.map->lastViewBtn->isEnabled());
+  for (int i = 0; i < 40; ++i) c.map->ZoomStepAction(c.map->zoomInBtn);
+  EXPECT_EQ(c.scale(), "100 : 1");
+  for (int i = 0; i < 60; ++i) c.map->ZoomStepAction(c.map->zoomOutBtn);
+  EXPECT_EQ(c.scale(), "1 : 5");
+  c.map->ZoomStepAction(c.map->zoomInBtn);
+  TViewState before = c.map->View.ViewPrevious;
+  c.map->lastViewBtn->click();
+  TViewState once = c.map->View.ViewCurrent;
+  c.map->lastViewBtn->click();
+  EXPECT_EQ(c.map->View.ViewCurrent, once);
+  EXPECT_EQ(once, before);
+  c.map->fitAllBtn->click();
+  EXPECT_EQ(c.scale(), "1 : 1");
+}
+
+TEST(MapLoading, ClickRecentresAndSmallDragsZoomNothing) {
+  Control c;
+  c.map->OpenMap(kPlan, 1, -1, true);
+  c.map->ZoomStepAction(c.map->zoomInBtn);
+  c.map->ImageMouseDown(Qt::LeftButton, {}, 300, 200);
+  c.map->ImageMouseUp(Qt::LeftButton, {}, 301, 201);
+  EXPECT_EQ(c.scale(), "1.25 : 1");  // the click keeps the zoom
+  double cx = 0, cy = 0;
+  c.map->View.ScreenToVector(400, 300, cx, cy);
+  double px = 0, py = 0;
+  c.map->View.ScreenToVector(300, 200, px, py);
+  TViewState v = c.map->View.ViewCurrent;
+  EXPECT_NEAR((v.XMin + v.XMax) / 2, v.CenterX, 1e-9);
+
+  TViewState before = c.map->View.ViewCurrent;
+  c.map->ImageMouseDown(Qt::LeftButton, {}, 100, 100);
+  c.map->ImageMouseMove({}, 102, 180);
+  c.map->ImageMouseUp(Qt::LeftButton, {}, 102, 180);
+  EXPECT_EQ(c.map->View.ViewCurrent, before);
+
+  c.map->ImageMouseDown(Qt::LeftButton, {}, 100, 100);
+  c.map->ImageMouseMove({}, 200, 180);
+  EXPECT_EQ(c.map->FocusRect, QRect(QPoint(100, 100), QPoint(200, 180)));
+  c.map->ImageMouseUp(Qt::LeftButton, {}, 200, 180);
+  EXPECT_TRUE(c.map->FocusRect.isNull());
+  EXPECT_GT(c.map->View.ScaleLeft, 1.25f);
+}
+
+TEST(MapLoading, ObjectsOfOtherMapsAndReplaysStayHidden) {
+  Control c;
+  c.map->OpenMap(kPlan, 1, -1, true);
+  auto make = [&](int id, const char* map, bool user) -> TObjetoEscena& {
+    DataRecord r;
+    r.id = id;
+    r.type = 101;
+    r.map = map;
+    r.x = "50";
+    r.y = "40";
+    r.z = "0";
+    return c.map->CreateSceneObject(user, r);
+  };
+  TObjetoEscena& everywhere = make(1, "", false);
+  TObjetoEscena& elsewhere = make(2, "other.dxf", false);
+  c.map->ReplayActive = true;
+  TObjetoEscena& replayed = make(3, "", false);
+  replayed.ReplayShown = false;
+  c.map->ReplayActive = false;
+  c.map->RedrawScene();
+  EXPECT_TRUE(everywhere.Visible);
+  EXPECT_FALSE(elsewhere.Visible);
+  EXPECT_FALSE(replayed.Visible);
+  c.map->ReplayActive = true;
+  c.map->HideObjects("ALL");
+  c.map->RedrawScene();
+  EXPECT_FALSE(everywhere.Visible);  // live objects stay hidden during a replay
+  replayed.ReplayShown = true;
+  c.map->RedrawScene();
+  EXPECT_TRUE(replayed.Visible);
+}
+
+TEST(Renderer, DrawsADrawingAndARasterToPng) {
+  test::TempDir dir;
+  writeImage(dir.file("photo.bmp"), 300, 200);
+  for (const std::string& map : {kPlan, dir.file("photo.bmp")}) {
+    std::string out = dir.file("out.png");
+    removeFile(out);
+    QProcess tool;
+    tool.start(ORVANTA_RENDER_TOOL, {QString::fromStdString(map), QString::fromStdString(out), "--size", "320x240"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QImage png(QString::fromStdString(out));
+    ASSERT_FALSE(png.isNull()) << map;
+    EXPECT_EQ(png.size(), QSize(320, 240));
+    bool drawn = false;
+    for (int y = 0; y < png.height() && !drawn; y += 3)
+      for (int x = 0; x < png.width() && !drawn; x += 3) drawn = png.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(drawn) << map;
+  }
+}
