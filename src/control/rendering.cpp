@@ -3,6 +3,7 @@
 // painted over the finished picture.
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 #include "config/config_data.h"
 #include "control/zelmap.h"
@@ -38,6 +39,14 @@ void Tzelmap::RedrawScene() {
       ctx.mapper = &MapVectorPoint;
       ctx.user_data = this;
       ctx.fill_closed = ConfigData.FillClosed;
+      // Entities wholly outside the picture (and a margin for marks and line
+      // ends) are left out; what is drawn stays the same.
+      dxf::WorldBox box{};
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      if (View.ScreenToVector(-8, picture.height() + 8, x0, y0) && View.ScreenToVector(picture.width() + 8, -8, x1, y1)) {
+        box = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+        ctx.visible = &box;
+      }
       for (const dxf::TreeLine& line : DrawingTree)
         if (line.list) line.list->paint_all(MapValue, ctx, nullptr);
     }
