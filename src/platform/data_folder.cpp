@@ -41,7 +41,9 @@ FilePaths& Paths() {
 }
 
 std::string SideFileName(const std::string& dataDir, const std::string& mapPath, const std::string& suffix) {
-  std::string name = extractFileName(mapPath);
+  // Map names may come from a server on another system: take either separator.
+  size_t slash = mapPath.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? mapPath : mapPath.substr(slash + 1);
   size_t firstDot = name.find('.');
   size_t lastDot = name.rfind('.');
   std::string base = firstDot == std::string::npos ? name : name.substr(0, firstDot);

@@ -2,8 +2,10 @@
 
 #include <unordered_set>
 
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
+#include "tracking/scene_object.h"
 #include "tracking/text_fields.h"
 
 namespace orvanta {
@@ -59,19 +61,10 @@ bool readGroup(GroupReader& in, DataRecord& r) {
 
 }  // namespace
 
-std::string ObjectNameFor(std::int32_t type, std::int32_t id) {
-  return "OBJZEL_" + intToStr(type) + "_e" + intToStr(id);
-}
+std::string ObjectNameFor(std::int32_t type, std::int32_t id) { return TObjetoEscena::ObjectName(type, id); }
 
 std::string ObjectFileNameFor(const std::string& dataDir, std::string_view mapPath) {
-  // Map names may come from a server on another system: take either separator.
-  const std::size_t slash = mapPath.find_last_of("/\\");
-  const std::string_view file = slash == std::string_view::npos ? mapPath : mapPath.substr(slash + 1);
-  const std::size_t firstDot = file.find('.');
-  const std::size_t lastDot = file.rfind('.');
-  const std::string_view base = file.substr(0, firstDot);
-  const std::string_view ext = lastDot == std::string_view::npos ? std::string_view() : file.substr(lastDot + 1);
-  return dataDir + std::string(base) + "_" + std::string(ext) + ".UOB";
+  return SideFileName(dataDir, std::string(mapPath), ".UOB");
 }
 
 std::vector<ObjectFileEntry> ParseObjectLines(const std::vector<std::string>& lines, std::string_view mapPath,

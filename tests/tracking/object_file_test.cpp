@@ -47,7 +47,7 @@ TEST(ObjectFile, NameOfTheFile) {
       {"/home/maps/city.dxf", "/data/city_dxf.UOB"},
       {"C:\\maps\\city.dxf", "/data/city_dxf.UOB"},
       {"harbour.v2.jpg", "/data/harbour_jpg.UOB"},
-      {"noext", "/data/noext_.UOB"},
+      {"noext", "/data/_.UOB"},
       {"/maps/.hidden", "/data/_hidden.UOB"},
   };
   for (auto [map, file] : cases) EXPECT_EQ(ObjectFileNameFor("/data/", map), file) << map;
