@@ -31,7 +31,7 @@ trap 'kill -TERM $demo 2>/dev/null || true' INT TERM
 sleep 3  # the control binds its channels first
 build/tools/orvanta-feed/orvanta-feed --udp 127.0.0.1:4444 --from 5555 \
   --objects 36 --types 101,102,103,104,105,106,107,110,111,112 \
-  --landmarks 1 --distance 80 --dxf "$town" --rate 40 --seconds 86400 \
+  --landmarks 1 --distance 80 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
   > "$ORVANTA_DATA_DIR/feed.log" 2>&1 &
 feed=$!
 wait "$demo"

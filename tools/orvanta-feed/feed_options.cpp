@@ -39,7 +39,9 @@ Movement
   --extent X0,Y0,X1,Y1  random-walk rectangle (default 0,0,1000,1000)
   --step D              map units moved per update (default 5)
   --dxf FILE            walk along the polylines and lines of a DXF drawing
-                        instead (its extents replace --extent)
+                        instead (its extents replace --extent); landmarks
+                        then stand on its paths
+  --dxf-layer NAME      only the lines of that layer (the streets)
   --seed N              random seed (default 1)
 
 Requests
@@ -152,6 +154,8 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       ok = toNumber(v, o.step) && o.step >= 0;
     } else if (opt == "--dxf") {
       o.dxf = v;
+    } else if (opt == "--dxf-layer") {
+      o.dxfLayer = v;
     } else if (opt == "--seed") {
       ok = toInt(v, o.seed, 0, UINT32_MAX);
     } else if (opt == "--message") {

@@ -34,6 +34,7 @@ struct Options {
   Extent extent;
   double step = 5;
   std::string dxf;
+  std::string dxfLayer;  // follow only this layer's lines
   std::vector<std::string> messages;
   std::vector<MapChange> maps;
   double drainSeconds = 2;  // waiting for late acknowledgements

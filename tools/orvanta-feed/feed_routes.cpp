@@ -22,7 +22,7 @@ Point Routes::randomPoint() {
   return {x(rng_), y(rng_)};
 }
 
-bool Routes::loadDxf(const std::string& file, std::string& error) {
+bool Routes::loadDxf(const std::string& file, std::string& error, const std::string& layerName) {
   std::unique_ptr<DXF_Object> drawing;
   try {
     drawing = std::make_unique<DXF_Object>(file);
@@ -36,6 +36,7 @@ bool Routes::loadDxf(const std::string& file, std::string& error) {
   }
   for (int32_t l = 0; l < drawing->layer_count(); ++l) {
     const DXF_Layer& layer = drawing->layer(l);
+    if (!layerName.empty() && layer.name() != layerName) continue;
     for (int32_t i = 0; i < layer.list_count(); ++i) {
       for (const auto& entity : layer.list(i).entities()) {
         std::vector<Point> path;
@@ -59,6 +60,12 @@ bool Routes::loadDxf(const std::string& file, std::string& error) {
   return true;
 }
 
+Point Routes::randomPathPoint() {
+  if (paths_.empty()) return randomPoint();
+  const auto& path = paths_[rng_() % paths_.size()];
+  return path[rng_() % path.size()];
+}
+
 Point Routes::start(int object) {
   Walker& w = walkers_[static_cast<std::size_t>(object)];
   if (paths_.empty()) {
@@ -67,8 +74,13 @@ Point Routes::start(int object) {
   }
   w.path = static_cast<std::size_t>(object) % paths_.size();
   w.segment = rng_() % (paths_[w.path].size() - 1);
-  w.along = 0;
-  w.at = paths_[w.path][w.segment];
+  // Spread the objects that share a street along it, both ways.
+  const Point a = paths_[w.path][w.segment], b = paths_[w.path][w.segment + 1];
+  const double t = std::uniform_real_distribution<double>(0, 1)(rng_);
+  w.along = t * std::hypot(b.x - a.x, b.y - a.y);
+  w.direction = rng_() % 2 ? 1 : -1;
+  if (w.direction < 0) w.along = std::hypot(b.x - a.x, b.y - a.y) - w.along;
+  w.at = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
   return w.at;
 }
 

@@ -23,13 +23,17 @@ class Routes {
   Routes(int objects, Extent extent, double step, std::uint32_t seed);
   // Walks along the drawing's paths; false (with `error`) when the file has
   // none. The extent becomes the drawing's.
-  bool loadDxf(const std::string& file, std::string& error);
+  // Only the entities of `layer` when it is not empty.
+  bool loadDxf(const std::string& file, std::string& error, const std::string& layer = {});
 
   Point start(int object);  // first position of an object
   Point next(int object);   // its next position
   std::size_t pathCount() const { return paths_.size(); }
   const Extent& extent() const { return extent_; }
   Point randomPoint();
+  // A random vertex of the paths (a random point when there are none), so a
+  // landmark stands where vehicles pass.
+  Point randomPathPoint();
 
  private:
   struct Walker {

@@ -314,7 +314,7 @@ int FeedSession::run() {
   Routes routes(o_.objects, o_.extent, o_.step, o_.seed);
   if (!o_.dxf.empty()) {
     std::string error;
-    if (!routes.loadDxf(o_.dxf, error)) {
+    if (!routes.loadDxf(o_.dxf, error, o_.dxfLayer)) {
       std::fprintf(stderr, "orvanta-feed: %s: %s\n", o_.dxf.c_str(), error.c_str());
       return 1;
     }
@@ -361,7 +361,7 @@ int FeedSession::run() {
     d.distance = o_.distance;
     d.description = "Feed landmark " + std::to_string(d.id);
     d.map = o_.objectMap;
-    const Point at = routes.randomPoint();
+    const Point at = routes.randomPathPoint();
     d.x = text(at.x);
     d.y = text(at.y);
     d.z = "0";
