@@ -198,9 +198,12 @@ void Tzelmap::CheckLandmarks(TObjetoEscena& o) {
   if (SliderDragging || o.State != osOrdinary) return;
   for (TObjetoEscena* l : Landmarks()) {
     if (l->MapName != TObjetoEscena::kAllMaps && l->MapName != ConfigData.CurrentMap) continue;
-    double d = -1;
-    if (l->PositionValid && o.PositionValid) d = std::hypot(l->WorldX - o.WorldX, l->WorldY - o.WorldY);
-    if (d <= 0 || d > l->Data.distance) continue;
+    // Squared distances: the same test without a square root per landmark.
+    if (!l->PositionValid || !o.PositionValid) continue;
+    const double dx = l->WorldX - o.WorldX, dy = l->WorldY - o.WorldY;
+    const double d2 = dx * dx + dy * dy;
+    const double reach = l->Data.distance;
+    if (d2 <= 0 || reach < 0 || d2 > reach * reach) continue;
     PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
     if (l->UserObject || ReplayActive || !DataSockets) continue;
     LandmarkAlert alert;

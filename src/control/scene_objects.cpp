@@ -2,6 +2,7 @@
 // their shared pictures, painting and hit-testing them, showing and hiding
 // them by map, and the per-map object file.
 #include <QPainter>
+#include <QTimer>
 
 #include "config/config_data.h"
 #include "config/object_data_dialog.h"
@@ -98,7 +99,17 @@ void Tzelmap::PaintSceneObjects(QPainter& painter, const QRect& area) const {
 }
 
 void Tzelmap::SceneChanged() {
-  if (mapImage) mapImage->update();
+  // However many records arrive, the picture is repainted at most once per
+  // frame: the first change arms the frame timer, later ones ride along.
+  if (!frameTimer_) {
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setSingleShot(true);
+    frameTimer_->setInterval(16);
+    connect(frameTimer_, &QTimer::timeout, this, [this] {
+      if (mapImage) mapImage->update();
+    });
+  }
+  if (!frameTimer_->isActive()) frameTimer_->start();
 }
 
 void Tzelmap::ShowDataDialog(TObjetoEscena& object) {

@@ -250,6 +250,7 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   bool SendReply(const ChannelRef& channel, std::span<const uint8_t> bytes);
   const std::vector<TObjetoEscena*>& Landmarks();
 
+  QTimer* frameTimer_ = nullptr;
   std::vector<TObjetoEscena*> landmarkCache_;
   bool landmarksDirty_ = true;
   std::vector<QPixmap> pictures_;
