@@ -77,7 +77,8 @@ void BM_PositionRecordApplied(benchmark::State& state) {
   for (auto _ : state) {
     const auto& bytes = s.positions[i++ & 4095];
     PositionRecord p = decodePositionRecord(std::span<const uint8_t>(bytes).subspan(4));
-    TObjetoEscena* o = s.map->FindObject(TObjetoEscena::ObjectName(p.type, p.id));
+    TObjetoEscena::NameBuffer name;
+    TObjetoEscena* o = s.map->FindObject(TObjetoEscena::ObjectName(p.type, p.id, false, name));
     if (o) o->UpdatePosition(p, true, *s.map);
     benchmark::DoNotOptimize(o);
   }

@@ -120,6 +120,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   }
   if (DataSockets) DataSockets->AnnounceMap(ConfigData.CurrentMap);
   if (!ConfigData.CurrentMap.empty()) ReadObjectFile(ConfigData.CurrentMap);
+  landmarksDirty_ = true;  // which landmarks count depends on the map on show
   FitAllAction();
 }
 

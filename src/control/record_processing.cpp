@@ -46,13 +46,16 @@ void Tzelmap::RemovePlaced(const std::string& name) {
   if (PlacedObjects.erase(name)) landmarksDirty_ = true;
 }
 
-// The landmarks named in PlacedObjects, in list order, resolved once per
-// change of the list or of the objects instead of once per record.
-const std::vector<TObjetoEscena*>& Tzelmap::Landmarks() {
+const std::vector<Tzelmap::LandmarkSpot>& Tzelmap::Landmarks() {
   if (landmarksDirty_) {
     landmarkCache_.clear();
-    for (const std::string& name : PlacedObjects)
-      if (TObjetoEscena* l = Objects.find(name)) landmarkCache_.push_back(l);
+    for (const std::string& name : PlacedObjects) {
+      TObjetoEscena* l = Objects.find(name);
+      if (!l) continue;
+      const double reach = l->Data.distance;
+      const bool onMap = l->MapName == TObjetoEscena::kAllMaps || l->MapName == ConfigData.CurrentMap;
+      landmarkCache_.push_back({l, l->WorldX, l->WorldY, reach * reach, l->PositionValid && onMap && reach >= 0});
+    }
     landmarksDirty_ = false;
   }
   return landmarkCache_;
@@ -93,10 +96,13 @@ bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::sp
           return false;
         }
       }
+      const bool wasLandmark = object->State == osLandmark;
       if (View.ViewBusy || ReplayActive)
         object->StoreData(r, *this);
       else
         object->UpdateData(r, true, *this);
+      if (wasLandmark) landmarksDirty_ = true;
+      LandmarkChanged(*object);
       if (object->Data.landmark)
         AddPlaced(name);
       else
@@ -120,12 +126,14 @@ bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::sp
       if (!ConfigData.Silent && !SendReply(channel, replyBytes(encodeRecord(ObjectAck{p.id, p.type, p.status}, reply))))
         return false;
       if (SessionLogActive && !SessionLog.LogPosition(p, channel.host)) logFailed();
-      TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id));
+      TObjetoEscena::NameBuffer name;
+      TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, false, name));
       if (!object) return true;  // a position never creates an object
       if (View.ViewBusy || ReplayActive)
         object->StorePosition(p);
       else
         object->UpdatePosition(p, true, *this);
+      LandmarkChanged(*object);
       CheckLandmarks(*object);
       SceneChanged();
       return true;
@@ -155,10 +163,13 @@ void Tzelmap::ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload
       } catch (const DuplicateNameError&) {
         return;
       }
+      const bool wasLandmark = object->State == osLandmark;
       if (View.ViewBusy)
         object->StoreData(r, *this);
       else
         object->UpdateData(r, true, *this);
+      if (wasLandmark) landmarksDirty_ = true;
+      LandmarkChanged(*object);
       if (object->Data.landmark)
         AddPlaced(name);
       else
@@ -180,6 +191,7 @@ void Tzelmap::ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload
         object->StorePosition(p);
       else
         object->UpdatePosition(p, true, *this);
+      LandmarkChanged(*object);
       CheckLandmarks(*object);
       SceneChanged();
       return;
@@ -196,14 +208,13 @@ void Tzelmap::ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload
 
 void Tzelmap::CheckLandmarks(TObjetoEscena& o) {
   if (SliderDragging || o.State != osOrdinary) return;
-  for (TObjetoEscena* l : Landmarks()) {
-    if (l->MapName != TObjetoEscena::kAllMaps && l->MapName != ConfigData.CurrentMap) continue;
+  if (!o.PositionValid) return;
+  for (const LandmarkSpot& spot : Landmarks()) {
     // Squared distances: the same test without a square root per landmark.
-    if (!l->PositionValid || !o.PositionValid) continue;
-    const double dx = l->WorldX - o.WorldX, dy = l->WorldY - o.WorldY;
+    const double dx = spot.x - o.WorldX, dy = spot.y - o.WorldY;
     const double d2 = dx * dx + dy * dy;
-    const double reach = l->Data.distance;
-    if (d2 <= 0 || reach < 0 || d2 > reach * reach) continue;
+    if (!spot.usable || d2 <= 0 || d2 > spot.reach2) continue;
+    TObjetoEscena* l = spot.landmark;
     PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
     if (l->UserObject || ReplayActive || !DataSockets) continue;
     LandmarkAlert alert;

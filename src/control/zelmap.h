@@ -159,7 +159,7 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   // "OBJZEL_" or, for a non-user object while a replay runs, "OBJREPRO_".
   // Throws DuplicateNameError when the name is taken.
   TObjetoEscena& CreateSceneObject(bool userObject, const DataRecord& record);
-  TObjetoEscena* FindObject(const std::string& name) const { return Objects.find(name); }
+  TObjetoEscena* FindObject(std::string_view name) const { return Objects.find(name); }
   void HideObjects(const std::string& mapName);
   void ShowObjects(const std::string& mapName);
   // The topmost visible object under a point of the map picture.
@@ -248,10 +248,22 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   int32_t PictureFor(int32_t type, int32_t id);
 
   bool SendReply(const ChannelRef& channel, std::span<const uint8_t> bytes);
-  const std::vector<TObjetoEscena*>& Landmarks();
+  // The landmarks of PlacedObjects, in list order, flattened for the check
+  // that runs on every update: position, reach and map resolved once per
+  // change instead of once per record.
+  struct LandmarkSpot {
+    TObjetoEscena* landmark;
+    double x, y, reach2;
+    bool usable;  // position converts, map is "ALL" or the one on show
+  };
+  const std::vector<LandmarkSpot>& Landmarks();
+  // A landmark moved or changed: the flattened list is built again.
+  void LandmarkChanged(const TObjetoEscena& object) {
+    if (object.State == osLandmark) landmarksDirty_ = true;
+  }
 
   QTimer* frameTimer_ = nullptr;
-  std::vector<TObjetoEscena*> landmarkCache_;
+  std::vector<LandmarkSpot> landmarkCache_;
   bool landmarksDirty_ = true;
   std::vector<QPixmap> pictures_;
   std::unordered_map<std::string, int32_t> pictureIndex_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,11 +47,12 @@ class ComponentRegistry {
     if (!newName.empty()) index_.emplace(newName, &item);
   }
 
-  T* find(const std::string& name) const {
+  // Looks up by any string-like name without building a std::string.
+  T* find(std::string_view name) const {
     auto it = index_.find(name);
     return it == index_.end() ? nullptr : it->second;
   }
-  bool contains(const std::string& name) const { return index_.count(name) != 0; }
+  bool contains(std::string_view name) const { return index_.find(name) != index_.end(); }
 
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
@@ -66,8 +68,13 @@ class ComponentRegistry {
   }
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+
   Items items_;
-  std::unordered_map<std::string, T*> index_;
+  std::unordered_map<std::string, T*, NameHash, std::equal_to<>> index_;
 };
 
 }  // namespace orvanta

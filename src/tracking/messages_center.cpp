@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 #include "platform/builtin_resources.h"
@@ -65,13 +66,31 @@ TfrmMsgsBox::TfrmMsgsBox(QWidget* owner) : QDialog(owner) {
   QPalette pal = MemoMsg->palette();
   pal.setColor(QPalette::Base, toQColor(15398143));
   MemoMsg->setPalette(pal);
+
+  flushTimer_ = new QTimer(this);
+  flushTimer_->setSingleShot(true);
+  flushTimer_->setInterval(16);
+  connect(flushTimer_, &QTimer::timeout, this, &TfrmMsgsBox::FlushPending);
 }
 
 void TfrmMsgsBox::AddMessage(const std::string& text, bool noRepeat) {
   if (noRepeat && lines_ > 0 && last_ == text) return;
-  MemoMsg->appendPlainText(toQString(text));
+  if (!pending_.isEmpty()) pending_ += '\n';
+  pending_ += toQString(text);
   last_ = text;
   ++lines_;
+  if (!flushTimer_->isActive()) flushTimer_->start();
+}
+
+void TfrmMsgsBox::FlushPending() {
+  if (pending_.isEmpty()) return;
+  MemoMsg->appendPlainText(pending_);
+  pending_.clear();
+}
+
+QString TfrmMsgsBox::Text() {
+  FlushPending();
+  return MemoMsg->toPlainText();
 }
 
 void TfrmMsgsBox::ShowWindow() {
@@ -92,6 +111,7 @@ void TfrmMsgsBox::showEvent(QShowEvent* event) {
 }
 
 void TfrmMsgsBox::cleanBtnClick() {
+  pending_.clear();
   MemoMsg->clear();
   lines_ = 0;
   last_.clear();

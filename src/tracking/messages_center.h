@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace orvanta {
@@ -26,6 +27,8 @@ class TfrmMsgsBox : public QDialog {
 
   int lineCount() const { return lines_; }
   std::string lastLine() const { return last_; }
+  // Every line, one per text line (pending lines included).
+  QString Text();
 
   QLabel* LabelTitulo = nullptr;
   QToolButton* cleanBtn = nullptr;
@@ -40,6 +43,11 @@ class TfrmMsgsBox : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Lines wait here and reach the memo once per frame: a burst of alerts
+  // costs one append, not one per line.
+  void FlushPending();
+  QString pending_;
+  QTimer* flushTimer_ = nullptr;
   int lines_ = 0;
   std::string last_;
   bool placed_ = false;

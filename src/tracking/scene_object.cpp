@@ -1,5 +1,7 @@
 #include "tracking/scene_object.h"
 
+#include <charconv>
+
 #include "config/object_types.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
@@ -14,12 +16,19 @@ bool ConvertPosition(std::string_view x, std::string_view y, std::string_view z,
   return true;
 }
 
+std::string_view TObjetoEscena::ObjectName(int32_t type, int32_t id, bool replay, NameBuffer& buffer) {
+  char* out = buffer.chars;
+  for (const char* p = replay ? kReplayPrefix : kLivePrefix; *p; ++p) *out++ = *p;
+  out = std::to_chars(out, buffer.chars + sizeof buffer.chars, type).ptr;
+  *out++ = '_';
+  *out++ = 'e';
+  out = std::to_chars(out, buffer.chars + sizeof buffer.chars, id).ptr;
+  return std::string_view(buffer.chars, static_cast<size_t>(out - buffer.chars));
+}
+
 std::string TObjetoEscena::ObjectName(int32_t type, int32_t id, bool replay) {
-  std::string name = replay ? kReplayPrefix : kLivePrefix;
-  name += std::to_string(type);
-  name += "_e";
-  name += std::to_string(id);
-  return name;
+  NameBuffer buffer;
+  return std::string(ObjectName(type, id, replay, buffer));
 }
 
 TObjetoEscena::TObjetoEscena(bool userObject, const DataRecord& record, const SceneContext& context)

@@ -38,6 +38,12 @@ class TObjetoEscena {
 
   // "OBJZEL_" + type + "_e" + id, or "OBJREPRO_" for a replayed object.
   static std::string ObjectName(int32_t type, int32_t id, bool replay = false);
+  // The same name written into `buffer` (no allocation, for lookups on the
+  // record path); the view points into the buffer.
+  struct NameBuffer {
+    char chars[48];
+  };
+  static std::string_view ObjectName(int32_t type, int32_t id, bool replay, NameBuffer& buffer);
   static constexpr const char* kLivePrefix = "OBJZEL_";
   static constexpr const char* kReplayPrefix = "OBJREPRO_";
   static constexpr const char* kAllMaps = "ALL";

@@ -31,7 +31,7 @@ struct Control {
   std::string scale() const { return map->scaleLabel->text().toStdString(); }
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
-    for (const QString& l : map->MessagesCenter->findChild<QPlainTextEdit*>("MemoMsg")->toPlainText().split('\n'))
+    for (const QString& l : map->MessagesCenter->Text().split('\n'))
       if (!l.isEmpty()) out.push_back(l.toStdString());
     return out;
   }

@@ -13,11 +13,11 @@ TEST(MessagesCenter, NoRepeatOnlyAgainstTheLastLine) {
   box.AddMessage("IP: 1.2.3.4  hello", false);
   box.AddMessage("IP: 1.2.3.4  hello", false);  // ordinary messages always append
   box.AddMessage("Overtaking: car - gate", true);
-  EXPECT_EQ(box.MemoMsg->toPlainText(),
+  EXPECT_EQ(box.Text(),
             "Overtaking: car - gate\nIP: 1.2.3.4  hello\nIP: 1.2.3.4  hello\nOvertaking: car - gate");
 
   box.cleanBtn->click();
-  EXPECT_TRUE(box.MemoMsg->toPlainText().isEmpty());
+  EXPECT_TRUE(box.Text().isEmpty());
   box.AddMessage("Overtaking: car - gate", true);  // nothing left to repeat
   EXPECT_EQ(box.lineCount(), 1);
 }
@@ -32,5 +32,5 @@ TEST(MessagesCenter, CloseHidesAndKeepsTheLines) {
   EXPECT_FALSE(box.isVisible());
   box.ShowWindow();
   box.AddMessage("two", false);
-  EXPECT_EQ(box.MemoMsg->toPlainText(), "one\ntwo");
+  EXPECT_EQ(box.Text(), "one\ntwo");
 }
