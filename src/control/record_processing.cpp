@@ -96,19 +96,7 @@ bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::sp
           return false;
         }
       }
-      const bool wasLandmark = object->State == osLandmark;
-      if (View.ViewBusy || ReplayActive)
-        object->StoreData(r, *this);
-      else
-        object->UpdateData(r, true, *this);
-      if (wasLandmark) landmarksDirty_ = true;
-      LandmarkChanged(*object);
-      if (object->Data.landmark)
-        AddPlaced(name);
-      else
-        RemovePlaced(name);
-      CheckLandmarks(*object);
-      SceneChanged();
+      ApplyData(*object, name, r, View.ViewBusy || ReplayActive);
       return true;
     }
     case MessageCode::MessageRecord: {
@@ -118,7 +106,7 @@ bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::sp
         if (!SendReply(channel, replyBytes(n))) return false;
       }
       if (SessionLogActive && !SessionLog.LogMessage(m, channel.host)) logFailed();
-      PostMessage("IP: " + m.sender.str() + "  " + m.text.str(), false);
+      PostMessage(MessageLine(m), false);
       return true;
     }
     case MessageCode::PositionRecord: {
@@ -129,13 +117,7 @@ bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::sp
       TObjetoEscena::NameBuffer name;
       TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, false, name));
       if (!object) return true;  // a position never creates an object
-      if (View.ViewBusy || ReplayActive)
-        object->StorePosition(p);
-      else
-        object->UpdatePosition(p, true, *this);
-      LandmarkChanged(*object);
-      CheckLandmarks(*object);
-      SceneChanged();
+      ApplyPosition(*object, p, View.ViewBusy || ReplayActive);
       return true;
     }
     case MessageCode::MapRecord: {
@@ -163,37 +145,19 @@ void Tzelmap::ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload
       } catch (const DuplicateNameError&) {
         return;
       }
-      const bool wasLandmark = object->State == osLandmark;
-      if (View.ViewBusy)
-        object->StoreData(r, *this);
-      else
-        object->UpdateData(r, true, *this);
-      if (wasLandmark) landmarksDirty_ = true;
-      LandmarkChanged(*object);
-      if (object->Data.landmark)
-        AddPlaced(name);
-      else
-        RemovePlaced(name);
-      CheckLandmarks(*object);
-      SceneChanged();
+      ApplyData(*object, name, r, View.ViewBusy);
       return;
     }
     case MessageCode::MessageRecord: {
       MessageRecord m = decodeMessageRecord(payload);
-      PostMessage("IP: " + m.sender.str() + "  " + m.text.str(), false);
+      PostMessage(MessageLine(m), false);
       return;
     }
     case MessageCode::PositionRecord: {
       PositionRecord p = decodePositionRecord(payload);
       TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, true));
       if (!object) return;
-      if (View.ViewBusy)
-        object->StorePosition(p);
-      else
-        object->UpdatePosition(p, true, *this);
-      LandmarkChanged(*object);
-      CheckLandmarks(*object);
-      SceneChanged();
+      ApplyPosition(*object, p, View.ViewBusy);
       return;
     }
     case MessageCode::MapRecord: {
@@ -204,6 +168,34 @@ void Tzelmap::ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload
     default:
       return;
   }
+}
+
+std::string Tzelmap::MessageLine(const MessageRecord& m) { return "IP: " + m.sender.str() + "  " + m.text.str(); }
+
+void Tzelmap::ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r, bool storeOnly) {
+  const bool wasLandmark = object.State == osLandmark;
+  if (storeOnly)
+    object.StoreData(r, *this);
+  else
+    object.UpdateData(r, true, *this);
+  if (wasLandmark) landmarksDirty_ = true;
+  LandmarkChanged(object);
+  if (object.Data.landmark)
+    AddPlaced(name);
+  else
+    RemovePlaced(name);
+  CheckLandmarks(object);
+  SceneChanged();
+}
+
+void Tzelmap::ApplyPosition(TObjetoEscena& object, const PositionRecord& p, bool storeOnly) {
+  if (storeOnly)
+    object.StorePosition(p);
+  else
+    object.UpdatePosition(p, true, *this);
+  LandmarkChanged(object);
+  CheckLandmarks(object);
+  SceneChanged();
 }
 
 void Tzelmap::CheckLandmarks(TObjetoEscena& o) {

@@ -248,6 +248,11 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   int32_t PictureFor(int32_t type, int32_t id);
 
   bool SendReply(const ChannelRef& channel, std::span<const uint8_t> bytes);
+  // The object steps shared by live and replayed records: apply (placing it
+  // unless storeOnly), keep the landmark list, check, repaint.
+  void ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r, bool storeOnly);
+  void ApplyPosition(TObjetoEscena& object, const PositionRecord& p, bool storeOnly);
+  static std::string MessageLine(const MessageRecord& m);
   // The landmarks of PlacedObjects, in list order, flattened for the check
   // that runs on every update: position, reach and map resolved once per
   // change instead of once per record.
