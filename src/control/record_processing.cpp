@@ -3,8 +3,12 @@
 // thread. Also the session log and the channels' set-up.
 #include <cmath>
 
+#include <QToolButton>
+
 #include "config/config_data.h"
+#include "config/message_box.h"
 #include "control/zelmap.h"
+#include "platform/builtin_resources.h"
 #include "platform/data_folder.h"
 #include "tracking/messages_center.h"
 
@@ -28,6 +32,30 @@ void Tzelmap::EndSessionLog() {
   if (designing() || !SessionLogActive) return;
   SessionLogActive = false;
   SessionLog.End(LocalDateTime::Now());
+}
+
+void Tzelmap::CutSession() {
+  if (!CancelPathIfAny()) return;
+  if (ShowMessageBox("Do you want to cut the active session?", mkQuestion) != kResultYes) return;
+  EndSessionLog();
+  std::string text = "Saved session: " + SessionFileName() + "\r";
+  SessionLogActive = SessionLog.Begin(Paths().DataDir, LocalDateTime::Now());
+  text += "Active session: " + SessionFileName() + "\r";
+  ShowMessageBox(text, mkInformation);
+}
+
+bool Tzelmap::CancelPathIfAny() {
+  if (!PathActive) return true;
+  if (PathCount >= 4 && ShowMessageBox("Do you want to cancel the actual path?", mkQuestion) != kResultYes)
+    return false;
+  PathActive = false;
+  PathLastX = PathLastY = PathRubberX = PathRubberY = -1;
+  PathCount = 0;
+  pathBtnTag = 0;
+  pathBtn->setToolTip("Path");
+  pathBtn->setIcon(TransparentPixmap(BuiltinBitmap("BEGINPATH")));
+  RedrawScene();
+  return true;
 }
 
 std::string Tzelmap::CurrentMapForAnnounce() { return ConfigData.CurrentMap; }

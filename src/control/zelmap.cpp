@@ -217,6 +217,7 @@ void Tzelmap::CreateChildControls() {
   msgCenterBtn = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");
   communicateBtn = MakeButton("communicateBtn", "ZELCHAT", "Communicate");
   connect(fitAllBtn, &QToolButton::clicked, this, &Tzelmap::FitAllAction);
+  connect(cutSessionBtn, &QToolButton::clicked, this, &Tzelmap::CutSession);
   connect(lastViewBtn, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
   // The zoom buttons have no click: a press zooms at once and repeats.
   for (QToolButton* zoom : {zoomInBtn, zoomOutBtn}) {

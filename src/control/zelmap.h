@@ -219,6 +219,11 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   const std::string& SessionFileName() const { return SessionLog.FileName(); }
   bool BeginSessionLog();
   void EndSessionLog();
+  // "Cut active session": closes the running log and opens the next one.
+  void CutSession();
+  // Ends a short path silently or asks before dropping a longer one; true
+  // when the caller may go on.
+  bool CancelPathIfAny();
   // Sets up the channels from the channel tables.
   void CreateChannels();
   // ChannelRecordHandler

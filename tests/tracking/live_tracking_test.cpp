@@ -1,7 +1,9 @@
 // The control against a tracking server played by the test over real
 // loopback sockets: replies, objects, messages, landmark alerts, the session
 // log, and a server that starts after the control.
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -203,4 +205,35 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   EXPECT_EQ(lines[n - 2], "");
   EXPECT_EQ(lines[n - 1].rfind("ORVANTA END SESSION:   ", 0), 0u);
   EXPECT_EQ(lines[n - 5], "");  // the last UDP entry's user text 3
+}
+
+TEST(LiveTracking, CuttingTheSessionOpensTheNextLog) {
+  test::ScopedDataDir dir;
+  ASSERT_TRUE(writeTextLines(dir.file("orvanta.cfg"), {"[ORVANTA]", "TCP=0", "UDP=0"}));
+  Tzelmap map(nullptr);
+  ASSERT_TRUE(map.SessionLogActive);
+  std::string first = map.SessionFileName();
+  std::vector<std::string> shown;
+  int asked = 0;
+  test::ScriptedDialogs script([&](QDialog& d) {
+    shown.push_back(d.findChild<QLabel*>("lblMsg")->text().toStdString());
+    return test::pressButton(d, ++asked == 1 ? "cancelarBtn" : "okBtn");
+  });
+  map.cutSessionBtn->click();  // "No": nothing changes
+  EXPECT_EQ(map.SessionFileName(), first);
+  map.cutSessionBtn->click();
+  std::string second = map.SessionFileName();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(map.SessionLogActive);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "Do you want to cut the active session?");
+  // The box wraps long paths; compare without line breaks and blanks.
+  auto squeeze = [](std::string t) {
+    std::erase_if(t, [](char c) { return c == '\n' || c == ' '; });
+    return t;
+  };
+  EXPECT_EQ(squeeze(shown[2]), squeeze("Saved session: " + first + "Active session: " + second));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(readTextLines(first, lines));
+  EXPECT_EQ(lines.back().rfind("ORVANTA END SESSION:   ", 0), 0u);
 }
