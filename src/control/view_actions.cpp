@@ -2,6 +2,7 @@
 // click zoom, drag zoom with its rubber band, and the hand-over to the
 // landmark and path tools.
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "config/config_data.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 
 namespace orvanta {
@@ -91,6 +93,29 @@ void Tzelmap::ZoomRepeatTick() {
 void Tzelmap::ZoomBtnMouseUp() {
   ZoomInRepeat = ZoomOutRepeat = false;
   zoomRepeatTimer->stop();
+}
+
+void Tzelmap::AddPathVertex(int x, int y, double wx, double wy) {
+  PathLastX = PathRubberX = x;
+  PathLastY = PathRubberY = y;
+  // At most 1024 vertices; further clicks only move the rubber band's anchor.
+  if (x < 0 || PathCount > 2046) return;
+  PathCoords[static_cast<size_t>(PathCount)] = wx;
+  PathCoords[static_cast<size_t>(PathCount) + 1] = wy;
+  PathCount += 2;
+  if (PathCount > 3) {
+    int32_t px = 0, py = 0;
+    const double prevX = PathCoords[static_cast<size_t>(PathCount) - 4];
+    const double prevY = PathCoords[static_cast<size_t>(PathCount) - 3];
+    if (MapType == 2)
+      View.RasterToScreen(prevX, prevY, px, py);
+    else
+      View.VectorToScreen(prevX, prevY, px, py);
+    QPainter p(&mapImage->canvas());
+    p.setPen(QPen(toQColor(0xFF0000), 2));
+    p.drawLine(px, py, x, y);
+  }
+  mapImage->update();
 }
 
 void Tzelmap::ShowCoordinates(int x, int y) {
@@ -176,7 +201,16 @@ void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
   };
   auto rightButton = [&] {
     LandmarkArmed = false;
-    if (!PathActive) mapImage->setCursor(MapCursorShape(crMapCross));
+    if (!PathActive) {
+      mapImage->setCursor(MapCursorShape(crMapCross));
+      return;
+    }
+    double wx = 0, wy = 0;
+    if (MapType == 2)
+      View.ScreenToRaster(x, y, wx, wy);
+    else
+      View.ScreenToVector(x, y, wx, wy);
+    AddPathVertex(x, y, wx, wy);
   };
 
   if (MapType == 2) {

@@ -201,6 +201,8 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   void ZoomBtnMouseDown(QToolButton* button, Qt::MouseButton mouseButton);
   void ZoomBtnMouseUp();
   void ZoomRepeatTick();
+  // A right click while tracing a path: one more vertex, drawn at once.
+  void AddPathVertex(int x, int y, double wx, double wy);
   // The coordinate text for a point of the map picture.
   void ShowCoordinates(int x, int y);
   int32_t DragStartX = 0, DragStartY = 0;

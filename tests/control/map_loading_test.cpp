@@ -212,3 +212,24 @@ TEST(Renderer, DrawsADrawingAndARasterToPng) {
     EXPECT_TRUE(drawn) << map;
   }
 }
+
+TEST(MapLoading, RightClicksAddPathVerticesThatFollowTheView) {
+  Control c;
+  c.map->OpenMap(kPlan, 1, -1, true);
+  c.map->PathActive = true;
+  c.map->ImageMouseUp(Qt::RightButton, {}, 100, 100);
+  EXPECT_EQ(c.map->PathCount, 2);
+  c.map->ImageMouseUp(Qt::RightButton, {}, 300, 100);
+  EXPECT_EQ(c.map->PathCount, 4);
+  QColor blue(0, 0, 255);
+  EXPECT_EQ(c.map->mapImage->canvas().pixelColor(200, 100), blue);
+  double wx = 0, wy = 0;
+  c.map->View.ScreenToVector(300, 100, wx, wy);
+  EXPECT_DOUBLE_EQ(c.map->PathCoords[2], wx);
+  // After a zoom the path is drawn again at the new scale, and the rubber
+  // band restarts from its last vertex.
+  c.map->ZoomStepAction(c.map->zoomInBtn);
+  int32_t sx = 0, sy = 0;
+  c.map->View.VectorToScreen(wx, wy, sx, sy);
+  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), QPoint(sx, sy));
+}
