@@ -233,3 +233,24 @@ TEST(MapLoading, RightClicksAddPathVerticesThatFollowTheView) {
   c.map->View.VectorToScreen(wx, wy, sx, sy);
   EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), QPoint(sx, sy));
 }
+
+TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
+  Control c;
+  writeImage(c.elsewhere.file("plano.bmp"), 400, 200);
+  ASSERT_TRUE(writeTextLines(c.elsewhere.file("plano_bmp.GEO"), {"1000", "2000", "1400", "2200"}));
+  c.map->OpenMap(c.elsewhere.file("plano.bmp"), 2, -1, false);
+  EXPECT_TRUE(fileExists(c.data.file("plano.bmp")));
+  EXPECT_TRUE(fileExists(c.data.file("plano_bmp.GEO")));
+  EXPECT_EQ(c.messages().back(), "Data map transferred");
+  EXPECT_EQ(ConfigData.CurrentMap, c.data.file("plano.bmp"));
+  EXPECT_EQ(ConfigData.RasterXMin, 1000);
+  EXPECT_EQ(ConfigData.RasterYMax, 2200);
+  // The image's bottom-left corner is the georeference's (X0, Y0).
+  double wx = 0, wy = 0;
+  c.map->View.ScreenToRaster(c.map->View.RasterLeft, c.map->View.RasterBottom, wx, wy);
+  EXPECT_NEAR(wx, 1000, 1e-6);
+  EXPECT_NEAR(wy, 2000, 1e-6);
+  // A map record names it by bare name: already on show, nothing happens.
+  c.map->OpenMap("plano.bmp", 2, -1, false);
+  EXPECT_EQ(c.messages().size(), 2u);
+}
