@@ -49,7 +49,9 @@ TEST(Zelmap, ButtonsRightToLeftForAnyWidth) {
     EXPECT_EQ(map.sliderPanel->x(), map.playBtn->x() + 32);
     EXPECT_EQ(map.sliderPanel->width(), 224);
     EXPECT_EQ(map.sliderPanel->x() + 224, map.configBtn->x() + 32);
-    if (width < 480) EXPECT_LT(map.communicateBtn->x(), 0);
+    if (width < 480) {
+      EXPECT_LT(map.communicateBtn->x(), 0);
+    }
   }
 }
 

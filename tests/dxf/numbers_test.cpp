@@ -42,7 +42,9 @@ TEST(DxfNumbers, RealSyntax) {
   for (const Case& c : cases) {
     double got = 123;
     EXPECT_EQ(parse_dxf_real(c.text, got), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(got, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(got, c.value) << c.text;
+    }
   }
 }
 
@@ -61,7 +63,9 @@ TEST(DxfNumbers, IntegerSyntax) {
   for (const Case& c : cases) {
     int32_t got = 99;
     EXPECT_EQ(parse_dxf_int(c.text, got), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(got, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(got, c.value) << c.text;
+    }
   }
 }
 

@@ -117,7 +117,7 @@ quint16 freeUdpPort() {
 // Reads exactly n bytes from a connection, waiting with a deadline.
 QByteArray readExactly(QTcpSocket& s, qint64 n, int deadlineMs = 5000) {
   QByteArray out;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         out += s.read(n - out.size());
         return out.size() >= n;
@@ -319,7 +319,7 @@ TEST_F(ChannelsTest, UdpChannelTakesDatagramsOnlyFromItsRemoteHost) {
     ASSERT_EQ(module->udpLocalPort("UDP_ZEL_k"), local);
     const Bytes record = encoded(position(5, "7.25"));
     server.writeDatagram(toQ(record), QHostAddress::LocalHost, local);
-    QTest::qWaitFor([&] { return !handler.live.empty() || module->ignoredDatagrams() > ignoredBefore; }, 5000);
+    (void)QTest::qWaitFor([&] { return !handler.live.empty() || module->ignoredDatagrams() > ignoredBefore; }, 5000);
     if (c.accepted) {
       ASSERT_EQ(handler.live.size(), 1u);
       EXPECT_EQ(handler.live[0].kind, ChannelRef::Kind::Udp);

@@ -47,7 +47,7 @@ uint16_t freePort(QAbstractSocket::SocketType type) {
 // control lives in this thread) while it waits.
 Bytes readExactly(QTcpSocket& socket, qsizetype n) {
   Bytes out;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         out += socket.read(n - out.size());
         return out.size() >= n;
