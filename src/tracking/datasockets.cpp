@@ -28,8 +28,11 @@ namespace {
 // painting; the default (about 200 kB) holds barely 2,500 positions.
 constexpr int kUdpReceiveBuffer = 8 * 1024 * 1024;
 // A server that stops reading its socket must not make our unsent replies
-// grow without bound; beyond this much pending output, replies are dropped.
+// grow without bound: beyond this much pending output we stop reading its
+// records until it catches up, so its own replies are never dropped. Alerts
+// caused by other channels can still pile up; past the hard limit they are.
 constexpr qint64 kMaxTcpBacklog = 4 * 1024 * 1024;
+constexpr qint64 kHardTcpBacklog = 4 * kMaxTcpBacklog;
 // Datagrams taken per notification, so a flood cannot starve the UI; the
 // notifier fires again for the rest.
 constexpr int kMaxDatagramsPerNotification = 4096;
@@ -372,6 +375,10 @@ class TcpChannel final : public DataChannel, private RecordSink {
     QObject::connect(&retry_, &QTimer::timeout, [this] { connectNow(); });
     QObject::connect(&socket_, &QTcpSocket::connected, [this] { onConnected(); });
     QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { readPending(); });
+    // Replies drained: take in what waited while the server was not reading.
+    QObject::connect(&socket_, &QTcpSocket::bytesWritten, [this](qint64) {
+      if (socket_.bytesToWrite() <= kMaxTcpBacklog / 2 && socket_.bytesAvailable() > 0) readPending();
+    });
     QObject::connect(&socket_, &QAbstractSocket::stateChanged, [this](QAbstractSocket::SocketState s) {
       if (s == QAbstractSocket::UnconnectedState) scheduleRetry();
     });
@@ -400,7 +407,7 @@ class TcpChannel final : public DataChannel, private RecordSink {
   bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
   SendResult send(std::span<const std::uint8_t> bytes) override {
-    if (!connected() || socket_.bytesToWrite() > kMaxTcpBacklog) return SendResult::Failed;
+    if (!connected() || socket_.bytesToWrite() > kHardTcpBacklog) return SendResult::Failed;
     const qint64 n = socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return n == static_cast<qint64>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
   }
@@ -444,6 +451,10 @@ class TcpChannel final : public DataChannel, private RecordSink {
 
   void readPending() {
     while (socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesAvailable() > 0) {
+      // A server that does not read our replies is not read either: TCP flow
+      // control then slows it, and no reply is ever dropped. The backlog
+      // stays within the limit plus the replies of one read.
+      if (socket_.bytesToWrite() > kMaxTcpBacklog) return;
       const qint64 n = socket_.read(reinterpret_cast<char*>(readBuffer_.data()), static_cast<qint64>(readBuffer_.size()));
       if (n <= 0) return;
       if (keyBlank_) continue;
