@@ -8,7 +8,7 @@ seconds="${FUZZ_SECONDS:-60}"
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DORVANTA_CORE_ONLY=ON -DORVANTA_FUZZ=ON -DORVANTA_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target dxf_reader_fuzzer
+cmake --build build-fuzz --target dxf_reader_fuzzer record_cutter_fuzzer
 
 crashes=tests/fixtures/dxf/crashes
 mkdir -p "$crashes"
@@ -25,3 +25,20 @@ if [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 echo "dxf_reader_fuzzer: no failures in ${seconds} s"
+rm -rf "$work"
+
+# The record cutter: datagrams and streams of any bytes.
+crashes=tests/fixtures/records/crashes
+mkdir -p "$crashes"
+work=$(mktemp -d)
+cp fuzz/corpus/record_cutter/* "$work/"
+status=0
+build-fuzz/fuzz/record_cutter_fuzzer "$work" \
+  -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$crashes/" -print_final_stats=1 2>&1 | tail -n 12 || status=$?
+rm -rf "$work"
+if [ "$status" -ne 0 ]; then
+  echo "record_cutter_fuzzer found a failing input; it is under $crashes/" >&2
+  exit "$status"
+fi
+echo "record_cutter_fuzzer: no failures in ${seconds} s"

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -310,6 +313,25 @@ TEST(StreamCutting, RandomBytesStayBounded) {
   }
   cutter.reset();
   EXPECT_EQ(cutter.heldBytes(), 0u);
+}
+
+// Every input the record-cutter fuzzer ever found failing, cut as a datagram
+// and as a stream read byte by byte.
+TEST(RecordCutter, ReplaysEveryInputThatOnceFailed) {
+  const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "records" / "crashes";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP();
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RecordBuffer buffer{};
+    ReceivedRecord record;
+    cutDatagram(std::span<const std::uint8_t>(bytes).first(std::min<size_t>(bytes.size(), 4096)), buffer, record);
+    StreamCutter cutter;
+    for (size_t at = 0; at < bytes.size(); ++at)
+      cutter.feed(std::span<const std::uint8_t>(bytes).subspan(at, 1), [](const ReceivedRecord&) { return true; });
+    SUCCEED() << entry.path();
+  }
 }
 
 }  // namespace
