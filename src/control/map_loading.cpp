@@ -17,20 +17,13 @@
 #include "platform/number_format.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
+#include "platform/text.h"
 
 namespace orvanta {
 
 namespace {
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
-bool sameTextIgnoringCase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 // The progress form as the DXF reader sees it: real pauses keep each message
 // readable while the reader holds the user-interface thread.
@@ -75,7 +68,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
     }
     return;
   }
-  if (!PrevMapFile.empty() && sameTextIgnoringCase(path, ConfigData.CurrentMap)) return;  // on show already
+  if (!PrevMapFile.empty() && SameText(path, ConfigData.CurrentMap)) return;  // on show already
   if (!noSave) WriteObjectFile(ConfigData.CurrentMap);
   if (!MapFile.empty()) {
     PrevMapType = MapType;
@@ -88,7 +81,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   }
   ResetMap();
 
-  if (!sameTextIgnoringCase(extractFileDir(path), dataDir)) {
+  if (!SameText(extractFileDir(path), dataDir)) {
     PostMessage("...loading map: " + path, true);
     std::string copy = dataDir + extractFileName(path);
     if (!copyFile(path, copy)) {

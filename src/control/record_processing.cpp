@@ -14,10 +14,6 @@
 
 namespace orvanta {
 
-namespace {
-constexpr const char* kNoMap = "NINGUNO";
-}
-
 void Tzelmap::CreateChannels() {
   if (!DataSockets) return;
   DataSockets->CreateChannels(Paths(), ConfigData.Tcp, ConfigData.Udp);
@@ -103,14 +99,11 @@ bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::sp
 
   switch (code) {
     case MessageCode::IdentifyRequest: {
-      IdentifyReply r;
-      r.channelKey = channel.key;
-      r.mapName = ConfigData.CurrentMap.empty() ? std::string(kNoMap) : ConfigData.CurrentMap;
-      return SendReply(channel, replyBytes(encodeRecord(r, reply)));
+      return SendReply(channel, replyBytes(encodeRecord(makeIdentifyReply(channel.key, ConfigData.CurrentMap), reply)));
     }
     case MessageCode::DataRecord: {
       DataRecord r = decodeDataRecord(payload);
-      if (!ConfigData.Silent && !SendReply(channel, replyBytes(encodeRecord(ObjectAck{r.id, r.type, r.status}, reply))))
+      if (!ConfigData.Silent && !SendReply(channel, replyBytes(encodeRecord(objectAckFor(r), reply))))
         return false;
       if (SessionLogActive && !SessionLog.LogData(r, channel.host)) logFailed();
       std::string name = TObjetoEscena::ObjectName(r.type, r.id);
@@ -139,7 +132,7 @@ bool Tzelmap::ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::sp
     }
     case MessageCode::PositionRecord: {
       PositionRecord p = decodePositionRecord(payload);
-      if (!ConfigData.Silent && !SendReply(channel, replyBytes(encodeRecord(ObjectAck{p.id, p.type, p.status}, reply))))
+      if (!ConfigData.Silent && !SendReply(channel, replyBytes(encodeRecord(objectAckFor(p), reply))))
         return false;
       if (SessionLogActive && !SessionLog.LogPosition(p, channel.host)) logFailed();
       TObjetoEscena::NameBuffer name;
@@ -237,17 +230,8 @@ void Tzelmap::CheckLandmarks(TObjetoEscena& o) {
     TObjetoEscena* l = spot.landmark;
     PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
     if (l->UserObject || ReplayActive || !DataSockets) continue;
-    LandmarkAlert alert;
-    alert.landmarkId = l->Data.id;
-    alert.landmarkType = l->Data.type;
-    alert.objectId = o.Data.id;
-    alert.objectType = o.Data.type;
-    alert.x = o.Data.x;
-    alert.y = o.Data.y;
-    alert.z = o.Data.z;
-    alert.velocity = o.Data.velocity;
     RecordBuffer buffer{};
-    size_t n = encodeRecord(alert, buffer);
+    size_t n = encodeRecord(makeLandmarkAlert(l->Data, o.Data), buffer);
     DataSockets->SendToAllServers(std::span<const uint8_t>(buffer.data(), n));
   }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/number_format.h"
+#include "platform/text.h"
 
 namespace orvanta {
 
@@ -11,17 +12,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The section name of a header line "[name]", or false.
@@ -54,7 +44,7 @@ void IniFile::loadFromText(const std::string& text) { lines_ = splitLines(text);
 int IniFile::findSection(const std::string& section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::string_view name;
-    if (sectionName(lines_[i], name) && sameText(name, section)) return static_cast<int>(i);
+    if (sectionName(lines_[i], name) && SameText(name, section)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -65,7 +55,7 @@ int IniFile::findKey(int header, const std::string& key) const {
     if (sectionName(lines_[i], name)) break;
     if (isComment(lines_[i])) continue;
     size_t eq = lines_[i].find('=');
-    if (eq != std::string::npos && sameText(trim(std::string_view(lines_[i]).substr(0, eq)), key))
+    if (eq != std::string::npos && SameText(trim(std::string_view(lines_[i]).substr(0, eq)), key))
       return static_cast<int>(i);
   }
   return -1;

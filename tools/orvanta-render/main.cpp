@@ -13,6 +13,7 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
+#include "platform/text.h"
 #include "tracking/session_reader.h"
 
 using namespace orvanta;
@@ -39,11 +40,6 @@ std::string absolute(const std::string& path) {
   std::string out = std::string(cwd ? cwd : ".") + "/" + path;
   std::free(cwd);
   return out;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no such map: %s\n", mapPath.c_str());
     return 1;
   }
-  if (type == 0) type = upper(extractFileName(mapPath)).ends_with(".DXF") ? 1 : 2;
+  if (type == 0) type = UpperCase(extractFileName(mapPath)).ends_with(".DXF") ? 1 : 2;
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("ORVANTA_NO_PAUSES", "1");
