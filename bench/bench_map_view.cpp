@@ -1,6 +1,8 @@
 // The map control at work on big maps: a full repaint of a vector map of
-// about 100,000 entities (a generated 10 MB drawing) at 800x600, the same
-// zoomed in, and on an 8000x8000 JPEG raster each zoom step and zoom window.
+// about 100,000 entities (a generated drawing of 20 MB: the mix of texts,
+// block references and 3D faces makes its entities larger than plain
+// lines) at 800x600, the same zoomed in, and on an 8000x8000 JPEG raster
+// each zoom step and zoom window.
 #include <QApplication>
 #include <QImage>
 #include <QToolButton>
@@ -45,7 +47,7 @@ void BM_VectorRepaint(benchmark::State& state) {
   auto& map = vectorMap;
   if (!map) {
     map = makeControl();
-    map->OpenMap(bench::drawing_file(10, true), 1, -1, true);
+    map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
   }
   map->FitAllAction();
   for (int i = 0; i < state.range(0); ++i) map->View.ZoomBy(0.8);  // zoomed in

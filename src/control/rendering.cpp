@@ -6,25 +6,11 @@
 #include <algorithm>
 
 #include "config/config_data.h"
+#include "control/drawing_painter.h"
 #include "control/zelmap.h"
-#include "platform/qpainter_canvas.h"
 #include "platform/qt_colour.h"
 
 namespace orvanta {
-
-namespace {
-
-// World to screen for the drawing's entities, through a block reference's
-// matrix when there is one.
-dxf::ScreenPoint MapVectorPoint(void* user, const dxf::Coord3& p, const dxf::Matrix44* m) {
-  auto* map = static_cast<Tzelmap*>(user);
-  dxf::Coord3 w = m ? dxf::apply_transform(*m, p) : p;
-  int32_t sx = 0, sy = 0;
-  if (!map->View.VectorToScreen(w.x, w.y, sx, sy) && m) map->View.RestoreLastView();
-  return {sx, sy};
-}
-
-}  // namespace
 
 void Tzelmap::RedrawScene() {
   View.ViewBusy = true;
@@ -33,22 +19,10 @@ void Tzelmap::RedrawScene() {
   if (MapType == 1) {
     picture.fill(toQColor(BackColor));
     if (Drawing) {
-      QPainterCanvas canvas(picture);
-      dxf::PaintContext ctx;
-      ctx.canvas = &canvas;
-      ctx.mapper = &MapVectorPoint;
-      ctx.user_data = this;
-      ctx.fill_closed = ConfigData.FillClosed;
-      // Entities wholly outside the picture (and a margin for marks and line
-      // ends) are left out; what is drawn stays the same.
-      dxf::WorldBox box{};
-      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      if (View.ScreenToVector(-8, picture.height() + 8, x0, y0) && View.ScreenToVector(picture.width() + 8, -8, x1, y1)) {
-        box = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-        ctx.visible = &box;
-      }
       for (const dxf::TreeLine& line : DrawingTree)
-        if (line.list) line.list->paint_all(MapValue, ctx, nullptr);
+        if (line.list) line.list->prepare(MapValue);
+      if (!drawingPainter_) drawingPainter_ = std::make_unique<DrawingPainter>();
+      drawingPainter_->paint(picture, DrawingTree, View, ConfigData.FillClosed, BackColor);
     }
     ShowObjects(ConfigData.CurrentMap);
   } else if (MapType == 2) {

@@ -1,5 +1,7 @@
 #include "control/zelmap.h"
 
+#include "control/drawing_painter.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>

@@ -26,6 +26,8 @@ class QToolButton;
 
 namespace orvanta {
 
+class DrawingPainter;
+
 class TfrmMsgsBox;
 class Tzelmap;
 
@@ -275,6 +277,7 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   }
 
   QTimer* frameTimer_ = nullptr;
+  std::unique_ptr<DrawingPainter> drawingPainter_;
   std::vector<LandmarkSpot> landmarkCache_;
   bool landmarksDirty_ = true;
   std::vector<QPixmap> pictures_;

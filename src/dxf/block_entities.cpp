@@ -1,5 +1,6 @@
 #include "dxf/block_entities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -27,12 +28,16 @@ void Block_::bind_block_list(Entity_List* list) {
 }
 
 void Block_::paint(const PaintContext& ctx, const Matrix44* parent) const {
-  if (painting_) return;
+  // The blocks this thread is painting, outermost first: a block that refers
+  // to itself, directly or through others, draws its contents once and not
+  // again inside itself. Per thread, as parts of one picture may be painted
+  // side by side.
+  static thread_local std::vector<const Block_*> painting;
+  if (std::find(painting.begin(), painting.end(), this) != painting.end()) return;
   struct Guard {
-    bool& flag;
-    explicit Guard(bool& f) : flag(f) { flag = true; }
-    ~Guard() { flag = false; }
-  } guard(painting_);
+    explicit Guard(const Block_* b) { painting.push_back(b); }
+    ~Guard() { painting.pop_back(); }
+  } guard(this);
   // Own storage: the shared product buffer is overwritten by every entity.
   Matrix44 m2;
   const Matrix44* m = nullptr;
@@ -45,6 +50,32 @@ void Block_::paint(const PaintContext& ctx, const Matrix44* parent) const {
     m = parent;
   }
   for (const auto& e : entities_) e->paint(ctx, m);
+}
+
+bool Block_::content_bounds(Coord3& min, Coord3& max) const {
+  // The blocks being measured on this thread: one met again inside itself
+  // cannot be judged.
+  static thread_local std::vector<const Block_*> measuring;
+  if (std::find(measuring.begin(), measuring.end(), this) != measuring.end()) return false;
+  measuring.push_back(this);
+  bool known = true;
+  Coord3 lo{HUGE_VAL, HUGE_VAL, 0}, hi{-HUGE_VAL, -HUGE_VAL, 0};
+  for (const auto& e : entities_) {
+    if (dynamic_cast<const Attdef_*>(e.get())) continue;  // definitions are not drawn
+    const float* b = e->world_bounds();
+    if (e->when_culled() != WhenCulled::nothing || !std::isfinite(b[0]) || !std::isfinite(b[2])) {
+      known = false;
+      break;
+    }
+    lo = {std::min<double>(lo.x, b[0]), std::min<double>(lo.y, b[1]), 0};
+    hi = {std::max<double>(hi.x, b[2]), std::max<double>(hi.y, b[3]), 0};
+  }
+  measuring.pop_back();
+  if (!known || lo.x > hi.x) return false;
+  const Coord3 shift = coord_sub(world_origin, base_);
+  stretch_min(min, coord_add(lo, shift));
+  stretch_max(max, coord_add(hi, shift));
+  return true;
 }
 
 // ---- Insert_ ----
@@ -90,10 +121,17 @@ void Insert_::bind_block_list(Entity_List* list) {
   if (!block_name_.empty()) resolve_block()->bind_block_list(list);
 }
 
+bool Insert_::own_bounds(Coord3& min, Coord3& max) const {
+  // Only a plain extrusion keeps the contents' heights out of x and y.
+  if (block_ == nullptr || !same_coord(extrusion_, world_z_axis)) return false;
+  return block_->content_bounds(min, max);
+}
+
 void Insert_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   Matrix44 m = *ocs_;
   if (parent != nullptr) matrix_product(m, *parent, m);
   for (const auto& a : attributes_) a->paint(ctx, &m);
+  if (culled(ctx, parent)) return;  // the contents lie out of sight
   if (!block_name_.empty() && block_ != nullptr) block_->paint(ctx, &m);
 }
 

@@ -24,6 +24,10 @@ class Block_ : public DXF_Entity {
   const Coord3& base() const { return base_; }
   void add(std::unique_ptr<DXF_Entity> entity) { entities_.push_back(std::move(entity)); }
   size_t entity_count() const { return entities_.size(); }
+  // The box of everything the contents draw, in the coordinates a reference
+  // places (after the base point); false when some content cannot be
+  // judged by its bounds (texts, state kept, a block that contains itself).
+  bool content_bounds(Coord3& min, Coord3& max) const;
   const std::vector<std::unique_ptr<DXF_Entity>>& entities() const { return entities_; }
 
  private:
@@ -34,9 +38,6 @@ class Block_ : public DXF_Entity {
   // same list has nothing to do, and a block reached again through its own
   // contents stops there instead of recursing without end.
   Entity_List* bound_list_ = nullptr;
-  // Set while the block paints: a block that refers to itself, directly or
-  // through others, draws its contents once and not again inside itself.
-  mutable bool painting_ = false;
 };
 
 class Insert_ : public Point_ {
@@ -62,6 +63,12 @@ class Insert_ : public Point_ {
   const Attrib_& attribute(int i) const { return *attributes_[static_cast<size_t>(i)]; }
   const Block_* block() const { return block_; }
   Entity_List* block_list() const { return block_list_; }
+
+ protected:
+  // The block's contents, when they can be judged; the attributes are
+  // texts that judge themselves.
+  bool own_bounds(Coord3& min, Coord3& max) const override;
+  WhenCulled when_culled() const override { return attributes_.empty() ? WhenCulled::nothing : WhenCulled::paint; }
 
  private:
   Block_* resolve_block();

@@ -24,6 +24,9 @@ using ScreenMapper = ScreenPoint (*)(void* user_data, const Coord3& p, const Mat
 // A box in world x and y.
 struct WorldBox {
   double min_x, min_y, max_x, max_y;
+
+  // True when the bounds (min x, min y, max x, max y) lie wholly outside.
+  bool misses(const float* b) const { return b[2] < min_x || b[0] > max_x || b[3] < min_y || b[1] > max_y; }
 };
 
 struct PaintContext {
@@ -84,6 +87,23 @@ class DXF_Entity {
   int32_t map_tag() const { return map_tag_; }
   void set_map_tag(int32_t tag) { map_tag_ = tag; }
 
+  // World min x, min y, max x, max y of the defining points, rounded
+  // outwards; infinite when there is nothing to judge by (never culled).
+  const float* world_bounds() const {
+    if (bounds_[0] != bounds_[0]) cache_bounds();  // not worked out yet
+    return bounds_;
+  }
+  // What is left to do for an entity whose bounds lie out of sight.
+  enum class WhenCulled : uint8_t {
+    nothing,
+    // A closed shape leaves the brush clear for the entities after it (the
+    // brush colour is always set again before a fill).
+    clear_brush,
+    // Asked to paint all the same: it draws parts its bounds do not cover.
+    paint,
+  };
+  virtual WhenCulled when_culled() const { return WhenCulled::nothing; }
+
  protected:
   // The pen is written only when it changes.
   static void use_pen(Canvas& canvas, uint32_t colour) {
@@ -94,10 +114,7 @@ class DXF_Entity {
   // wholly outside the visible box (only at the top level, where its
   // coordinates and the box's are both world).
   bool culled(const PaintContext& ctx, const Matrix44* parent) const {
-    if (ctx.visible == nullptr || parent != nullptr) return false;
-    if (bounds_[0] != bounds_[0]) cache_bounds();  // not worked out yet
-    const WorldBox& v = *ctx.visible;
-    return bounds_[2] < v.min_x || bounds_[0] > v.max_x || bounds_[3] < v.min_y || bounds_[1] > v.max_y;
+    return ctx.visible != nullptr && parent == nullptr && ctx.visible->misses(world_bounds());
   }
   // The box of the defining points in own coordinates; false when there is
   // none to cull by.

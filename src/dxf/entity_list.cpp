@@ -1,5 +1,7 @@
 #include "dxf/entity_list.h"
 
+#include <algorithm>
+
 #include "dxf/block_entities.h"
 
 namespace orvanta::dxf {
@@ -13,16 +15,56 @@ std::unique_ptr<DXF_Entity> Entity_List::take_last() {
   if (entities_.empty()) return nullptr;
   std::unique_ptr<DXF_Entity> e = std::move(entities_.back());
   entities_.pop_back();
+  changed();
   // The index may name the entity that left.
   block_index_.clear();
   indexed_ = 0;
   return e;
 }
 
-void Entity_List::paint_all(int32_t tag, const PaintContext& ctx, const Matrix44* parent) {
+void Entity_List::prepare(int32_t tag) {
+  if (tag_ == tag && boxes_.size() == entities_.size()) return;
+  boxes_.clear();
+  boxes_.reserve(entities_.size());
   for (auto& e : entities_) {
-    e->paint(ctx, parent);
     e->set_map_tag(tag);
+    CullBox box{};
+    std::copy_n(e->world_bounds(), 4, box.bounds);
+    box.when_culled = e->when_culled();
+    boxes_.push_back(box);
+  }
+  tag_ = tag;
+}
+
+void Entity_List::paint_all(int32_t tag, const PaintContext& ctx, const Matrix44* parent) {
+  prepare(tag);
+  paint_prepared(ctx, parent);
+}
+
+void Entity_List::paint_prepared(const PaintContext& ctx, const Matrix44* parent) const {
+  // Entities lie scattered over the pool's pages; fetching a few ahead
+  // hides most of the memory latency of a large drawing.
+  constexpr size_t ahead = 4;
+  const size_t n = entities_.size();
+  if (ctx.visible == nullptr || parent != nullptr || boxes_.size() != n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (i + ahead < n) __builtin_prefetch(entities_[i + ahead].get());
+      entities_[i]->paint(ctx, parent);
+    }
+    return;
+  }
+  const WorldBox& v = *ctx.visible;
+  for (size_t i = 0; i < n; ++i) {
+    const CullBox& box = boxes_[i];
+    if (v.misses(box.bounds)) {
+      if (box.when_culled == DXF_Entity::WhenCulled::nothing) continue;
+      if (box.when_culled == DXF_Entity::WhenCulled::clear_brush) {
+        ctx.canvas->set_brush_style(Canvas::BrushStyle::clear);
+        continue;
+      }
+    }
+    if (i + ahead < n && !v.misses(boxes_[i + ahead].bounds)) __builtin_prefetch(entities_[i + ahead].get());
+    entities_[i]->paint(ctx, parent);
   }
 }
 

@@ -36,6 +36,9 @@ class Text_ : public Point_ {
   int32_t justification() const { return justification_; }
 
  protected:
+  // Glyphs reach far beyond the defining point: a text judges whether it
+  // can be seen when it paints, knowing its size on screen.
+  bool own_bounds(Coord3&, Coord3&) const override { return false; }
   // Texts keep their world height at every scale, stay horizontal and are
   // not moved by a block reference: only their own matrix places them.
   void paint_text(const PaintContext& ctx, const std::string& text) const;

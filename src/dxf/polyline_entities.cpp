@@ -77,16 +77,9 @@ bool Polyline_::own_bounds(Coord3& min, Coord3& max) const {
   return count_ > 0;
 }
 
-void Polyline_::keep_state(const PaintContext& ctx, bool closed) const {
-  if (!closed) return;
-  Canvas& c = *ctx.canvas;
-  if (ctx.fill_closed) c.set_brush_colour(colour_);
-  c.set_brush_style(Canvas::BrushStyle::clear);
-}
-
 void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) {
-    keep_state(ctx, closed_);
+    if (closed_) ctx.canvas->set_brush_style(Canvas::BrushStyle::clear);  // as drawing leaves it
     return;
   }
   use_pen(*ctx.canvas, colour_);

@@ -19,15 +19,14 @@ class Polyline_ : public DXF_Entity {
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
   void grow_extents(Coord3& max, Coord3& min) const override;
 
+  WhenCulled when_culled() const override { return closed_ ? WhenCulled::clear_brush : WhenCulled::nothing; }
+
   bool closed() const { return closed_; }
   int32_t point_count() const { return count_; }
   const Coord3* points() const { return points_.get(); }
 
  protected:
   bool own_bounds(Coord3& min, Coord3& max) const override;
-  // What drawing would have left on the canvas (the brush), for a shape
-  // that is not drawn because it is out of sight.
-  void keep_state(const PaintContext& ctx, bool closed) const;
 
   // For the meshes: every point kept, no closing rule, no matrix.
   struct KeepAll {};

@@ -36,6 +36,7 @@ QPainterCanvas::QPainterCanvas(QImage& image) : image_(image), painter_(&image) 
   QFont font = painter_.font();
   font.setPixelSize(font_height_);
   painter_.setFont(font);
+  painter_font_height_ = font_height_;
 }
 
 QPainterCanvas::~QPainterCanvas() { painter_.end(); }
@@ -78,12 +79,17 @@ void QPainterCanvas::set_brush_style(BrushStyle style) {
 
 void QPainterCanvas::set_font_height(int pixels) {
   // Beyond this a glyph is larger than any picture; Qt slows to a crawl.
-  pixels = std::clamp(pixels, 1, 4096);
-  if (pixels == font_height_ && metrics_) return;
-  font_height_ = pixels;
+  font_height_ = std::clamp(pixels, 1, 4096);
+}
+
+void QPainterCanvas::apply_font() {
+  // Many texts set a size and then turn out to be out of sight: the font
+  // is made only for a text that is drawn.
+  if (metrics_ && painter_font_height_ == font_height_) return;
   QFont font = painter_.font();
-  font.setPixelSize(pixels);
+  font.setPixelSize(font_height_);
   painter_.setFont(font);
+  painter_font_height_ = font_height_;
   metrics_.emplace(painter_.font());
 }
 
@@ -174,7 +180,7 @@ void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
 
 void QPainterCanvas::text_out(int32_t x, int32_t y, std::string_view text) {
   if (text.empty()) return;
-  if (!metrics_) metrics_.emplace(painter_.font());
+  apply_font();
   const QString s = toQString(std::string(text));
   int left = clamp_coordinate(x);
   if (align_ != TextAlign::left) {

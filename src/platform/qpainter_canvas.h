@@ -46,6 +46,7 @@ class QPainterCanvas : public Canvas {
  private:
   void apply_pen();
   void apply_brush();
+  void apply_font();
   const QPoint* to_points(const ScreenPoint* points, int count);
 
   QImage& image_;
@@ -59,6 +60,7 @@ class QPainterCanvas : public Canvas {
   PenMode mode_ = PenMode::copy;
   uint32_t font_colour_ = 0;
   int font_height_ = 13;
+  int painter_font_height_ = 0;  // what the painter's font has
   std::optional<QFontMetrics> metrics_;
   TextAlign align_ = TextAlign::left;
   QPoint current_;

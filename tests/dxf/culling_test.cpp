@@ -5,9 +5,11 @@
 #include <cmath>
 #include <random>
 
+#include "control/drawing_painter.h"
 #include "dxf/dxf_object.h"
 #include "dxf_text.h"
 #include "platform/qpainter_canvas.h"
+#include "platform/qt_colour.h"
 
 namespace orvanta::dxf {
 namespace {
@@ -21,7 +23,12 @@ std::string random_drawing() {
   Groups g;
   append(g, Groups{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}});
   append(g, line("0", -20, -20, 20, 20));
-  append(g, Groups{{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "15"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+  append(g, Groups{{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "15"}, {0, "ENDBLK"}});
+  // Off its base point, holding a reference to B.
+  append(g, Groups{{0, "BLOCK"}, {8, "0"}, {2, "C"}, {10, "10"}, {20, "5"}});
+  append(g, line("0", 0, 0, 60, 10));
+  append(g, Groups{{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "40"}, {20, "0"}, {41, "0.5"}, {42, "0.5"}});
+  append(g, Groups{{0, "ENDBLK"}, {0, "ENDSEC"}});
   append(g, Groups{{0, "SECTION"}, {2, "ENTITIES"}});
   for (int i = 0; i < 600; ++i) {
     const double x = at(rng), y = at(rng);
@@ -49,7 +56,17 @@ std::string random_drawing() {
                          {22, std::to_string(y + 25)}, {13, std::to_string(x + 25)}, {23, std::to_string(y + 25)}});
         break;
       case 6: append(g, Groups{{0, "POINT"}, {8, "A"}, {10, std::to_string(x)}, {20, std::to_string(y)}}); break;
-      case 7: append(g, Groups{{0, "INSERT"}, {8, "A"}, {2, "B"}, {10, std::to_string(x)}, {20, std::to_string(y)}, {50, "30"}}); break;
+      case 7:
+        if (i % 16 == 7) {
+          append(g, Groups{{0, "INSERT"}, {8, "A"}, {2, "B"}, {10, std::to_string(x)}, {20, std::to_string(y)}, {50, "30"}});
+        } else {
+          // Scaled and turned, with an attribute placed apart from it.
+          append(g, Groups{{0, "INSERT"}, {8, "A"}, {66, "1"}, {2, "C"}, {10, std::to_string(x)}, {20, std::to_string(y)},
+                           {41, "2.5"}, {42, "1.5"}, {50, "100"}});
+          append(g, Groups{{0, "ATTRIB"}, {8, "A"}, {10, std::to_string(x + 70)}, {20, std::to_string(y)}, {40, "10"},
+                           {1, "Unit " + std::to_string(i)}, {2, "NAME"}, {70, "0"}, {0, "SEQEND"}});
+        }
+        break;
     }
   }
   append(g, Groups{{0, "ENDSEC"}, {0, "EOF"}});
@@ -93,6 +110,74 @@ TEST(Culling, ThePictureIsTheSame) {
     for (const View& v : views) {
       EXPECT_EQ(paint(*d, v, true, fill), paint(*d, v, false, fill)) << v.scale << " fill " << fill;
     }
+  }
+}
+
+// The picture cut into bands painted side by side is the picture painted
+// whole, whatever the band count.
+TEST(Culling, BandsPaintTheSamePicture) {
+  auto d = DXF_Object::from_memory("r.dxf", random_drawing());
+  ASSERT_FALSE(d->failed());
+  std::vector<TreeLine> tree;
+  d->fill_tree(tree);
+  for (const TreeLine& line : tree)
+    if (line.list) line.list->prepare(1);
+  ViewTransform view(300, 233, 33);
+  view.FitVectorView(10, 10, 0, 1000, 0, 1000, true);
+  const uint32_t background = 0x402010;
+  auto picture = [&](int bands, bool fill) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(toQColor(background));
+    DrawingPainter(bands).paint(image, tree, view, fill, background);
+    return image;
+  };
+  for (double zoom : {1.0, 3.0, 2.5}) {
+    view.ZoomBy(zoom);
+    for (bool fill : {false, true}) {
+      const QImage whole = picture(1, fill);
+      for (int bands : {2, 3, 5}) EXPECT_EQ(picture(bands, fill), whole) << bands << " bands, zoom " << zoom;
+    }
+  }
+}
+
+// A closed shape leaves the brush clear: a circle after it must not cover
+// what lies under it, even when the shape itself is out of sight.
+TEST(Culling, AShapeOutOfSightStillClearsTheBrush) {
+  Groups g{{0, "SECTION"}, {2, "ENTITIES"}};
+  append(g, line("A", 0, 100, 200, 0));
+  append(g, Groups{{0, "POLYLINE"}, {8, "A"}, {66, "1"}, {70, "1"}});
+  for (auto [x, y] : {std::pair{5000, 5000}, {5100, 5000}, {5100, 5100}}) append(g, vertex("A", x, y));
+  append(g, Groups{{0, "SEQEND"}, {0, "CIRCLE"}, {8, "A"}, {10, "100"}, {20, "50"}, {40, "30"}});
+  append(g, Groups{{0, "ENDSEC"}, {0, "EOF"}});
+  auto d = DXF_Object::from_memory("r.dxf", dxf_text(g));
+  ASSERT_FALSE(d->failed());
+  const View v{1.5, 0, 150};
+  const QImage whole = paint(*d, v, false, false);
+  EXPECT_EQ(whole.pixel(int(100 * 1.5), int(100 * 1.5)), QColor(Qt::black).rgb()) << "the line shows inside the circle";
+  EXPECT_EQ(paint(*d, v, true, false), whole);
+}
+
+// Block references on a tight grid: whatever the box of a reference gets
+// wrong (base point, scale, turn, nesting) shows along the picture's edges.
+TEST(Culling, BlockReferencesAtThePictureEdges) {
+  Groups g{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}};
+  append(g, line("0", -20, -20, 20, 20));
+  append(g, Groups{{0, "ENDBLK"}, {0, "BLOCK"}, {8, "0"}, {2, "C"}, {10, "30"}, {20, "-12"}});
+  append(g, line("0", 25, -10, 60, 10));
+  append(g, Groups{{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "40"}, {20, "0"}, {41, "0.5"}, {42, "2"}});
+  append(g, Groups{{0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+  for (int x = -100; x <= 300; x += 9) {
+    for (int y = -100; y <= 300; y += 11) {
+      append(g, Groups{{0, "INSERT"}, {8, "A"}, {62, std::to_string(1 + (x + y) % 7 + 7)}, {2, "C"},
+                       {10, std::to_string(x)}, {20, std::to_string(y)}, {41, "1.5"}, {42, "0.7"},
+                       {50, std::to_string((x * 7 + y) % 360)}});
+    }
+  }
+  append(g, Groups{{0, "ENDSEC"}, {0, "EOF"}});
+  auto d = DXF_Object::from_memory("r.dxf", dxf_text(g));
+  ASSERT_FALSE(d->failed());
+  for (const View& v : {View{2, 40, 160}, View{1, 0, 250}, View{4, 90, 120}}) {
+    EXPECT_EQ(paint(*d, v, true, false), paint(*d, v, false, false)) << v.scale;
   }
 }
 

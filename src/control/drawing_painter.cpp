@@ -1,0 +1,117 @@
+#include "control/drawing_painter.h"
+
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <latch>
+
+#include "platform/qpainter_canvas.h"
+#include "platform/qt_colour.h"
+
+namespace orvanta {
+
+namespace {
+
+// Bands lower than this are not worth a thread of their own.
+constexpr int min_band_height = 32;
+
+// Pixels around a band within which an entity may still touch it: marks
+// and line ends reach a little past their defining points.
+constexpr int cull_margin = 8;
+
+struct Mapping {
+  ViewTransform* view;
+  // Set when a point carried by a block reference does not map; only the
+  // whole-picture painting restores the view then.
+  std::atomic<bool>* failed;
+};
+
+dxf::ScreenPoint MapPoint(void* user, const dxf::Coord3& p, const dxf::Matrix44* m) {
+  auto* mapping = static_cast<Mapping*>(user);
+  const dxf::Coord3 w = m ? dxf::apply_transform(*m, p) : p;
+  int32_t sx = 0, sy = 0;
+  if (!mapping->view->VectorToScreen(w.x, w.y, sx, sy) && m) {
+    if (mapping->failed)
+      mapping->failed->store(true, std::memory_order_relaxed);
+    else
+      mapping->view->RestoreLastView();
+  }
+  return {sx, sy};
+}
+
+// Paints every entity that can reach rows [top, bottom) of the image.
+void PaintRows(QImage& image, int top, int bottom, const std::vector<dxf::TreeLine>& tree, Mapping& mapping,
+               bool fillClosed) {
+  QPainterCanvas canvas(image);
+  dxf::PaintContext ctx;
+  ctx.canvas = &canvas;
+  ctx.mapper = &MapPoint;
+  ctx.user_data = &mapping;
+  ctx.fill_closed = fillClosed;
+  dxf::WorldBox box{};
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const ViewTransform& view = *mapping.view;
+  if (view.ScreenToVector(-cull_margin, bottom + cull_margin, x0, y0) &&
+      view.ScreenToVector(image.width() + cull_margin, top - cull_margin, x1, y1)) {
+    box = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    ctx.visible = &box;
+  }
+  for (const dxf::TreeLine& line : tree)
+    if (line.list) line.list->paint_prepared(ctx, nullptr);
+}
+
+void CopyRows(const QImage& from, QImage& to, int top, int bottom) {
+  const size_t bytes = static_cast<size_t>(to.bytesPerLine());
+  for (int y = top; y < bottom; ++y) std::memcpy(to.scanLine(y), from.constScanLine(y), bytes);
+}
+
+}  // namespace
+
+DrawingPainter::DrawingPainter(int threads) : bands_(threads > 0 ? threads : QThread::idealThreadCount()) {
+  bands_ = std::clamp(bands_, 1, 8);
+  if (bands_ > 1) {
+    pool_ = std::make_unique<QThreadPool>();
+    pool_->setMaxThreadCount(bands_ - 1);
+    pool_->setExpiryTimeout(-1);
+  }
+}
+
+DrawingPainter::~DrawingPainter() = default;
+
+void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tree, ViewTransform& view,
+                           bool fillClosed, uint32_t background) {
+  const int bands = std::min(bands_, picture.height() / min_band_height);
+  if (bands > 1) {
+    std::atomic<bool> failed{false};
+    Mapping mapping{&view, &failed};
+    auto top = [&](int b) { return picture.height() * b / bands; };
+    scratch_.resize(static_cast<size_t>(bands - 1));
+    for (QImage& image : scratch_)
+      if (image.size() != picture.size() || image.format() != picture.format())
+        image = QImage(picture.size(), picture.format());
+    std::latch done(bands - 1);
+    for (int b = 1; b < bands; ++b) {
+      pool_->start([&, b] {
+        QImage& image = scratch_[static_cast<size_t>(b - 1)];
+        QPainter(&image).fillRect(0, top(b), image.width(), top(b + 1) - top(b), toQColor(background));
+        PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed);
+        done.count_down();
+      });
+    }
+    // The first band is painted on the picture itself; what it draws below
+    // its rows is overwritten by the other bands.
+    PaintRows(picture, 0, top(1), tree, mapping, fillClosed);
+    done.wait();
+    if (!failed.load()) {
+      for (int b = 1; b < bands; ++b) CopyRows(scratch_[static_cast<size_t>(b - 1)], picture, top(b), top(b + 1));
+      return;
+    }
+    picture.fill(toQColor(background));
+  }
+  Mapping mapping{&view, nullptr};
+  PaintRows(picture, 0, picture.height(), tree, mapping, fillClosed);
+}
+
+}  // namespace orvanta
