@@ -57,6 +57,33 @@ void BM_VectorRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorRepaint)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A scale never shown before, painted three times on a fresh control: the
+// first time texts are shaped as they are drawn, the second time they are
+// also laid out for later, from the third time on they come from their
+// layouts (what BM_VectorRepaint measures).
+void BM_VectorRepaintNewScale(benchmark::State& state) {
+  double first = 0, second = 0, third = 0;
+  for (auto _ : state) {
+    auto map = makeControl();
+    map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
+    map->View.ZoomBy(2.0);
+    auto timed = [&] {
+      const auto start = std::chrono::steady_clock::now();
+      map->RedrawScene();
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    first += timed();
+    second += timed();
+    third += timed();
+    state.SetIterationTime(0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["first_ms"] = first / n;
+  state.counters["second_ms"] = second / n;
+  state.counters["third_ms"] = third / n;
+}
+BENCHMARK(BM_VectorRepaintNewScale)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 std::string bigJpeg() {
   auto path = std::filesystem::temp_directory_path() / "orvanta_bench_8000.jpg";
   if (!std::filesystem::exists(path)) {

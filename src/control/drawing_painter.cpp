@@ -4,6 +4,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <latch>
 
@@ -16,6 +17,10 @@ namespace {
 
 // Bands lower than this are not worth a thread of their own.
 constexpr int min_band_height = 32;
+
+// Pictures that took longer than this whole are split next time; split
+// ones that took less than half as long are painted whole next time.
+constexpr auto split_above = std::chrono::milliseconds(12);
 
 // Pixels around a band within which an entity may still touch it: marks
 // and line ends reach a little past their defining points.
@@ -43,8 +48,8 @@ dxf::ScreenPoint MapPoint(void* user, const dxf::Coord3& p, const dxf::Matrix44*
 
 // Paints every entity that can reach rows [top, bottom) of the image.
 void PaintRows(QImage& image, int top, int bottom, const std::vector<dxf::TreeLine>& tree, Mapping& mapping,
-               bool fillClosed) {
-  QPainterCanvas canvas(image);
+               bool fillClosed, TextCache& texts) {
+  QPainterCanvas canvas(image, &texts);
   dxf::PaintContext ctx;
   ctx.canvas = &canvas;
   ctx.mapper = &MapPoint;
@@ -69,20 +74,37 @@ void CopyRows(const QImage& from, QImage& to, int top, int bottom) {
 
 }  // namespace
 
-DrawingPainter::DrawingPainter(int threads) : bands_(threads > 0 ? threads : QThread::idealThreadCount()) {
-  bands_ = std::clamp(bands_, 1, 8);
-  if (bands_ > 1) {
-    pool_ = std::make_unique<QThreadPool>();
-    pool_->setMaxThreadCount(bands_ - 1);
-    pool_->setExpiryTimeout(-1);
-  }
+BandWorker::BandWorker()
+    : thread_([this] {
+        for (;;) {
+          ready_.acquire();
+          if (stop_) return;
+          task_();
+        }
+      }) {}
+
+BandWorker::~BandWorker() {
+  stop_ = true;
+  ready_.release();
+  thread_.join();
+}
+
+void BandWorker::start(std::function<void()> task) {
+  task_ = std::move(task);
+  ready_.release();
+}
+
+DrawingPainter::DrawingPainter(int threads)
+    : bands_(std::clamp(threads > 0 ? threads : QThread::idealThreadCount(), 1, 8)), texts_(bands_) {
+  for (int b = 1; b < bands_; ++b) workers_.push_back(std::make_unique<BandWorker>());
 }
 
 DrawingPainter::~DrawingPainter() = default;
 
 void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tree, ViewTransform& view,
                            bool fillClosed, uint32_t background) {
-  const int bands = std::min(bands_, picture.height() / min_band_height);
+  const auto start = std::chrono::steady_clock::now();
+  const int bands = split_ ? std::min(bands_, picture.height() / min_band_height) : 1;
   if (bands > 1) {
     std::atomic<bool> failed{false};
     Mapping mapping{&view, &failed};
@@ -93,25 +115,27 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
         image = QImage(picture.size(), picture.format());
     std::latch done(bands - 1);
     for (int b = 1; b < bands; ++b) {
-      pool_->start([&, b] {
+      workers_[static_cast<size_t>(b - 1)]->start([&, b] {
         QImage& image = scratch_[static_cast<size_t>(b - 1)];
         QPainter(&image).fillRect(0, top(b), image.width(), top(b + 1) - top(b), toQColor(background));
-        PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed);
+        PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed, texts_[static_cast<size_t>(b)]);
         done.count_down();
       });
     }
     // The first band is painted on the picture itself; what it draws below
     // its rows is overwritten by the other bands.
-    PaintRows(picture, 0, top(1), tree, mapping, fillClosed);
+    PaintRows(picture, 0, top(1), tree, mapping, fillClosed, texts_[0]);
     done.wait();
     if (!failed.load()) {
       for (int b = 1; b < bands; ++b) CopyRows(scratch_[static_cast<size_t>(b - 1)], picture, top(b), top(b + 1));
+      split_ = std::chrono::steady_clock::now() - start > split_above / 2;
       return;
     }
     picture.fill(toQColor(background));
   }
   Mapping mapping{&view, nullptr};
-  PaintRows(picture, 0, picture.height(), tree, mapping, fillClosed);
+  PaintRows(picture, 0, picture.height(), tree, mapping, fillClosed, texts_[0]);
+  split_ = std::chrono::steady_clock::now() - start > split_above;
 }
 
 }  // namespace orvanta

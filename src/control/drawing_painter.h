@@ -6,15 +6,37 @@
 #pragma once
 
 #include <QImage>
-#include <QThreadPool>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
 #include "control/view_transform.h"
 #include "dxf/dxf_object.h"
+#include "platform/qpainter_canvas.h"
 
 namespace orvanta {
+
+// A thread that runs one task at a time, handed over by start(). Always the
+// same thread, so what it keeps per thread (fonts, text layouts) stays its
+// own.
+class BandWorker {
+ public:
+  BandWorker();
+  ~BandWorker();
+  BandWorker(const BandWorker&) = delete;
+  BandWorker& operator=(const BandWorker&) = delete;
+  // The previous task must have finished.
+  void start(std::function<void()> task);
+
+ private:
+  std::binary_semaphore ready_{0};
+  std::function<void()> task_;
+  bool stop_ = false;
+  std::thread thread_;  // last: runs once everything else is built
+};
 
 class DrawingPainter {
  public:
@@ -34,9 +56,13 @@ class DrawingPainter {
 
  private:
   int bands_;
-  // Kept alive between pictures: each of its threads keeps its own font
-  // caches warm.
-  std::unique_ptr<QThreadPool> pool_;
+  // Band b > 0 runs on workers_[b - 1]; band 0 (and a picture painted
+  // whole) on the caller's thread. texts_[b] serves band b.
+  std::vector<std::unique_ptr<BandWorker>> workers_;
+  std::vector<TextCache> texts_;
+  // Bands cost a hand-over and rows painted twice; a picture that took
+  // little time is painted whole next time, and the other way round.
+  bool split_ = true;
   // Where the bands after the first are painted, picture-sized: a line
   // clipped at a band's edge would not step through the same pixels as on
   // the whole picture.

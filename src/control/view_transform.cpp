@@ -33,17 +33,6 @@ void ViewTransform::setSize(std::int32_t width, std::int32_t height, std::int32_
 
 // ---------------------------------------------------------------- transforms
 
-bool ViewTransform::VectorToScreen(double wx, double wy, std::int32_t& sx, std::int32_t& sy) const {
-  const TViewState& v = ViewCurrent;
-  const double x = (wx - v.XMin) * v.ScaleX;
-  const double y = (v.YMax - wy) * v.ScaleY;
-  if (!finite(x, y)) return false;
-  // Far-off points saturate: they stay off screen on the right side.
-  sx = rnd(x);
-  sy = rnd(y);
-  return true;
-}
-
 bool ViewTransform::VectorToScreen(double wx, double wy, double wz, const BlockMatrix& m, std::int32_t& sx,
                                    std::int32_t& sy) {
   const double x = wx * m[0][0] + wy * m[1][0] + wz * m[2][0] + m[3][0];

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "platform/number_format.h"
 
 namespace orvanta {
 
@@ -76,7 +79,16 @@ class ViewTransform {
   // --- Transforms (none changes the view) -------------------------------
   // Each returns false and leaves its output as it was when the point
   // cannot be computed (degenerate view, non-finite arithmetic).
-  bool VectorToScreen(double wx, double wy, std::int32_t& sx, std::int32_t& sy) const;
+  // Inline: every point of a drawing goes through it on every repaint.
+  bool VectorToScreen(double wx, double wy, std::int32_t& sx, std::int32_t& sy) const {
+    const double x = (wx - ViewCurrent.XMin) * ViewCurrent.ScaleX;
+    const double y = (ViewCurrent.YMax - wy) * ViewCurrent.ScaleY;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    // Far-off points saturate: they stay off screen on the right side.
+    sx = roundToInt(x);
+    sy = roundToInt(y);
+    return true;
+  }
   // Through a block reference's matrix. A failure restores the last view,
   // as a drawing that went wrong inside a block does.
   bool VectorToScreen(double wx, double wy, double wz, const BlockMatrix& m, std::int32_t& sx, std::int32_t& sy);

@@ -65,13 +65,6 @@ int64_t roundHalfEven(double value) {
   return static_cast<int64_t>(r);
 }
 
-int32_t roundToInt(double value) {
-  int64_t r = roundHalfEven(value);
-  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (r < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(r);
-}
-
 std::string formatGeneral(double value, int precision, int exponentDigits) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";

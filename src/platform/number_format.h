@@ -13,8 +13,16 @@ namespace orvanta {
 // 3.5 -> 4, -2.5 -> -2). Values beyond the int64 range saturate.
 int64_t roundHalfEven(double value);
 
-// Same, as a 32-bit screen coordinate (saturating).
-int32_t roundToInt(double value);
+// Same, as a 32-bit screen coordinate (saturating); NaN gives 0. Inline:
+// every point of a drawing goes through it on every repaint.
+inline int32_t roundToInt(double value) {
+  if (!(value > -2147483648.5)) return value != value ? 0 : INT32_MIN;
+  if (!(value < 2147483647.5)) return INT32_MAX;
+  // Adding and taking away 1.5 * 2^52 leaves no fraction bits: the sum is
+  // rounded by the default mode, to nearest with ties to even.
+  constexpr double shift = 6755399441055744.0;
+  return static_cast<int32_t>((value + shift) - shift);
+}
 
 // General format with `precision` significant digits: fixed notation without
 // trailing zeros while the integer part has at most `precision` digits and

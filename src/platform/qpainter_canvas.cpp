@@ -31,7 +31,16 @@ double ray_angle(double cx, double cy, double a, double b, int32_t x, int32_t y)
 
 }  // namespace
 
-QPainterCanvas::QPainterCanvas(QImage& image) : image_(image), painter_(&image) {
+TextCache::Entry& TextCache::at(int pixelSize, std::string_view text) {
+  key_.assign(reinterpret_cast<const char*>(&pixelSize), sizeof pixelSize);
+  key_.append(text);
+  auto it = entries_.find(std::string_view(key_));
+  if (it != entries_.end()) return it->second;
+  if (entries_.size() >= max_entries) entries_.clear();
+  return entries_[key_];
+}
+
+QPainterCanvas::QPainterCanvas(QImage& image, TextCache* texts) : image_(image), texts_(texts), painter_(&image) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   QFont font = painter_.font();
   font.setPixelSize(font_height_);
@@ -91,6 +100,7 @@ void QPainterCanvas::apply_font() {
   painter_.setFont(font);
   painter_font_height_ = font_height_;
   metrics_.emplace(painter_.font());
+  ascent_ = QFontMetricsF(painter_.font()).ascent();
 }
 
 void QPainterCanvas::apply_pen() {
@@ -181,16 +191,34 @@ void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
 void QPainterCanvas::text_out(int32_t x, int32_t y, std::string_view text) {
   if (text.empty()) return;
   apply_font();
-  const QString s = toQString(std::string(text));
+  TextCache::Entry* cached = texts_ ? &texts_->at(font_height_, text) : nullptr;
+  std::optional<QString> s;
+  auto string = [&]() -> const QString& {
+    if (!s) s = toQString(std::string(text));
+    return *s;
+  };
   int left = clamp_coordinate(x);
   if (align_ != TextAlign::left) {
-    const int width = metrics_->horizontalAdvance(s);
+    int width = cached ? cached->width : -1;
+    if (width < 0) width = metrics_->horizontalAdvance(string());
+    if (cached) cached->width = width;
     left -= align_ == TextAlign::centre ? width / 2 : width;
   }
   // Texts draw in the font's colour, not the pen's.
   painter_.setPen(toQColor(font_colour_ & 0xFFFFFF));
   pen_dirty_ = true;
-  painter_.drawText(QPoint(left, clamp_coordinate(y)), s);
+  const int base = clamp_coordinate(y);
+  if (cached && ++cached->sightings >= 2) {
+    if (!cached->layout) {
+      cached->layout.emplace(string());
+      cached->layout->setTextFormat(Qt::PlainText);
+      cached->layout->prepare(painter_.transform(), painter_.font());
+    }
+    // The layout's top-left corner: the same glyphs in the same places.
+    painter_.drawStaticText(QPointF(left, base - ascent_), *cached->layout);
+    return;
+  }
+  painter_.drawText(QPoint(left, base), string());
 }
 
 }  // namespace orvanta

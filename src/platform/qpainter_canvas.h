@@ -7,17 +7,48 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QStaticText>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/canvas.h"
 
 namespace orvanta {
 
+// Texts laid out once and drawn again from their layout: a picture painted
+// again at the same scale draws its texts without shaping them anew. A text
+// is laid out the second time it is met at a size, so a picture seen once
+// pays nothing extra. Layouts belong to the thread that made them: one
+// cache per painting thread.
+class TextCache {
+ public:
+  struct Entry {
+    int width = -1;  // the advance, once asked for
+    int sightings = 0;
+    std::optional<QStaticText> layout;
+  };
+  Entry& at(int pixelSize, std::string_view text);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  // Bounded: a map of many texts zoomed through many sizes starts over.
+  static constexpr size_t max_entries = 16384;
+  // Keyed by the size's four bytes followed by the text.
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+  std::string key_;
+};
+
 class QPainterCanvas : public Canvas {
  public:
-  // Paints on the image for the canvas's lifetime.
-  explicit QPainterCanvas(QImage& image);
+  // Paints on the image for the canvas's lifetime, with texts drawn through
+  // the cache when one is given.
+  explicit QPainterCanvas(QImage& image, TextCache* texts = nullptr);
   ~QPainterCanvas() override;
 
   void set_pen_colour(uint32_t colour) override;
@@ -50,6 +81,7 @@ class QPainterCanvas : public Canvas {
   const QPoint* to_points(const ScreenPoint* points, int count);
 
   QImage& image_;
+  TextCache* texts_;
   QPainter painter_;
   uint32_t pen_colour_ = 0;
   int pen_width_ = 1;
@@ -61,6 +93,7 @@ class QPainterCanvas : public Canvas {
   uint32_t font_colour_ = 0;
   int font_height_ = 13;
   int painter_font_height_ = 0;  // what the painter's font has
+  double ascent_ = 0;
   std::optional<QFontMetrics> metrics_;
   TextAlign align_ = TextAlign::left;
   QPoint current_;

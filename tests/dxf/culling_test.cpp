@@ -114,8 +114,9 @@ TEST(Culling, ThePictureIsTheSame) {
 }
 
 // The picture cut into bands painted side by side is the picture painted
-// whole, whatever the band count.
-TEST(Culling, BandsPaintTheSamePicture) {
+// whole, whatever the band count; painted again, its texts come from their
+// layouts and still land on the same pixels.
+TEST(Culling, BandsAndRepaintsPaintTheSamePicture) {
   auto d = DXF_Object::from_memory("r.dxf", random_drawing());
   ASSERT_FALSE(d->failed());
   std::vector<TreeLine> tree;
@@ -125,17 +126,24 @@ TEST(Culling, BandsPaintTheSamePicture) {
   ViewTransform view(300, 233, 33);
   view.FitVectorView(10, 10, 0, 1000, 0, 1000, true);
   const uint32_t background = 0x402010;
-  auto picture = [&](int bands, bool fill) {
+  auto picture = [&](DrawingPainter& painter, bool fill) {
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(toQColor(background));
-    DrawingPainter(bands).paint(image, tree, view, fill, background);
+    painter.paint(image, tree, view, fill, background);
     return image;
   };
-  for (double zoom : {1.0, 3.0, 2.5}) {
+  DrawingPainter one(1), two(2), three(3), five(5);
+  for (double zoom : {1.0, 3.0, 2.5, 0.3}) {
     view.ZoomBy(zoom);
     for (bool fill : {false, true}) {
-      const QImage whole = picture(1, fill);
-      for (int bands : {2, 3, 5}) EXPECT_EQ(picture(bands, fill), whole) << bands << " bands, zoom " << zoom;
+      DrawingPainter fresh(1);
+      const QImage whole = picture(fresh, fill);
+      for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(picture(one, fill), whole) << "whole, round " << round << ", zoom " << zoom;
+        EXPECT_EQ(picture(two, fill), whole) << "2 bands, round " << round << ", zoom " << zoom;
+        EXPECT_EQ(picture(three, fill), whole) << "3 bands, round " << round << ", zoom " << zoom;
+        EXPECT_EQ(picture(five, fill), whole) << "5 bands, round " << round << ", zoom " << zoom;
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 using namespace orvanta;
 
@@ -11,7 +12,17 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
       {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
       {2.4999, 2}, {2.5001, 3}, {8.5, 8}, {11.5, 12}, {-7.2, -7}, {1e30, INT64_MAX}};
   for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
-  EXPECT_EQ(roundToInt(1e12), INT32_MAX);
+}
+
+TEST(RoundToInt, RoundsLikeRoundHalfEvenAndSaturates) {
+  for (double v : {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999999999999994, -0.49999999999999994, 2.4999, 1e6 + 0.5,
+                   1e6 + 1.5, -123456.5, 2147483646.5, -2147483647.5, 2147483647.0, -2147483648.0}) {
+    EXPECT_EQ(roundToInt(v), roundHalfEven(v)) << v;
+  }
+  struct Case { double in; int32_t out; } cases[] = {
+      {1e12, INT32_MAX}, {2147483647.5, INT32_MAX}, {-1e12, INT32_MIN}, {-2147483648.5, INT32_MIN},
+      {HUGE_VAL, INT32_MAX}, {-HUGE_VAL, INT32_MIN}, {NAN, 0}};
+  for (const auto& c : cases) EXPECT_EQ(roundToInt(c.in), c.out) << c.in;
 }
 
 TEST(FormatGeneral, ThreeSignificantDigits) {
