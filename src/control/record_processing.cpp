@@ -56,6 +56,10 @@ bool Tzelmap::CancelPathIfAny() {
 
 std::string Tzelmap::CurrentMapForAnnounce() { return ConfigData.CurrentMap; }
 
+void Tzelmap::RecordsDelivered() {
+  if (!SessionLog.Release()) SessionLogActive = SessionLog.Active();
+}
+
 void Tzelmap::PostMessage(const std::string& text, bool noRepeat) {
   if (!MessagesCenter) return;
   MessagesCenter->ShowWindow();

@@ -33,9 +33,15 @@ int32_t Tzelmap::PictureFor(int32_t type, int32_t id) {
   std::string name = PictureNameFor(type, id, dir);
   // Objects that share a picture share one image in memory.
   std::string file = dir + name + ".BMP";
+  const bool own = fileExists(file);
+  // A picture file is read once; one that cannot be read gives the built-in
+  // picture of its name.
+  if (own) {
+    if (auto found = pictureIndex_.find(file); found != pictureIndex_.end()) return found->second;
+  }
   QImage image;
   std::string key = "builtin:" + name;
-  if (fileExists(file) && image.load(QString::fromLocal8Bit(file.c_str()))) key = file;
+  if (own && image.load(QString::fromLocal8Bit(file.c_str()))) key = file;
   auto found = pictureIndex_.find(key);
   if (found != pictureIndex_.end()) return found->second;
   if (image.isNull()) image = BuiltinBitmap(name);

@@ -234,6 +234,9 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   bool ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::span<const uint8_t> payload) override;
   void ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload) override;
   std::string CurrentMapForAnnounce() override;
+  // A batch's log entries are written together, before its replies leave.
+  void RecordsFollow() override { SessionLog.Hold(); }
+  void RecordsDelivered() override;
   // The proximity check of an object just updated against every landmark.
   void CheckLandmarks(TObjetoEscena& object);
   // Adds a line to the messages center and shows it.

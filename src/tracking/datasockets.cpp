@@ -24,9 +24,12 @@ namespace orvanta {
 
 namespace {
 
-// A burst of datagrams must fit in the kernel while the UI thread is busy
-// painting; the default (about 200 kB) holds barely 2,500 positions.
-constexpr int kUdpReceiveBuffer = 8 * 1024 * 1024;
+// A burst of datagrams must fit in the kernel while the UI thread is busy;
+// the default (about 200 kB) holds barely 2,500 positions. A server that
+// starts by announcing 10,000 objects and goes on at 100,000 positions a
+// second queues some 40 MB of datagrams (the kernel counts its own overhead)
+// while the control creates the objects. Only a backlog takes the memory.
+constexpr int kUdpReceiveBuffer = 32 * 1024 * 1024;
 // A server that stops reading its socket must not make our unsent replies
 // grow without bound: beyond this much pending output we stop reading its
 // records until it catches up, so its own replies are never dropped. Alerts
@@ -121,7 +124,12 @@ class UdpChannel final : public DataChannel {
       // Replies made while a batch of datagrams is handed out go together
       // in one call when the batch ends: a reply per record is the hot path.
       if (delivering_ && bytes.size() <= kReplySlot) {
-        if (queuedReplies_ == kBatch) flushReplies();
+        if (queuedReplies_ == kBatch) {
+          // Full: what the handler held for these replies goes first.
+          owner_.handler_.RecordsDelivered();
+          flushReplies();
+          owner_.handler_.RecordsFollow();
+        }
         std::memcpy(replyData_.data() + static_cast<std::size_t>(queuedReplies_) * kReplySlot, bytes.data(), bytes.size());
         replyIov_[queuedReplies_].iov_len = bytes.size();
         ++queuedReplies_;
@@ -181,11 +189,16 @@ class UdpChannel final : public DataChannel {
     queuedReplies_ = 0;
   }
 
-  // Marks the hand-out of a batch; the replies it made go out at its end.
+  // Marks the hand-out of a batch; the replies it made go out at its end,
+  // after what the handler held back for it.
   struct Delivering {
-    explicit Delivering(UdpChannel& c) : channel(c) { channel.delivering_ = true; }
+    explicit Delivering(UdpChannel& c) : channel(c) {
+      channel.delivering_ = true;
+      channel.owner_.handler_.RecordsFollow();
+    }
     ~Delivering() {
       channel.delivering_ = false;
+      channel.owner_.handler_.RecordsDelivered();
       channel.flushReplies();
     }
     UdpChannel& channel;
@@ -306,7 +319,10 @@ class UdpChannel final : public DataChannel {
     // One datagram through Qt keeps its read notification armed...
     const qint64 n = socket_.readDatagram(reinterpret_cast<char*>(batchData_.data()), kDatagramBufferSize, &sender_,
                                           &senderPort_);
-    if (n >= 0) deliver(batchData_.data(), static_cast<std::size_t>(n), fromRemote(sender_, senderPort_));
+    if (n >= 0) {
+      Delivering one(*this);
+      deliver(batchData_.data(), static_cast<std::size_t>(n), fromRemote(sender_, senderPort_));
+    }
     // ...the rest are taken in batches straight from the socket, a bounded
     // number per notification so a flood cannot starve the UI.
     for (int taken = 1; taken < kMaxDatagramsPerNotification;) {
@@ -450,6 +466,12 @@ class TcpChannel final : public DataChannel, private RecordSink {
   }
 
   void readPending() {
+    // Replies written here leave from the event loop, after the batch.
+    owner_.handler_.RecordsFollow();
+    struct Delivered {
+      ChannelRecordHandler& handler;
+      ~Delivered() { handler.RecordsDelivered(); }
+    } delivered{owner_.handler_};
     while (socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesAvailable() > 0) {
       // A server that does not read our replies is not read either: TCP flow
       // control then slows it, and no reply is ever dropped. The backlog

@@ -40,6 +40,12 @@ class ChannelRecordHandler {
   virtual void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload) = 0;
   // The map named in the IdentifyReply sent when a TCP channel (re)connects.
   virtual std::string CurrentMapForAnnounce() = 0;
+  // Bracket records handed over one after another (a batch of datagrams, a
+  // read from a stream). The handler may hold work back until the batch
+  // ends (the session log's writes); replies made within the batch reach
+  // the network only after RecordsDelivered returns.
+  virtual void RecordsFollow() {}
+  virtual void RecordsDelivered() {}
 
  protected:
   ~ChannelRecordHandler() = default;

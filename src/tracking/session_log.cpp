@@ -180,30 +180,50 @@ bool SessionLogWriter::Begin(const std::string& dataDir, const LocalDateTime& no
 void SessionLogWriter::End(const LocalDateTime& now) {
   if (!Active()) return;
   // Errors here are ignored: the session is over either way.
-  writeAll(SessionFooter(Stamp(), now));
+  if (!pending_.empty()) writeAll(pending_);
+  pending_.clear();
+  if (Active()) writeAll(SessionFooter(Stamp(), now));
   closeFile();
 }
 
 std::string SessionLogWriter::Stamp() { return SessionStamp(clock_ ? clock_->ElapsedMicroseconds() : 0); }
 
 bool SessionLogWriter::LogData(const DataRecord& r, std::string_view host) {
-  return Active() && writeAll(DataEntry(r, host, Stamp()));
+  return Active() && writeEntry(DataEntry(r, host, Stamp()));
 }
 
 bool SessionLogWriter::LogPosition(const PositionRecord& r, std::string_view host) {
-  return Active() && writeAll(PositionEntry(r, host, Stamp()));
+  return Active() && writeEntry(PositionEntry(r, host, Stamp()));
 }
 
 bool SessionLogWriter::LogMessage(const MessageRecord& r, std::string_view host) {
-  return Active() && writeAll(MessageEntry(r, host, Stamp()));
+  return Active() && writeEntry(MessageEntry(r, host, Stamp()));
 }
 
 bool SessionLogWriter::LogMap(const MapRecord& r, std::string_view host) {
-  return Active() && writeAll(MapEntry(r, host));
+  return Active() && writeEntry(MapEntry(r, host));
 }
 
-// One write(2) per entry, no user-space buffer: what returns has reached the
-// operating system.
+// Held entries wait in memory until their batch ends; a long batch is
+// written in parts.
+bool SessionLogWriter::writeEntry(std::string_view text) {
+  if (held_ == 0) return writeAll(text);
+  pending_ += text;
+  if (pending_.size() < (1u << 20)) return true;
+  const bool written = writeAll(pending_);
+  pending_.clear();
+  return written;
+}
+
+bool SessionLogWriter::Release() {
+  if (held_ > 0) --held_;
+  if (held_ > 0 || pending_.empty()) return true;
+  const bool written = Active() && writeAll(pending_);
+  pending_.clear();
+  return written;
+}
+
+// No user-space buffer: what returns has reached the operating system.
 bool SessionLogWriter::writeAll(std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd_, text.data(), text.size());
@@ -220,6 +240,7 @@ bool SessionLogWriter::writeAll(std::string_view text) {
 void SessionLogWriter::closeFile() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  pending_.clear();
   clock_.reset();
 }
 

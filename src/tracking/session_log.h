@@ -1,7 +1,9 @@
 // Session logs (.REC): every record received from a server, as text, with
 // the time elapsed since the session began, so a session can be read and
 // replayed later. Each entry goes to the operating system as it is written,
-// so a crash of the control loses no logged record.
+// or, for a batch of records, when the batch ends and before any of its
+// records is acknowledged, so a crash of the control loses no logged record
+// a server was told had arrived.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +73,12 @@ class SessionLogWriter {
   bool LogMessage(const MessageRecord& r, std::string_view host);
   bool LogMap(const MapRecord& r, std::string_view host);
 
+  // Entries logged between Hold() and the matching Release() reach the file
+  // together at Release(), in one write. Holds nest. Release() is false when
+  // that write failed: the log is then closed, as for any failed entry.
+  void Hold() { ++held_; }
+  bool Release();
+
   bool Active() const { return fd_ >= 0; }
   // The file being written, or the last one after the session ended.
   const std::string& FileName() const { return fileName_; }
@@ -78,12 +86,15 @@ class SessionLogWriter {
 
  private:
   bool writeAll(std::string_view text);
+  bool writeEntry(std::string_view text);
   void closeFile();
 
   std::function<std::unique_ptr<SessionClock>()> clockFactory_;
   std::unique_ptr<SessionClock> clock_;
   std::string fileName_;
   int fd_ = -1;
+  int held_ = 0;
+  std::string pending_;  // entries held back
 };
 
 }  // namespace orvanta

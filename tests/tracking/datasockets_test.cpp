@@ -52,12 +52,29 @@ class RecordingHandler final : public ChannelRecordHandler {
     replay.push_back({ChannelRef::Kind::Loopback, "", "", code, Bytes(payload.begin(), payload.end())});
   }
   std::string CurrentMapForAnnounce() override { return currentMap; }
+  void RecordsFollow() override { ++follows; }
+  void RecordsDelivered() override {
+    ++delivered;
+    // No reply to a record of this batch may have left yet.
+    while (watchedServer && watchedServer->hasPendingDatagrams()) {
+      QByteArray ack(64, '\0');
+      ack.resize(static_cast<int>(watchedServer->readDatagram(ack.data(), ack.size())));
+      const int id = decodeObjectAck(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(ack.data()) + 4, 12)).id;
+      acksSeen.push_back(id);
+      if (id >= deliveredBefore) ++earlyReplies;
+    }
+    deliveredBefore = static_cast<int>(live.size());
+  }
 
   std::vector<Seen> live;
   std::vector<Seen> replay;
   std::string currentMap;
   bool throwOnNext = false;
   Tdatasockets* acknowledgeVia = nullptr;  // answers positions over UDP, as the control does
+  // Batches, and the replies seen at the server as each batch ends.
+  int follows = 0, delivered = 0, deliveredBefore = 0, earlyReplies = 0;
+  QUdpSocket* watchedServer = nullptr;
+  std::vector<int> acksSeen;
 };
 
 template <class R>
@@ -356,6 +373,29 @@ TEST_F(ChannelsTest, ABurstFromTwoSourcesKeepsOnlyTheRemoteHostsRecords) {
     ASSERT_EQ(ack.size(), 16) << i;
     EXPECT_EQ(decodeObjectAck(spanOf(ack).subspan(4)), (ObjectAck{i, 101, 3}));
   }
+}
+
+// What a handler holds back for a batch (the session log) is released
+// before any reply of that batch leaves.
+TEST_F(ChannelsTest, RepliesLeaveOnlyAfterTheirBatchIsDelivered) {
+  QUdpSocket server;
+  ASSERT_TRUE(server.bind(QHostAddress("127.0.0.1"), 0));
+  const quint16 local = freeUdpPort();
+  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+  handler.acknowledgeVia = module.get();
+  handler.watchedServer = &server;
+  for (int i = 0; i < 300; ++i) server.writeDatagram(toQ(encoded(position(i, "1"))), QHostAddress::LocalHost, local);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() >= 300; }, 5000));
+  handler.watchedServer = nullptr;
+  while (handler.acksSeen.size() < 300) {
+    const QByteArray ack = readDatagram(server);
+    ASSERT_EQ(ack.size(), 16);
+    handler.acksSeen.push_back(decodeObjectAck(spanOf(ack).subspan(4)).id);
+  }
+  EXPECT_EQ(handler.earlyReplies, 0);
+  EXPECT_EQ(handler.follows, handler.delivered);
+  EXPECT_GT(handler.delivered, 0);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(handler.acksSeen[static_cast<std::size_t>(i)], i);
 }
 
 TEST_F(ChannelsTest, OneRecordPerDatagramWhateverItsLength) {

@@ -178,6 +178,9 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   QByteArray datagram(64, '\0');
   datagram.resize(udp.readDatagram(datagram.data(), datagram.size()));
   EXPECT_EQ(decodeObjectAck(payloadOf(datagram)), (ObjectAck{3, 104, 5}));
+  std::string logged;
+  ASSERT_TRUE(readWholeFile(logFile, logged));
+  EXPECT_NE(logged.find("\r\nbus\r\n"), std::string::npos) << "the record is logged before it is acknowledged";
 
   // Closing the control: a CloseNotice on the connection and the log's footer.
   map.reset();

@@ -137,6 +137,45 @@ TEST(SessionLog, EntriesReachTheFileAtOnce) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 9 + 3 + 19 + 3);
 }
 
+// A batch's entries are held and reach the file together when the
+// outermost hold is released; the end of the session writes what is held.
+TEST(SessionLog, HeldEntriesReachTheFileTogether) {
+  test::TempDir dir;
+  std::int64_t now = 0;
+  SessionLogWriter log([&] { return std::make_unique<FakeClock>(&now); });
+  ASSERT_TRUE(log.Begin(dir.path(), kDay));
+  std::string header;
+  ASSERT_TRUE(readWholeFile(log.FileName(), header));
+  auto fileText = [&] {
+    std::string text;
+    EXPECT_TRUE(readWholeFile(log.FileName(), text));
+    return text;
+  };
+  PositionRecord p;
+  p.type = 101;
+  log.Hold();
+  p.id = 1;
+  ASSERT_TRUE(log.LogPosition(p, "h"));
+  log.Hold();
+  p.id = 2;
+  ASSERT_TRUE(log.LogPosition(p, "h"));
+  EXPECT_TRUE(log.Release());
+  EXPECT_EQ(fileText(), header) << "still held by the outer batch";
+  EXPECT_TRUE(log.Release());
+  const std::string both = fileText();
+  EXPECT_NE(both.find("\r\n1\r\n101\r\n"), std::string::npos);
+  EXPECT_LT(both.find("\r\n1\r\n101\r\n"), both.find("\r\n2\r\n101\r\n"));
+
+  log.Hold();
+  p.id = 3;
+  ASSERT_TRUE(log.LogPosition(p, "h"));
+  log.End(kDay);
+  const std::string ended = fileText();
+  EXPECT_LT(ended.find("\r\n3\r\n101\r\n"), ended.find("ORVANTA END SESSION"));
+  EXPECT_TRUE(log.Release());  // nothing left to write
+  EXPECT_EQ(fileText(), ended);
+}
+
 TEST(SessionLog, SessionsOfOneDayAndAReusedName) {
   test::TempDir dir;
   SessionLogWriter first, second, third;

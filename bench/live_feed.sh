@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The control under a tracking server's full load, end to end: mapdemo
+# (offscreen, the sample town on show, session log on) against orvanta-feed
+# over loopback, 10,000 objects and 100 landmarks moving at 100,000
+# positions a second for 10 seconds, once over UDP and once over TCP. Prints
+# the feed's report (sent, acknowledged, missing) and the entries logged.
+#
+#   bash bench/live_feed.sh [udp|tcp|both] [rate] [seconds] [objects]
+#
+# Run it on a quiet machine: the control and the feed take a core each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode="${1:-both}"
+rate="${2:-100000}"
+seconds="${3:-10}"
+objects="${4:-10000}"
+build=build
+feed="$build/tools/orvanta-feed/orvanta-feed"
+[ -x "$build/src/demo/mapdemo" ] && [ -x "$feed" ] || { echo "build first: bash scripts/run-tests.sh" >&2; exit 1; }
+
+run_one() {
+  local transport=$1
+  local data
+  data=$(mktemp -d /tmp/orvanta-live-XXXXXX)
+  "$build/tools/orvanta-sample-town/orvanta-sample-town" "$data/town.dxf" > /dev/null
+  printf '[ORVANTA]\r\nDEFMAP=town.dxf\r\nTYPEMAP=1\r\n' > "$data/orvanta.cfg"
+  if [ "$transport" = udp ]; then
+    printf '127.0.0.1#4444@5555\r\n' > "$data/map.udp"
+    printf '' > "$data/map.tcp"
+  else
+    printf '' > "$data/map.udp"
+    printf '127.0.0.1#6666@0\r\n' > "$data/map.tcp"
+  fi
+  ORVANTA_DATA_DIR="$data" QT_QPA_PLATFORM=offscreen "$build/src/demo/mapdemo" > "$data/mapdemo.log" 2>&1 &
+  local demo=$!
+  local args=(--objects "$objects" --landmarks 100 --distance 10 --rate "$rate" --seconds "$seconds"
+              --extent 0,0,1200,840)
+  echo "== $transport: $objects objects, 100 landmarks, $rate positions/s for $seconds s"
+  if [ "$transport" = udp ]; then
+    sleep 2  # the control binds its channels first
+    "$feed" --udp 127.0.0.1:4444 --from 5555 "${args[@]}" &
+    local feeder=$!
+    # Read while the feed's socket is still open.
+    sleep $((seconds + 1))
+    awk '$2 ~ /:15B3$/ {print "feed socket drops: " $NF}' /proc/net/udp 2>/dev/null || true
+    wait "$feeder" || true
+  else
+    "$feed" --tcp 6666 --bind 127.0.0.1 --drain 10 "${args[@]}" || true
+  fi
+  if [ "$transport" = udp ]; then
+    # Datagrams the kernel dropped for want of room, at each end (the last
+    # field of /proc/net/udp, by local port: 4444 the control, 5555 the feed).
+    awk '$2 ~ /:115C$/ {print "control socket drops: " $NF} $2 ~ /:15B3$/ {print "feed socket drops: " $NF}' \
+      /proc/net/udp /proc/net/udp6 2>/dev/null || true
+  fi
+  # The control's processor time over the whole run, user and system.
+  local ticks
+  ticks=$(awk '{print $14 + $15}' "/proc/$demo/stat" 2>/dev/null || echo 0)
+  echo "control: $(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}') s of processor time"
+  kill -TERM "$demo" 2>/dev/null || true
+  wait "$demo" 2>/dev/null || true
+  local log
+  log=$(ls "$data"/*.REC 2>/dev/null | head -1)
+  if [ -n "$log" ]; then
+    echo "session log: $(grep -c '^POSITION #' "$log" || true) positions, $(grep -c '^DATA #' "$log" || true) objects logged"
+  fi
+  [ -n "${KEEP:-}" ] && echo "kept: $data" || rm -rf "$data"
+}
+
+case "$mode" in
+  udp|tcp) run_one "$mode" ;;
+  both) run_one udp; run_one tcp ;;
+  *) echo "mode: udp, tcp or both" >&2; exit 2 ;;
+esac
