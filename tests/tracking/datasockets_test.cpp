@@ -2,10 +2,12 @@
 // tracking server, the module hands complete records to a recording handler.
 #include "tracking/datasockets.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,6 +44,13 @@ class RecordingHandler final : public ChannelRecordHandler {
       const std::size_t n = encodeRecord(objectAckFor(decodePositionRecord(payload)), reply);
       acknowledgeVia->SendUdp(ch.key, std::span<const std::uint8_t>(reply.data(), n));
     }
+    if (bulkyRepliesVia && code == MessageCode::PositionRecord) {
+      // A reply of kBulkyReply bytes that starts with the position's id.
+      Bytes reply(kBulkyReply, 0x5A);
+      const int id = decodePositionRecord(payload).id;
+      std::memcpy(reply.data(), &id, sizeof id);
+      if (bulkyRepliesVia->SendTcp(ch.key, reply) != SendResult::Sent) ++failedReplies;
+    }
     if (throwOnNext) {
       throwOnNext = false;
       throw std::runtime_error("processing failed");
@@ -71,6 +80,9 @@ class RecordingHandler final : public ChannelRecordHandler {
   std::string currentMap;
   bool throwOnNext = false;
   Tdatasockets* acknowledgeVia = nullptr;  // answers positions over UDP, as the control does
+  static constexpr std::size_t kBulkyReply = 1024;
+  Tdatasockets* bulkyRepliesVia = nullptr;  // answers positions over TCP with large replies
+  int failedReplies = 0;
   // Batches, and the replies seen at the server as each batch ends.
   int follows = 0, delivered = 0, deliveredBefore = 0, earlyReplies = 0;
   QUdpSocket* watchedServer = nullptr;
@@ -271,6 +283,61 @@ TEST_F(ChannelsTest, TcpChannelReachesAServerThatStartsLateAndComesBackAfterALos
   second->write(toQ(encoded(position(9, "1"))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.live.empty(); }, 5000));
   EXPECT_EQ(decodePositionRecord(handler.live.back().payload).id, 9);
+}
+
+// A server that stops reading its replies is not read either: its records
+// wait in the network (TCP flow control slows it) instead of our replies
+// piling up or being dropped. Once it reads again, every reply arrives.
+TEST_F(ChannelsTest, AServerThatStopsReadingIsNotReadEitherAndLosesNoReply) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
+  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  ASSERT_TRUE(peer);
+  ASSERT_EQ(readExactly(*peer, 277).size(), 277);
+  handler.bulkyRepliesVia = module.get();
+  // The server's side takes in no more than this until it reads.
+  peer->setReadBufferSize(64 * 1024);
+
+  constexpr int kRecords = 40000;  // 40 MB of replies, far beyond any buffer on the way
+  QByteArray stream;
+  for (int i = 0; i < kRecords; ++i) stream += toQ(encoded(position(i, "1")));
+  peer->write(stream);
+  // Until the control stops taking records in.
+  std::size_t seen = 0;
+  for (int still = 0; still < 10;) {
+    QTest::qWait(50);
+    still = handler.live.size() == seen ? still + 1 : 0;
+    seen = handler.live.size();
+  }
+  EXPECT_GT(seen, 0u);
+  EXPECT_LT(seen, static_cast<std::size_t>(kRecords) / 2) << "records are still read while replies pile up";
+  EXPECT_EQ(handler.failedReplies, 0);
+
+  // Reading again: every reply, in order, and every record processed once.
+  peer->setReadBufferSize(0);
+  QByteArray replies;
+  const qint64 expected = static_cast<qint64>(kRecords) * static_cast<qint64>(RecordingHandler::kBulkyReply);
+  {
+    // Read as the data comes (a polling wait would pace the transfer).
+    QEventLoop loop;
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    auto take = [&] {
+      replies += peer->readAll();
+      if (replies.size() >= expected) loop.quit();
+    };
+    QObject::connect(peer.get(), &QTcpSocket::readyRead, &loop, take);
+    take();
+    if (replies.size() < expected) loop.exec();
+  }
+  ASSERT_EQ(replies.size(), expected);
+  EXPECT_EQ(handler.live.size(), static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(handler.failedReplies, 0);
+  for (int i = 0; i < kRecords; i += 997) {
+    int id = -1;
+    std::memcpy(&id, replies.constData() + static_cast<qsizetype>(i) * RecordingHandler::kBulkyReply, sizeof id);
+    EXPECT_EQ(id, i);
+  }
 }
 
 TEST_F(ChannelsTest, ARecordThatFailsIsDroppedAloneAndTheStreamGoesOn) {
