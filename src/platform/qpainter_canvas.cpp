@@ -139,14 +139,25 @@ void QPainterCanvas::line_to(int32_t x, int32_t y) {
   current_ = to;
 }
 
+namespace {
+// All points on one pixel: Qt draws no pixel for such a polyline or polygon
+// (a line from a point to itself is another matter). Far-off maps show
+// thousands of small shapes that shrink to one pixel.
+bool onePixel(const ScreenPoint* points, int count) {
+  for (int i = 1; i < count; ++i)
+    if (points[i].x != points[0].x || points[i].y != points[0].y) return false;
+  return true;
+}
+}  // namespace
+
 void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
-  if (count <= 0) return;
+  if (count <= 0 || onePixel(points, count)) return;
   apply_pen();
   painter_.drawPolyline(to_points(points, count), count);
 }
 
 void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
-  if (count <= 0) return;
+  if (count <= 0 || onePixel(points, count)) return;
   apply_pen();
   apply_brush();
   painter_.drawPolygon(to_points(points, count), count, Qt::OddEvenFill);

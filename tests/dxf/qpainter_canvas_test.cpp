@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <vector>
 
 #include "platform/qpainter_canvas.h"
 
@@ -34,6 +36,48 @@ TEST(QPainterCanvas, LinesLeaveOutTheirEndPixelInBgrColour) {
   EXPECT_TRUE(is(image, 2, 5, qRgb(255, 0, 0)));
   EXPECT_TRUE(is(image, 9, 5, qRgb(255, 0, 0)));
   EXPECT_TRUE(is(image, 10, 5, qRgb(255, 255, 255)));
+}
+
+// Shapes whose points all fall on one pixel are not handed to Qt; the
+// picture must be what Qt would have drawn for them.
+TEST(QPainterCanvas, ShapesOnOnePixelLookAsQtDrawsThem) {
+  for (int width : {1, 3}) {
+    for (int count : {1, 2, 4}) {
+      for (bool polygon : {false, true}) {
+        for (bool filled : {false, true}) {
+          std::vector<ScreenPoint> points(static_cast<size_t>(count), ScreenPoint{7, 8});
+          QImage ours = white(16, 16), qts = white(16, 16);
+          {
+            QPainterCanvas c(ours);
+            c.set_pen_colour(0x0000FF);
+            c.set_pen_width(width);
+            c.set_brush_colour(0xFF0000);
+            c.set_brush_style(filled ? Canvas::BrushStyle::solid : Canvas::BrushStyle::clear);
+            if (polygon)
+              c.polygon(points.data(), count);
+            else
+              c.polyline(points.data(), count);
+          }
+          {
+            QPainter p(&qts);
+            QPen pen(QColor(255, 0, 0));
+            pen.setWidth(width == 1 ? 0 : width);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
+            p.setBrush(filled ? QBrush(QColor(0, 0, 255)) : QBrush(Qt::NoBrush));
+            std::vector<QPoint> q(static_cast<size_t>(count), QPoint(7, 8));
+            if (polygon)
+              p.drawPolygon(q.data(), count, Qt::OddEvenFill);
+            else
+              p.drawPolyline(q.data(), count);
+          }
+          EXPECT_EQ(ours, qts) << "width " << width << ", " << count << " points, polygon " << polygon
+                               << ", filled " << filled;
+        }
+      }
+    }
+  }
 }
 
 TEST(QPainterCanvas, XorTwiceRestoresAndPixelsIgnoreIt) {
