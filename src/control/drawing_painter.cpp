@@ -28,8 +28,8 @@ constexpr int cull_margin = 8;
 
 struct Mapping {
   ViewTransform* view;
-  // Set when a point carried by a block reference does not map; only the
-  // whole-picture painting restores the view then.
+  // Set when a point carried by a block reference does not map (or a band
+  // failed); only the whole-picture painting restores the view then.
   std::atomic<bool>* failed;
 };
 
@@ -116,15 +116,24 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
     std::latch done(bands - 1);
     for (int b = 1; b < bands; ++b) {
       workers_[static_cast<size_t>(b - 1)]->start([&, b] {
-        QImage& image = scratch_[static_cast<size_t>(b - 1)];
-        QPainter(&image).fillRect(0, top(b), image.width(), top(b + 1) - top(b), toQColor(background));
-        PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed, texts_[static_cast<size_t>(b)]);
+        try {
+          QImage& image = scratch_[static_cast<size_t>(b - 1)];
+          QPainter(&image).fillRect(0, top(b), image.width(), top(b + 1) - top(b), toQColor(background));
+          PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed, texts_[static_cast<size_t>(b)]);
+        } catch (...) {
+          failed = true;  // painted again whole below, where it may throw
+        }
         done.count_down();
       });
     }
     // The first band is painted on the picture itself; what it draws below
     // its rows is overwritten by the other bands.
-    PaintRows(picture, 0, top(1), tree, mapping, fillClosed, texts_[0]);
+    try {
+      PaintRows(picture, 0, top(1), tree, mapping, fillClosed, texts_[0]);
+    } catch (...) {
+      done.wait();  // the other bands use what unwinding would take away
+      throw;
+    }
     done.wait();
     if (!failed.load()) {
       for (int b = 1; b < bands; ++b) CopyRows(scratch_[static_cast<size_t>(b - 1)], picture, top(b), top(b + 1));

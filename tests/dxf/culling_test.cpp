@@ -148,6 +148,42 @@ TEST(Culling, BandsAndRepaintsPaintTheSamePicture) {
   }
 }
 
+// A block reference whose points cannot be mapped restores the last view
+// mid-paint; painted in bands, the picture and the view end as they would
+// painted whole.
+TEST(Culling, AReferenceThatCannotBeMappedEndsAsWhenPaintedWhole) {
+  Groups g{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}};
+  append(g, line("0", -20, -20, 20, 20));
+  append(g, Groups{{0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+  for (int i = 0; i < 40; ++i) append(g, line("A", i * 25, 0, i * 25 + 10, 900, 1 + i % 7));
+  append(g, Groups{{0, "INSERT"}, {8, "B"}, {2, "B"}, {10, "500"}, {20, "500"}, {41, "1e308"}, {42, "1e308"}});
+  for (int i = 0; i < 40; ++i) append(g, line("C", 0, i * 25, 900, i * 25 + 10, 1 + i % 5));
+  append(g, Groups{{0, "ENDSEC"}, {0, "EOF"}});
+  auto d = DXF_Object::from_memory("r.dxf", dxf_text(g));
+  ASSERT_FALSE(d->failed());
+  std::vector<TreeLine> tree;
+  d->fill_tree(tree);
+  for (const TreeLine& line : tree)
+    if (line.list) line.list->prepare(1);
+  TViewState zoomed{};
+  auto paintWith = [&](int bands, TViewState& ended) {
+    ViewTransform view(300, 233, 33);
+    view.FitVectorView(10, 10, 0, 1000, 0, 1000, true);
+    view.ZoomBy(2);
+    zoomed = view.ViewCurrent;
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    DrawingPainter(bands).paint(image, tree, view, false, 0xFFFFFF);
+    ended = view.ViewCurrent;
+    return image;
+  };
+  TViewState whole{}, banded{};
+  const QImage expected = paintWith(1, whole);
+  EXPECT_FALSE(whole == zoomed) << "the view was restored";
+  EXPECT_EQ(paintWith(3, banded), expected);
+  EXPECT_TRUE(banded == whole);
+}
+
 // A closed shape leaves the brush clear: a circle after it must not cover
 // what lies under it, even when the shape itself is out of sight.
 TEST(Culling, AShapeOutOfSightStillClearsTheBrush) {
