@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <latch>
 
@@ -103,12 +104,20 @@ DrawingPainter::~DrawingPainter() = default;
 
 void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tree, ViewTransform& view,
                            bool fillClosed, uint32_t background) {
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
   const int bands = split_ ? std::min(bands_, picture.height() / min_band_height) : 1;
   if (bands > 1) {
     std::atomic<bool> failed{false};
     Mapping mapping{&view, &failed};
-    auto top = [&](int b) { return picture.height() * b / bands; };
+    const std::vector<int> tops = bandTops(bands, picture.height());
+    auto top = [&](int b) { return tops[static_cast<size_t>(b)]; };
+    std::vector<double> seconds(static_cast<size_t>(bands));
+    auto timed = [&](int b, auto&& work) {
+      const auto begun = Clock::now();
+      work();
+      seconds[static_cast<size_t>(b)] = std::chrono::duration<double>(Clock::now() - begun).count();
+    };
     scratch_.resize(static_cast<size_t>(bands - 1));
     for (QImage& image : scratch_)
       if (image.size() != picture.size() || image.format() != picture.format())
@@ -117,9 +126,11 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
     for (int b = 1; b < bands; ++b) {
       workers_[static_cast<size_t>(b - 1)]->start([&, b] {
         try {
-          QImage& image = scratch_[static_cast<size_t>(b - 1)];
-          QPainter(&image).fillRect(0, top(b), image.width(), top(b + 1) - top(b), toQColor(background));
-          PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed, texts_[static_cast<size_t>(b)]);
+          timed(b, [&] {
+            QImage& image = scratch_[static_cast<size_t>(b - 1)];
+            QPainter(&image).fillRect(0, top(b), image.width(), top(b + 1) - top(b), toQColor(background));
+            PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed, texts_[static_cast<size_t>(b)]);
+          });
         } catch (...) {
           failed = true;  // painted again whole below, where it may throw
         }
@@ -129,7 +140,7 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
     // The first band is painted on the picture itself; what it draws below
     // its rows is overwritten by the other bands.
     try {
-      PaintRows(picture, 0, top(1), tree, mapping, fillClosed, texts_[0]);
+      timed(0, [&] { PaintRows(picture, 0, top(1), tree, mapping, fillClosed, texts_[0]); });
     } catch (...) {
       done.wait();  // the other bands use what unwinding would take away
       throw;
@@ -137,14 +148,47 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
     done.wait();
     if (!failed.load()) {
       for (int b = 1; b < bands; ++b) CopyRows(scratch_[static_cast<size_t>(b - 1)], picture, top(b), top(b + 1));
-      split_ = std::chrono::steady_clock::now() - start > split_above / 2;
+      rebalance(tops, seconds);
+      split_ = Clock::now() - start > split_above / 2;
       return;
     }
     picture.fill(toQColor(background));
   }
   Mapping mapping{&view, nullptr};
   PaintRows(picture, 0, picture.height(), tree, mapping, fillClosed, texts_[0]);
-  split_ = std::chrono::steady_clock::now() - start > split_above;
+  split_ = Clock::now() - start > split_above;
+}
+
+std::vector<int> DrawingPainter::bandTops(int bands, int height) {
+  if (shares_.size() != static_cast<size_t>(bands)) shares_.assign(static_cast<size_t>(bands), 1.0 / bands);
+  std::vector<int> tops(static_cast<size_t>(bands) + 1, 0);
+  double sum = 0;
+  for (int b = 1; b < bands; ++b) {
+    sum += shares_[static_cast<size_t>(b - 1)];
+    // At least one row each.
+    tops[static_cast<size_t>(b)] =
+        std::clamp(static_cast<int>(std::lround(sum * height)), tops[static_cast<size_t>(b - 1)] + 1, height - (bands - b));
+  }
+  tops[static_cast<size_t>(bands)] = height;
+  return tops;
+}
+
+void DrawingPainter::rebalance(const std::vector<int>& tops, const std::vector<double>& seconds) {
+  // Rows a second in each band; the next shares go halfway towards shares
+  // that would take the same time, and no band shrinks to nothing.
+  const size_t bands = seconds.size();
+  std::vector<double> speed(bands);
+  double total = 0;
+  for (size_t b = 0; b < bands; ++b) {
+    speed[b] = (tops[b + 1] - tops[b]) / std::max(seconds[b], 1e-6);
+    total += speed[b];
+  }
+  double sum = 0;
+  for (size_t b = 0; b < bands; ++b) {
+    shares_[b] = std::max(0.5 * shares_[b] + 0.5 * speed[b] / total, 0.2 / static_cast<double>(bands));
+    sum += shares_[b];
+  }
+  for (double& share : shares_) share /= sum;
 }
 
 }  // namespace orvanta

@@ -55,7 +55,14 @@ class DrawingPainter {
              uint32_t background);
 
  private:
+  // Where the bands start, the picture's height at the end.
+  std::vector<int> bandTops(int bands, int height);
+  void rebalance(const std::vector<int>& tops, const std::vector<double>& seconds);
+
   int bands_;
+  // Each band's share of the rows, moved after every picture towards equal
+  // times: the parts of a map are seldom equally full.
+  std::vector<double> shares_;
   // Band b > 0 runs on workers_[b - 1]; band 0 (and a picture painted
   // whole) on the caller's thread. texts_[b] serves band b.
   std::vector<std::unique_ptr<BandWorker>> workers_;
