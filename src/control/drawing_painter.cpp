@@ -19,6 +19,10 @@ namespace {
 // Bands lower than this are not worth a thread of their own.
 constexpr int min_band_height = 32;
 
+// Every band repeats some work for the whole drawing (its texts and block
+// references judge themselves), so more bands than this gain little.
+constexpr int max_bands = 4;
+
 // Pictures that took longer than this whole are split next time; split
 // ones that took less than half as long are painted whole next time.
 constexpr auto split_above = std::chrono::milliseconds(12);
@@ -96,7 +100,7 @@ void BandWorker::start(std::function<void()> task) {
 }
 
 DrawingPainter::DrawingPainter(int threads)
-    : bands_(std::clamp(threads > 0 ? threads : QThread::idealThreadCount(), 1, 8)), texts_(bands_) {
+    : bands_(std::clamp(threads > 0 ? threads : QThread::idealThreadCount(), 1, max_bands)), texts_(bands_) {
   for (int b = 1; b < bands_; ++b) workers_.push_back(std::make_unique<BandWorker>());
 }
 

@@ -40,7 +40,7 @@ class BandWorker {
 
 class DrawingPainter {
  public:
-  // `threads`: how many bands at most; 0 takes one per core.
+  // `threads`: how many bands at most (up to 4); 0 takes one per core.
   explicit DrawingPainter(int threads = 0);
   ~DrawingPainter();
   DrawingPainter(const DrawingPainter&) = delete;

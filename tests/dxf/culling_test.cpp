@@ -132,7 +132,7 @@ TEST(Culling, BandsAndRepaintsPaintTheSamePicture) {
     painter.paint(image, tree, view, fill, background);
     return image;
   };
-  DrawingPainter one(1), two(2), three(3), five(5);
+  DrawingPainter one(1), two(2), three(3), four(4);
   for (double zoom : {1.0, 3.0, 2.5, 0.3}) {
     view.ZoomBy(zoom);
     for (bool fill : {false, true}) {
@@ -142,7 +142,7 @@ TEST(Culling, BandsAndRepaintsPaintTheSamePicture) {
         EXPECT_EQ(picture(one, fill), whole) << "whole, round " << round << ", zoom " << zoom;
         EXPECT_EQ(picture(two, fill), whole) << "2 bands, round " << round << ", zoom " << zoom;
         EXPECT_EQ(picture(three, fill), whole) << "3 bands, round " << round << ", zoom " << zoom;
-        EXPECT_EQ(picture(five, fill), whole) << "5 bands, round " << round << ", zoom " << zoom;
+        EXPECT_EQ(picture(four, fill), whole) << "4 bands, round " << round << ", zoom " << zoom;
       }
     }
   }
