@@ -101,6 +101,15 @@ QImage paint(const DXF_Object& d, View view, bool cull, bool fill) {
   return image;
 }
 
+// The drawing's tree, every list prepared for painting.
+std::vector<TreeLine> prepared_tree(const DXF_Object& d) {
+  std::vector<TreeLine> tree;
+  d.fill_tree(tree);
+  for (const TreeLine& line : tree)
+    if (line.list) line.list->prepare(1);
+  return tree;
+}
+
 TEST(Culling, ThePictureIsTheSame) {
   const std::string text = random_drawing();
   auto d = DXF_Object::from_memory("r.dxf", text);
@@ -119,10 +128,7 @@ TEST(Culling, ThePictureIsTheSame) {
 TEST(Culling, BandsAndRepaintsPaintTheSamePicture) {
   auto d = DXF_Object::from_memory("r.dxf", random_drawing());
   ASSERT_FALSE(d->failed());
-  std::vector<TreeLine> tree;
-  d->fill_tree(tree);
-  for (const TreeLine& line : tree)
-    if (line.list) line.list->prepare(1);
+  const std::vector<TreeLine> tree = prepared_tree(*d);
   ViewTransform view(300, 233, 33);
   view.FitVectorView(10, 10, 0, 1000, 0, 1000, true);
   const uint32_t background = 0x402010;
@@ -161,10 +167,7 @@ TEST(Culling, AReferenceThatCannotBeMappedEndsAsWhenPaintedWhole) {
   append(g, Groups{{0, "ENDSEC"}, {0, "EOF"}});
   auto d = DXF_Object::from_memory("r.dxf", dxf_text(g));
   ASSERT_FALSE(d->failed());
-  std::vector<TreeLine> tree;
-  d->fill_tree(tree);
-  for (const TreeLine& line : tree)
-    if (line.list) line.list->prepare(1);
+  const std::vector<TreeLine> tree = prepared_tree(*d);
   TViewState zoomed{};
   auto paintWith = [&](int bands, TViewState& ended) {
     ViewTransform view(300, 233, 33);

@@ -176,6 +176,16 @@ class ChannelsTest : public ::testing::Test {
   RecordingHandler handler;
   std::unique_ptr<Tdatasockets> module =
       std::make_unique<Tdatasockets>(handler, testLoopbackPorts(), Tdatasockets::ReconnectDelays{50, 400});
+
+  // The connection of channel "127001" to a listening test server, once the
+  // channel's IdentifyReply has arrived on it; null when either fails.
+  std::unique_ptr<QTcpSocket> connectedServer(QTcpServer& server) {
+    if (!server.listen(QHostAddress::LocalHost, 0)) return nullptr;
+    module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
+    std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+    if (!peer || readExactly(*peer, 277).size() != 277) return nullptr;
+    return peer;
+  }
 };
 
 // --- TCP ---------------------------------------------------------------
@@ -223,11 +233,8 @@ TEST_F(ChannelsTest, TcpRecordsReachTheHandlerOnceHoweverTheStreamIsSplit) {
       {"in small pieces", {7, 7, 7, 300, 5, 500, 13}},
   };
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
-  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  std::unique_ptr<QTcpSocket> peer = connectedServer(server);
   ASSERT_TRUE(peer);
-  ASSERT_EQ(readExactly(*peer, 277).size(), 277);
 
   for (const Split& split : splits) {
     SCOPED_TRACE(split.name);
@@ -290,11 +297,8 @@ TEST_F(ChannelsTest, TcpChannelReachesAServerThatStartsLateAndComesBackAfterALos
 // piling up or being dropped. Once it reads again, every reply arrives.
 TEST_F(ChannelsTest, AServerThatStopsReadingIsNotReadEitherAndLosesNoReply) {
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
-  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  std::unique_ptr<QTcpSocket> peer = connectedServer(server);
   ASSERT_TRUE(peer);
-  ASSERT_EQ(readExactly(*peer, 277).size(), 277);
   handler.bulkyRepliesVia = module.get();
   // The server's side takes in no more than this until it reads.
   peer->setReadBufferSize(64 * 1024);
@@ -342,11 +346,8 @@ TEST_F(ChannelsTest, AServerThatStopsReadingIsNotReadEitherAndLosesNoReply) {
 
 TEST_F(ChannelsTest, ARecordThatFailsIsDroppedAloneAndTheStreamGoesOn) {
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
-  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  std::unique_ptr<QTcpSocket> peer = connectedServer(server);
   ASSERT_TRUE(peer);
-  readExactly(*peer, 277);
   handler.throwOnNext = true;
   peer->write(toQ(encoded(position(1, "1"))) + toQ(encoded(position(2, "2"))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() >= 2; }, 5000));
@@ -355,11 +356,8 @@ TEST_F(ChannelsTest, ARecordThatFailsIsDroppedAloneAndTheStreamGoesOn) {
 
 TEST_F(ChannelsTest, AnyBytesOnAConnectionNeverHurt) {
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  module->ConfigureTcpChannel("127001", "127.0.0.1", server.serverPort());
-  std::unique_ptr<QTcpSocket> peer = acceptOne(server);
+  std::unique_ptr<QTcpSocket> peer = connectedServer(server);
   ASSERT_TRUE(peer);
-  readExactly(*peer, 277);
   std::mt19937 rng(42);
   QByteArray junk(200000, '\0');
   for (char& c : junk) c = static_cast<char>(rng());
