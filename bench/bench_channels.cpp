@@ -25,7 +25,8 @@
 #include <thread>
 #include <ctime>
 
-#include "tracking/datasockets.h"
+#include "channels/datasockets.h"
+#include "support/answering_handler.h"
 #include "tracking/wire_records.h"
 
 using namespace orvanta;
@@ -33,41 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class AckingHandler final : public ChannelRecordHandler {
- public:
-  Tdatasockets* module = nullptr;
-  bool ack = true;
-  std::uint64_t records = 0;
-  Clock::time_point first, last;
-
-  bool ProcessLiveRecord(const ChannelRef& ch, std::int32_t code, std::span<const std::uint8_t> payload) override {
-    if (records++ == 0) first = Clock::now();
-    last = Clock::now();
-    if (ack && (code == MessageCode::PositionRecord || code == MessageCode::DataRecord)) {
-      std::uint8_t reply[16];
-      encodeCodeOnly(MessageCode::ObjectAck, std::span<std::uint8_t>(reply, 4));
-      std::memcpy(reply + 4, payload.data(), 12);
-      if (ch.kind == ChannelRef::Kind::Tcp)
-        module->SendTcp(ch.key, reply);
-      else
-        module->SendUdp(ch.key, reply);
-    }
-    if (code == MessageCode::IdentifyRequest) {
-      RecordBuffer reply{};
-      const std::size_t n = encodeRecord(makeIdentifyReply(ch.key, ""), reply);
-      const std::span<const std::uint8_t> bytes(reply.data(), n);
-      if (ch.kind == ChannelRef::Kind::Tcp) module->SendTcp(ch.key, bytes); else module->SendUdp(ch.key, bytes);
-    }
-    if (ack && code == MessageCode::MessageRecord) {
-      std::uint8_t reply[4];
-      encodeCodeOnly(MessageCode::MessageAck, reply);
-      if (ch.kind == ChannelRef::Kind::Tcp) module->SendTcp(ch.key, reply); else module->SendUdp(ch.key, reply);
-    }
-    return true;
-  }
-  void ProcessReplayRecord(std::int32_t, std::span<const std::uint8_t>) override {}
-  std::string CurrentMapForAnnounce() override { return ""; }
-};
+using AckingHandler = test::AnsweringHandler;
 
 std::uint16_t boundPort(int fd) {
   sockaddr_in a{};
@@ -180,9 +147,8 @@ double threadCpuSeconds() {
 void measure(const Run& run) {
   const double cpuStart = threadCpuSeconds();
   AckingHandler handler;
-  handler.ack = run.ack;
+  handler.acknowledge = run.ack;
   Tdatasockets module(handler, Tdatasockets::LoopbackPorts{0, 0}, {});
-  handler.module = &module;
   SenderState st;
   std::thread sender;
   int fd = -1;
@@ -250,7 +216,6 @@ void measure(const Run& run) {
 int serve() {
   AckingHandler handler;
   Tdatasockets module(handler);
-  handler.module = &module;
   module.EnsureLoopbackChannels();
   module.ConfigureUdpChannel("127001", "127.0.0.1", 4444, 5555);
   module.ConfigureTcpChannel("127001", "127.0.0.1", 6666);

@@ -2,9 +2,25 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/modal.h"
+#include "support/global_state.h"
+
+namespace {
+// A dialog responder left behind by a failed test must not answer the next
+// test's dialogs.
+class ResetResponders : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    orvanta::modal::setDialogResponder(nullptr);
+    orvanta::modal::setFileResponder(nullptr);
+  }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  orvanta::test::RestoreGlobals::Install();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ResetResponders);
   return RUN_ALL_TESTS();
 }

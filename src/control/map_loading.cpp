@@ -1,10 +1,11 @@
 // Loading a map: where the file is, copying it and its side files into the
 // data folder, resetting the map state, reading the drawing or the image,
 // announcing it to the servers, its user objects and the first fit.
+#include <QDateTime>
 #include <QLabel>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include "config/config_data.h"
 #include "config/message_box.h"
@@ -25,25 +26,12 @@ namespace {
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-// The progress form as the DXF reader sees it: real pauses keep each message
-// readable while the reader holds the user-interface thread.
-class ProgressFormSink : public dxf::ProgressSink {
- public:
-  explicit ProgressFormSink(QWidget* owner) : form_(owner) {}
-  void SetMaxSteps(int32_t steps) override { form_.MaxSteps = steps; }
-  void ShowProgress() override { form_.show(); }
-  void SetProgressText(const std::string& text) override { form_.SetProgressText(text); }
-  void StepProgress(int32_t n) override { form_.StepProgress(n); }
-  void Refresh() override { form_.repaint(); }
-  void Pause(int32_t ms) override {
-    if (qEnvironmentVariableIsSet("ORVANTA_NO_PAUSES")) return;
-    QThread::msleep(static_cast<unsigned long>(ms));
-  }
-  void CloseProgress() override { form_.CloseProgress(); }
-
- private:
-  TfrmProBar form_;
-};
+// How often the control looks at a running load.
+constexpr int kLoadPollMs = 30;
+// Reader messages waiting for their turn on the progress form beyond this
+// many are passed over: a drawing full of bad entities must not keep the
+// form open for hours.
+constexpr size_t kMaxWaitingLines = 3;
 
 }  // namespace
 
@@ -57,6 +45,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   }
   if (!fileExists(path)) {
     if (ReplayActive) {
+      AbandonMapLoad();
       if (!noSave) WriteObjectFile(ConfigData.CurrentMap);
       ResetMap();
       lastViewBtn->setEnabled(false);
@@ -69,59 +58,166 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
     return;
   }
   if (!PrevMapFile.empty() && SameText(path, ConfigData.CurrentMap)) return;  // on show already
+  // The last request wins: a load still running is abandoned. The map
+  // before it stays the previous map.
+  const bool abandoned = AbandonMapLoad();
   if (!noSave) WriteObjectFile(ConfigData.CurrentMap);
   if (!MapFile.empty()) {
     PrevMapType = MapType;
     PrevMapFile = MapFile;
     PrevMapValue = MapValue;
-  } else {
+  } else if (!abandoned) {
     PrevMapType = type;
     PrevMapFile = path;
     PrevMapValue = value;
   }
   ResetMap();
 
+  MapLoadJob::Request request;
+  request.path = path;
+  request.type = type;
   if (!SameText(extractFileDir(path), dataDir)) {
     PostMessage("...loading map: " + path, true);
-    std::string copy = dataDir + extractFileName(path);
-    if (!copyFile(path, copy)) {
-      PostMessage("Map can\xB4t be loaded", true);
-      return;
-    }
-    std::string folder = extractFileDir(path);
+    request.copyTo = dataDir + extractFileName(path);
+    const std::string folder = extractFileDir(path);
     for (const char* suffix : {".GEO", ".UOB"}) {
-      std::string side = extractFileName(SideFileName("", path, suffix));
-      if (fileExists(folder + side)) copyFile(folder + side, dataDir + side);
+      const std::string side = extractFileName(SideFileName("", path, suffix));
+      request.sideFiles.emplace_back(folder + side, dataDir + side);
     }
-    path = copy;
-    PostMessage("Data map transferred", true);
   }
-
   lastViewBtn->setEnabled(false);
   View.ExtMax = {-1e10, -1e10, -1e10};
   View.ExtMin = {1e10, 1e10, 1e10};
-  MapType = type;
-  MapFile = path;
-  MapValue = value;
-  if (type == 1) {
+  // The file is copied and read on a worker; records keep flowing, and the
+  // map is swapped in when it is ready (FinishMapLoad).
+  loadValue_ = value;
+  loadQuietly_ = loadFromServer_;
+  mapJob_ = std::make_unique<MapLoadJob>(std::move(request));
+  if (!loadPoll_) {
+    loadPoll_ = new QTimer(this);
+    loadPoll_->setInterval(kLoadPollMs);
+    connect(loadPoll_, &QTimer::timeout, this, &Tzelmap::PollMapLoad);
+  }
+  loadPoll_->start();
+}
+
+void Tzelmap::MapRequested(const std::string& name, int32_t type) {
+  // Never inside the batch that asked: the load starts once the records in
+  // hand are answered and logged. Requests made meanwhile replace it.
+  const bool scheduled = pendingRequest_.has_value();
+  pendingRequest_ = MapRequest{name, type};
+  if (scheduled) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!pendingRequest_) return;
+        const MapRequest request = *std::exchange(pendingRequest_, std::nullopt);
+        loadFromServer_ = true;
+        OpenMap(request.name, request.type, -1, false);
+        loadFromServer_ = false;
+      },
+      Qt::QueuedConnection);
+}
+
+bool Tzelmap::AbandonMapLoad() {
+  if (!mapJob_) return false;
+  mapJob_.reset();  // cancels it and waits for its thread
+  if (loadPoll_) loadPoll_->stop();
+  CloseProgressForm();
+  return true;
+}
+
+void Tzelmap::WaitForMapLoad() {
+  if (!mapJob_) return;
+  mapJob_->wait();
+  PollMapLoad();
+  CloseProgressForm();
+}
+
+void Tzelmap::PollMapLoad() {
+  if (mapJob_) {
+    MapLoadJob::Progress progress = mapJob_->takeProgress();
+    if (progress.copied && !loadCopyReported_) {
+      loadCopyReported_ = true;
+      PostMessage("Data map transferred", true);
+    }
+    ShowLoadProgress(progress);
+    if (mapJob_->finished()) {
+      std::unique_ptr<MapLoadJob> job = std::move(mapJob_);
+      loadCopyReported_ = false;
+      FinishMapLoad(job->takeResult());
+    }
+  }
+  // The form stays while its last line is to be read.
+  if (!mapJob_ && progressQueue_.empty() && QDateTime::currentMSecsSinceEpoch() >= progressUntil_) {
+    CloseProgressForm();
+    if (loadPoll_) loadPoll_->stop();
+  }
+}
+
+void Tzelmap::ShowLoadProgress(const MapLoadJob::Progress& progress) {
+  if (progress.shown && !progress.closed && !progressForm_ && !designing()) {
+    progressForm_ = std::make_unique<TfrmProBar>(this);
+    progressForm_->MaxSteps = progress.maxSteps;
+    progressForm_->show();
+  }
+  for (const ProgressLine& line : progress.newLines) {
+    if (!progressQueue_.empty() && line.text.empty()) {
+      progressQueue_.back().holdMs += line.holdMs;  // a pause after the line before
+      continue;
+    }
+    progressQueue_.push_back(line);
+  }
+  while (progressQueue_.size() > kMaxWaitingLines) progressQueue_.pop_front();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  while (!progressQueue_.empty() && now >= progressUntil_) {
+    const ProgressLine line = progressQueue_.front();
+    progressQueue_.pop_front();
+    if (progressForm_) progressForm_->SetProgressText(line.text);
+    progressUntil_ = now + line.holdMs;
+  }
+  if (progressForm_) {
+    const int64_t steps = progress.steps - progressShownSteps_;
+    if (steps > 0) progressForm_->StepProgress(static_cast<int>(std::min<int64_t>(steps, INT32_MAX)));
+    progressShownSteps_ = progress.steps;
+  }
+}
+
+void Tzelmap::CloseProgressForm() {
+  if (progressForm_) progressForm_->CloseProgress();
+  progressForm_.reset();
+  progressQueue_.clear();
+  progressUntil_ = 0;
+  progressShownSteps_ = 0;
+}
+
+void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
+  if (result.outcome == MapLoadJob::Outcome::Cancelled) return;
+  if (result.outcome == MapLoadJob::Outcome::CopyFailed) {
+    PostMessage("Map can\xB4t be loaded", true);  // the control stays without a map
+    return;
+  }
+  MapType = result.type;
+  MapFile = result.path;
+  MapValue = loadValue_;
+  if (result.type == 1) {
     View.ZoomStep = 1.25;
-    LoadVectorMap(path);
+    LoadVectorMap(result.path, std::move(result.drawing), std::move(result.readerMessages));
     BuildDrawingTree();
   } else {
     View.ZoomStep = 0.1;
-    LoadRasterMap(path);
+    LoadRasterMap(result.path, std::move(result.image));
   }
   if (DataSockets) DataSockets->AnnounceMap(ConfigData.CurrentMap);
   if (!ConfigData.CurrentMap.empty()) ReadObjectFile(ConfigData.CurrentMap);
-  landmarksDirty_ = true;  // which landmarks count depends on the map on show
+  Engine.LandmarksChanged();  // which landmarks count depends on the map on show
   FitAllAction();
 }
 
 void Tzelmap::ResetMap() {
   mapImage->fill(toQColor(BackColor));
   HideObjects(TObjetoEscena::kAllMaps);
-  PlacedObjects.clear();
-  landmarksDirty_ = true;
+  Engine.ClearPlaced();
   lastViewBtn->setEnabled(false);
   DxfLoaded = false;
   View.ExtMax = {-1e10, -1e10, -1e10};
@@ -155,16 +251,13 @@ void Tzelmap::ResetMap() {
   ConfigData.CurrentMapType = 0;
 }
 
-void Tzelmap::LoadVectorMap(const std::string& path) {
-  ReaderMessages.clear();
+void Tzelmap::LoadVectorMap(const std::string& path, std::unique_ptr<dxf::DXF_Object> drawing,
+                            std::vector<std::string> readerMessages) {
+  ReaderMessages = std::move(readerMessages);
   ConfigData.CurrentMap.clear();
   ConfigData.CurrentMapType = 0;
-  try {
-    ProgressFormSink progress(this);
-    Drawing = std::make_unique<dxf::DXF_Object>(path, &ReaderMessages, &progress);
-  } catch (const std::exception&) {
-    Drawing = std::make_unique<dxf::DXF_Object>(dxf::DXF_Object::empty_t{}, dxf::DXF_Object::error_name);
-  }
+  Drawing = drawing ? std::move(drawing)
+                    : std::make_unique<dxf::DXF_Object>(dxf::DXF_Object::empty_t{}, dxf::DXF_Object::error_name);
   dxf::Coord3 mx = Drawing->extent_max(), mn = Drawing->extent_min();
   View.ExtMax = {mx.x, mx.y, mx.z};
   View.ExtMin = {mn.x, mn.y, mn.z};
@@ -189,19 +282,23 @@ void Tzelmap::BuildDrawingTree() {
     Drawing.reset();  // an empty vector map
 }
 
-void Tzelmap::LoadRasterMap(const std::string& path) {
+void Tzelmap::LoadRasterMap(const std::string& path, QImage image) {
   SourceBitmap = QImage();
   ConfigData.CurrentMap.clear();
   ConfigData.CurrentMapType = 0;
-  QImage image = LoadImageFile(path);
   if (image.isNull()) {
     MapType = 0;
     MapFile.clear();
     MapValue = -1;
-    ShowMessageBox("Map can\xB4t be loaded", mkWarning);
+    // A server's request never opens a box: the operator may be away, and
+    // records keep coming.
+    if (loadQuietly_)
+      PostMessage("Map can\xB4t be loaded: " + path, true);
+    else
+      ShowMessageBox("Map can\xB4t be loaded", mkWarning);
     return;
   }
-  SourceBitmap = image.convertToFormat(QImage::Format_RGB32);
+  SourceBitmap = std::move(image);
   ConfigData.CurrentMap = path;
   ConfigData.CurrentMapType = 2;
   GeoRect extent = ReadGeoRect(GeoFileName(Paths().DataDir, path), SourceBitmap.width(), SourceBitmap.height());

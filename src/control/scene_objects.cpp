@@ -12,7 +12,6 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/modal.h"
-#include "tracking/object_file.h"
 
 namespace orvanta {
 
@@ -28,7 +27,11 @@ bool Tzelmap::WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) {
   }
 }
 
-int32_t Tzelmap::PictureFor(int32_t type, int32_t id) {
+ObjectPicture Tzelmap::PictureFor(int32_t type, int32_t id) {
+  auto picture = [this](int32_t index) {
+    const QPixmap& p = pictures_[static_cast<size_t>(index)];
+    return ObjectPicture{index, p.width(), p.height()};
+  };
   const std::string& dir = Paths().DataDir;
   std::string name = PictureNameFor(type, id, dir);
   // Objects that share a picture share one image in memory.
@@ -37,52 +40,18 @@ int32_t Tzelmap::PictureFor(int32_t type, int32_t id) {
   // A picture file is read once; one that cannot be read gives the built-in
   // picture of its name.
   if (own) {
-    if (auto found = pictureIndex_.find(file); found != pictureIndex_.end()) return found->second;
+    if (auto found = pictureIndex_.find(file); found != pictureIndex_.end()) return picture(found->second);
   }
   QImage image;
   std::string key = "builtin:" + name;
   if (own && image.load(QString::fromLocal8Bit(file.c_str()))) key = file;
   auto found = pictureIndex_.find(key);
-  if (found != pictureIndex_.end()) return found->second;
+  if (found != pictureIndex_.end()) return picture(found->second);
   if (image.isNull()) image = BuiltinBitmap(name);
   pictures_.push_back(TransparentPixmap(image));
   int32_t index = static_cast<int32_t>(pictures_.size() - 1);
   pictureIndex_.emplace(key, index);
-  return index;
-}
-
-TObjetoEscena& Tzelmap::CreateSceneObject(bool userObject, const DataRecord& record) {
-  auto object = std::make_unique<TObjetoEscena>(userObject, record, *this);
-  object->setComponentName(TObjetoEscena::ObjectName(record.type, record.id, !userObject && ReplayActive));
-  object->PictureId = PictureFor(record.type, record.id);
-  const QPixmap& picture = pictures_[static_cast<size_t>(object->PictureId)];
-  object->Width = picture.width();
-  object->Height = picture.height();
-  landmarksDirty_ = true;
-  return Objects.add(std::move(object));
-}
-
-void Tzelmap::HideObjects(const std::string& mapName) {
-  for (const auto& object : Objects)
-    if (mapName == TObjetoEscena::kAllMaps || mapName == object->MapName) object->Visible = false;
-  SceneChanged();
-}
-
-void Tzelmap::ShowObjects(const std::string& mapName) {
-  for (const auto& object : Objects) {
-    TObjetoEscena& o = *object;
-    if (o.UserObject && o.MapName == mapName) {
-      o.PlaceOnMap(true, *this);
-    } else if (o.MapName == TObjetoEscena::kAllMaps || o.MapName == mapName) {
-      const std::string& name = o.componentName();
-      if (ReplayActive) {
-        if (name.find(TObjetoEscena::kReplayPrefix) != std::string::npos) o.PlaceOnMap(o.ReplayShown, *this);
-      } else if (name.find(TObjetoEscena::kLivePrefix) != std::string::npos) {
-        o.PlaceOnMap(true, *this);
-      }
-    }
-  }
-  SceneChanged();
+  return picture(index);
 }
 
 TObjetoEscena* Tzelmap::ObjectAt(QPoint point) const {
@@ -123,42 +92,16 @@ void Tzelmap::ShowDataDialog(TObjetoEscena& object) {
   modal::exec(dialog);
   if (!dialog.DeleteRequested) return;
   try {
-    RemovePlaced(dialog.ObjectName);
-    object.MarkDeleted(Objects, random_);
-    landmarksDirty_ = true;
+    Engine.DeleteObject(object);
     SaveMapObjects();
   } catch (...) {
     // a failure here only ends the deletion
   }
-  SceneChanged();
 }
 
-void Tzelmap::ReadObjectFile(const std::string& mapPath) {
-  std::string file = ObjectFileNameFor(Paths().DataDir, mapPath);
-  auto entries = ReadObjectEntries(file, mapPath, [this](const std::string& name) { return Objects.contains(name); });
-  for (const ObjectFileEntry& entry : entries) {
-    if (entry.alreadyPresent) {
-      AddPlaced(entry.name);
-      continue;
-    }
-    try {
-      TObjetoEscena& object = CreateSceneObject(true, entry.record);
-      object.StoreData(entry.record, *this);
-      AddPlaced(entry.name);
-    } catch (const DuplicateNameError&) {
-      // the object is abandoned; reading goes on
-    }
-  }
-}
+void Tzelmap::ReadObjectFile(const std::string& mapPath) { Engine.ReadObjectFile(Paths().DataDir, mapPath); }
 
-void Tzelmap::WriteObjectFile(const std::string& mapPath) {
-  if (mapPath.find_first_not_of(' ') == std::string::npos) return;
-  std::vector<ObjectFileEntry> entries;
-  for (const auto& object : Objects)
-    if (object->UserObject && object->MapName == mapPath)
-      entries.push_back({object->componentName(), object->Data, false});
-  WriteObjectEntries(ObjectFileNameFor(Paths().DataDir, mapPath), entries);
-}
+void Tzelmap::WriteObjectFile(const std::string& mapPath) { Engine.WriteObjectFile(Paths().DataDir, mapPath); }
 
 void Tzelmap::SaveMapObjects() {
   if (View.RasterOnShow() || DxfLoaded) WriteObjectFile(ConfigData.CurrentMap);

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <clocale>
+#include <utility>
 
 #include "config/config_data.h"
 #include "platform/builtin_resources.h"
@@ -17,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "tracking/messages_center.h"
+#include "windows/messages_center.h"
 
 namespace orvanta {
 
@@ -131,10 +132,10 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   zoomRepeatTimer->setInterval(1000);
 
   // The socket module and the channels, then the session log.
-  DataSockets = std::make_unique<Tdatasockets>(*this);
+  DataSockets = std::make_unique<Tdatasockets>(Engine);
+  Engine.SetIdleReplies(&DataSockets->DirectReplies());
   if (!designing_) CreateChannels();
-  SessionLogActive = false;
-  if (!designing_ && ConfigData.SesionLog) SessionLogActive = BeginSessionLog();
+  if (!designing_ && ConfigData.SesionLog) BeginSessionLog();
 
   replayTimer = new QTimer(this);
   replayTimer->setInterval(200);
@@ -150,7 +151,11 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   CreateChildControls();
   LayoutChildren();
 
-  if (!designing_) MessagesCenter = new TfrmMsgsBox(this);
+  if (!designing_) {
+    MessagesCenter = new TfrmMsgsBox(this);
+    for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);
+    DataSockets->SetNoticeHandler([this](const std::string& line) { PostMessage(line, true); });
+  }
   setAttribute(Qt::WA_OpaquePaintEvent);
 
   // The start-up map, without saving the objects of a map on show first.
@@ -158,6 +163,8 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
 }
 
 Tzelmap::~Tzelmap() {
+  // A map still being read is abandoned before anything it would touch goes.
+  AbandonMapLoad();
   // Shutdown order: stop a replay, end the session log and save the objects
   // of the map on show before anything is freed.
   if (!designing_) {
@@ -169,6 +176,7 @@ Tzelmap::~Tzelmap() {
   if (replayTimer) replayTimer->stop();
   if (zoomRepeatTimer) zoomRepeatTimer->stop();
   // Closing notices go out on every channel as the socket module goes.
+  Engine.SetIdleReplies(nullptr);
   DataSockets.reset();
 }
 
@@ -221,6 +229,7 @@ void Tzelmap::CreateChildControls() {
   connect(fitAllBtn, &QToolButton::clicked, this, &Tzelmap::FitAllAction);
   connect(cutSessionBtn, &QToolButton::clicked, this, &Tzelmap::CutSession);
   connect(lastViewBtn, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
+  connect(msgCenterBtn, &QToolButton::clicked, this, &Tzelmap::ShowMessagesCenter);
   // The zoom buttons have no click: a press zooms at once and repeats.
   for (QToolButton* zoom : {zoomInBtn, zoomOutBtn}) {
     connect(zoom, &QToolButton::pressed, this, [this, zoom] { ZoomBtnMouseDown(zoom, Qt::LeftButton); });

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <deque>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <set>
@@ -13,12 +15,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/progress_form.h"
+#include "control/map_loader.h"
 #include "control/view_transform.h"
 #include "dxf/dxf_object.h"
 #include "platform/component_registry.h"
-#include "tracking/datasockets.h"
-#include "tracking/scene_object.h"
-#include "tracking/session_log.h"
+#include "channels/datasockets.h"
+#include "tracking/tracking_session.h"
 
 class QLabel;
 class QTimer;
@@ -65,7 +68,7 @@ class HighlightShape : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler {
+class Tzelmap : public QWidget, public TrackingHost {
   Q_OBJECT
  public:
   // `designing`: placed in a form designer; no file, network or window work.
@@ -73,6 +76,15 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   ~Tzelmap() override;
 
   bool designing() const { return designing_; }
+
+  // The tracking engine: records, scene objects, landmarks, session log.
+  // The names below that the control has always had refer into it.
+  TrackingSession Engine{*this};
+  ComponentRegistry<TObjetoEscena>& Objects = Engine.Objects;
+  const std::set<std::string>& PlacedObjects = Engine.PlacedObjects();  // sorted, no duplicates
+  bool& ReplayActive = Engine.ReplayActive;
+  bool& SliderDragging = Engine.SliderDragging;
+  bool& SessionLogActive = Engine.SessionLogActive;
 
   // --- toolbar and children (created in this order) ---
   MapImage* mapImage = nullptr;
@@ -121,13 +133,10 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   int32_t PathLastX = -1, PathLastY = -1, PathRubberX = -1, PathRubberY = -1;
   int32_t PathCount = 0;
   std::array<double, 2048> PathCoords{};
-  bool SessionLogActive = false;
   bool ZoomInRepeat = false, ZoomOutRepeat = false;
   QTimer* zoomRepeatTimer = nullptr;
   bool VectorDragging = false;
-  bool SliderDragging = false;
   bool LandmarkArmed = false;
-  bool ReplayActive = false;
   bool PathActive = false;
   uint32_t OperationMode = 0;
   uint32_t BackColor = 0xFFFFFF;  // 0x00BBGGRR
@@ -135,7 +144,6 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   std::vector<dxf::TreeLine> DrawingTree;
   std::vector<std::string> ReaderMessages;
   QImage SourceBitmap;  // the raster map as loaded
-  std::set<std::string> PlacedObjects;  // sorted, no duplicates
   QTimer* replayTimer = nullptr;
 
   // Published events; each fires only when assigned.
@@ -156,14 +164,12 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   ViewTransform View;
 
   // --- scene objects (scene_objects.cpp) ---
-  ComponentRegistry<TObjetoEscena> Objects;
-  // Creates, names and gives a picture to a scene object; the name is
-  // "OBJZEL_" or, for a non-user object while a replay runs, "OBJREPRO_".
-  // Throws DuplicateNameError when the name is taken.
-  TObjetoEscena& CreateSceneObject(bool userObject, const DataRecord& record);
-  TObjetoEscena* FindObject(std::string_view name) const { return Objects.find(name); }
-  void HideObjects(const std::string& mapName);
-  void ShowObjects(const std::string& mapName);
+  TObjetoEscena& CreateSceneObject(bool userObject, const DataRecord& record) {
+    return Engine.CreateSceneObject(userObject, record);
+  }
+  TObjetoEscena* FindObject(std::string_view name) const { return Engine.FindObject(name); }
+  void HideObjects(const std::string& mapName) { Engine.HideObjects(mapName); }
+  void ShowObjects(const std::string& mapName) { Engine.ShowObjects(mapName); }
   // The topmost visible object under a point of the map picture.
   TObjetoEscena* ObjectAt(QPoint point) const;
   // The object data dialog; deletes a user object when asked to.
@@ -175,18 +181,27 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   void PaintSceneObjects(QPainter& painter, const QRect& area) const;
   // Something on the map changed: one repaint follows, however many records
   // arrive before it.
-  void SceneChanged();
+  void SceneChanged() override;
   const QPixmap& Picture(int32_t id) const { return pictures_[static_cast<size_t>(id)]; }
   int32_t PictureCount() const { return static_cast<int32_t>(pictures_.size()); }
 
   // --- map loading (map_loading.cpp) ---
   // Loads a map by file name or path; type 1 vector, 2 raster. noSave: the
   // objects of the map on show are not written first (the start-up map).
+  // The file is copied and read on a worker thread; the map shows when it
+  // is ready. A later request abandons a load still running.
   void OpenMap(const std::string& name, int32_t type, int32_t value, bool noSave);
+  bool MapLoading() const { return mapJob_ != nullptr; }
+  // Blocks until a running load has finished and its map is shown (tools
+  // and tests).
+  void WaitForMapLoad();
   void ResetMap();
-  void LoadVectorMap(const std::string& path);
+  // The steps after a read: take the drawing or the image, the extents, the
+  // georeference, and what the map on show now is.
+  void LoadVectorMap(const std::string& path, std::unique_ptr<dxf::DXF_Object> drawing,
+                     std::vector<std::string> readerMessages);
   void BuildDrawingTree();
-  void LoadRasterMap(const std::string& path);
+  void LoadRasterMap(const std::string& path, QImage image);
   void LoadLegend(const std::string& fileName);
 
   // --- rendering (rendering.cpp) ---
@@ -218,9 +233,7 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   std::unique_ptr<Tdatasockets> DataSockets;
   // The messages center window (none while designing).
   TfrmMsgsBox* MessagesCenter = nullptr;
-  // The session log being written.
-  SessionLogWriter SessionLog;
-  const std::string& SessionFileName() const { return SessionLog.FileName(); }
+  const std::string& SessionFileName() const { return Engine.SessionLog.FileName(); }
   bool BeginSessionLog();
   void EndSessionLog();
   // "Cut active session": closes the running log and opens the next one.
@@ -230,62 +243,55 @@ class Tzelmap : public QWidget, public SceneContext, public ChannelRecordHandler
   bool CancelPathIfAny();
   // Sets up the channels from the channel tables.
   void CreateChannels();
-  // ChannelRecordHandler
-  bool ProcessLiveRecord(const ChannelRef& channel, int32_t code, std::span<const uint8_t> payload) override;
-  void ProcessReplayRecord(int32_t code, std::span<const uint8_t> payload) override;
-  std::string CurrentMapForAnnounce() override;
-  // A batch's log entries are written together, before its replies leave.
-  void RecordsFollow() override { SessionLog.Hold(); }
-  void RecordsDelivered() override;
-  // The proximity check of an object just updated against every landmark.
-  void CheckLandmarks(TObjetoEscena& object);
+  void CheckLandmarks(TObjetoEscena& object) { Engine.CheckLandmarks(object); }
   // Adds a line to the messages center and shows it.
-  void PostMessage(const std::string& text, bool noRepeat);
-  // PlacedObjects changes go through these, so the landmark cache follows.
-  void AddPlaced(const std::string& name);
-  void RemovePlaced(const std::string& name);
+  void PostMessage(const std::string& text, bool noRepeat) override;
+  void ShowMessagesCenter();
+
+  // TrackingHost
+  void MapRequested(const std::string& name, int32_t type) override;
+  ObjectPicture PictureFor(int32_t type, int32_t id) override;
+  bool ViewBusy() const override { return View.ViewBusy; }
 
   // SceneContext
   const std::string& CurrentMapName() const override;
   int32_t CurrentMapKind() const override;
   bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) override;
-  bool ReplayRunning() const override { return ReplayActive; }
+  bool ReplayRunning() const override { return Engine.ReplayActive; }
   const std::string& DataFolder() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Loads (once) and shares the picture of that name for scene objects.
-  int32_t PictureFor(int32_t type, int32_t id);
-
-  bool SendReply(const ChannelRef& channel, std::span<const uint8_t> bytes);
-  // The object steps shared by live and replayed records: apply (placing it
-  // unless storeOnly), keep the landmark list, check, repaint.
-  void ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r, bool storeOnly);
-  void ApplyPosition(TObjetoEscena& object, const PositionRecord& p, bool storeOnly);
-  static std::string MessageLine(const MessageRecord& m);
-  // The landmarks of PlacedObjects, in list order, flattened for the check
-  // that runs on every update: position, reach and map resolved once per
-  // change instead of once per record.
-  struct LandmarkSpot {
-    TObjetoEscena* landmark;
-    double x, y, reach2;
-    bool usable;  // position converts, map is "ALL" or the one on show
-  };
-  const std::vector<LandmarkSpot>& Landmarks();
-  // A landmark moved or changed: the flattened list is built again.
-  void LandmarkChanged(const TObjetoEscena& object) {
-    if (object.State == osLandmark) landmarksDirty_ = true;
-  }
-
   QTimer* frameTimer_ = nullptr;
   std::unique_ptr<DrawingPainter> drawingPainter_;
-  std::vector<LandmarkSpot> landmarkCache_;
-  bool landmarksDirty_ = true;
   std::vector<QPixmap> pictures_;
   std::unordered_map<std::string, int32_t> pictureIndex_;
-  std::mt19937 random_{std::random_device{}()};
+  // Lines posted before the messages center exists (start-up).
+  std::vector<std::pair<std::string, bool>> earlyMessages_;
+
+  // Map loading (map_loading.cpp).
+  struct MapRequest {
+    std::string name;
+    int32_t type;
+  };
+  bool AbandonMapLoad();  // true when a load was running
+  void PollMapLoad();
+  void ShowLoadProgress(const MapLoadJob::Progress& progress);
+  void CloseProgressForm();
+  void FinishMapLoad(MapLoadJob::Result result);
+  std::unique_ptr<MapLoadJob> mapJob_;
+  std::optional<MapRequest> pendingRequest_;  // a server's, waiting for its batch to end
+  int32_t loadValue_ = -1;
+  bool loadFromServer_ = false;  // the request at hand came from a record
+  bool loadQuietly_ = false;     // failures go to the messages center, not a box
+  bool loadCopyReported_ = false;
+  QTimer* loadPoll_ = nullptr;
+  std::unique_ptr<TfrmProBar> progressForm_;
+  std::deque<ProgressLine> progressQueue_;
+  qint64 progressUntil_ = 0;  // the line on the form stays until then
+  int64_t progressShownSteps_ = 0;
 
   void CreateChildControls();
   QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
 
 namespace orvanta {
 
@@ -113,18 +114,24 @@ bool writeAll(int fd, std::string_view content) {
   return true;
 }
 
-}  // namespace
-
-bool writeFileAtomic(const std::string& path, std::string_view content) {
+// Writes through `write` into a temporary file beside `path`, flushes it
+// to disk and renames it over `path`; the temporary goes when anything fails.
+bool replaceAtomically(const std::string& path, const std::function<bool(int fd)>& write) {
   static std::atomic<unsigned> counter{0};
   std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+  bool ok = write(fd) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const std::string& path, std::string_view content) {
+  return replaceAtomically(path, [content](int fd) { return writeAll(fd, content); });
 }
 
 bool writeTextLines(const std::string& path, const std::vector<std::string>& lines) {
@@ -139,9 +146,22 @@ bool writeTextLines(const std::string& path, const std::vector<std::string>& lin
   return writeFileAtomic(path, content);
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
-  std::string data;
-  return readWholeFile(from, data) && writeFileAtomic(to, data);
+bool copyFile(const std::string& from, const std::string& to, const std::function<bool()>& goOn) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const bool ok = replaceAtomically(to, [&](int out) {
+    std::vector<char> chunk(std::size_t{1} << 20);
+    for (;;) {
+      if (goOn && !goOn()) return false;
+      const ssize_t n = ::read(in, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!writeAll(out, std::string_view(chunk.data(), static_cast<std::size_t>(n)))) return false;
+    }
+  });
+  ::close(in);
+  return ok;
 }
 
 }  // namespace orvanta

@@ -2,6 +2,7 @@
 // std::string (bytes as the file system takes them); folders end with "/".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,10 @@ bool fileExists(const std::string& path);       // a regular file
 bool directoryExists(const std::string& path);
 bool createDirectory(const std::string& path);   // one level; true if it exists afterwards
 bool removeFile(const std::string& path);        // true if the file is gone afterwards
-bool copyFile(const std::string& from, const std::string& to);  // replaces `to`, atomically
+// Replaces `to` atomically, copying in large chunks; `goOn`, when given, is
+// asked before each chunk and stops the copy (leaving `to` as it was) when
+// it says no.
+bool copyFile(const std::string& from, const std::string& to, const std::function<bool()>& goOn = {});
 int64_t fileSize(const std::string& path);       // -1 when missing
 
 // "dir/name.ext" -> "name.ext"; "dir/" part -> "dir/" (with the separator),

@@ -5,6 +5,7 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
+#include "tracking/record_fields.h"
 #include "tracking/scene_object.h"
 #include "tracking/text_fields.h"
 
@@ -23,39 +24,39 @@ class GroupReader {
     if (next_ >= lines_.size()) return {};
     return lines_[next_++];
   }
-  bool integer(std::int32_t& out) { return parseInt32(line(), out); }
-  // User integers: an empty line is 0.
-  bool optionalInteger(std::int32_t& out) {
-    const std::string_view text = line();
-    if (text.empty()) {
-      out = 0;
-      return true;
-    }
-    return parseInt32(text, out);
-  }
-
  private:
   const std::vector<std::string>& lines_;
   std::size_t& next_;
 };
 
+// The lines of a group after its name line, in the file's order. The map is
+// not written (the file belongs to one map) and the landmark line always
+// says "1": everything in the file is a landmark.
+constexpr DataField kGroupFields[] = {
+    DataField::Id,       DataField::Type,     DataField::Status,    DataField::Description,
+    DataField::Landmark, DataField::Distance, DataField::X,         DataField::Y,
+    DataField::Z,        DataField::Velocity, DataField::UserInt1,  DataField::UserInt2,
+    DataField::UserInt3, DataField::UserText1, DataField::UserText2, DataField::UserText3};
+
+constexpr bool groupListsEveryFieldButMap() {
+  bool seen[static_cast<int>(DataField::Count)] = {};
+  for (DataField f : kGroupFields) {
+    if (f == DataField::Map || seen[static_cast<int>(f)]) return false;
+    seen[static_cast<int>(f)] = true;
+  }
+  return std::size(kGroupFields) + 1 == static_cast<std::size_t>(DataField::Count);
+}
+static_assert(groupListsEveryFieldButMap());
+
 // Lines 2 to 17 into `r`; false as soon as an integer line does not convert,
 // leaving the reading position just after that line.
 bool readGroup(GroupReader& in, DataRecord& r) {
-  if (!in.integer(r.id) || !in.integer(r.type) || !in.integer(r.status)) return false;
-  r.description = in.line();
-  in.line();  // the landmark line is not interpreted
+  for (DataField f : kGroupFields) {
+    const std::string_view text = in.line();
+    if (f == DataField::Landmark) continue;  // not interpreted
+    if (!setDataFieldText(r, f, text)) return false;
+  }
   r.landmark = true;
-  if (!in.integer(r.distance)) return false;
-  r.x = in.line();
-  r.y = in.line();
-  r.z = in.line();
-  r.velocity = in.line();
-  if (!in.optionalInteger(r.userInt1) || !in.optionalInteger(r.userInt2) || !in.optionalInteger(r.userInt3))
-    return false;
-  r.userText1 = in.line();
-  r.userText2 = in.line();
-  r.userText3 = in.line();
   return true;
 }
 
@@ -113,25 +114,11 @@ std::vector<ObjectFileEntry> ReadObjectEntries(const std::string& path, std::str
 }
 
 std::vector<std::string> ObjectLines(const std::string& name, const DataRecord& r) {
-  return {
-      singleLine(name),
-      intToStr(r.id),
-      intToStr(r.type),
-      intToStr(r.status),
-      singleLine(r.description.view()),
-      "1",
-      intToStr(r.distance),
-      singleLine(r.x.view()),
-      singleLine(r.y.view()),
-      singleLine(r.z.view()),
-      singleLine(r.velocity.view()),
-      intToStr(r.userInt1),
-      intToStr(r.userInt2),
-      intToStr(r.userInt3),
-      singleLine(r.userText1.view()),
-      singleLine(r.userText2.view()),
-      singleLine(r.userText3.view()),
-  };
+  std::vector<std::string> lines;
+  lines.reserve(1 + std::size(kGroupFields));
+  lines.push_back(singleLine(name));
+  for (DataField f : kGroupFields) lines.push_back(f == DataField::Landmark ? "1" : dataFieldText(r, f));
+  return lines;
 }
 
 bool WriteObjectEntries(const std::string& path, const std::vector<ObjectFileEntry>& entries) {

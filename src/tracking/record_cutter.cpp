@@ -5,19 +5,23 @@
 
 namespace orvanta {
 
-bool cutDatagram(std::span<const std::uint8_t> datagram, RecordBuffer& buffer, ReceivedRecord& out) {
-  if (datagram.empty()) return false;
-  const std::int32_t code = readRecordCode(datagram);
+bool cutDatagramInPlace(RecordBuffer& buffer, std::size_t length, ReceivedRecord& out) {
+  if (length == 0) return false;
+  const std::int32_t code = readRecordCode(std::span<const std::uint8_t>(buffer.data(), std::min(length, kCodeSize)));
   const int size = payloadSizeForCode(code);
   if (size < 0) return false;
   // Only the record's own bytes matter; zero what the datagram lacks.
   const std::size_t total = kCodeSize + static_cast<std::size_t>(size);
-  const std::size_t copied = std::min(datagram.size(), total);
-  std::memcpy(buffer.data(), datagram.data(), copied);
-  std::memset(buffer.data() + copied, 0, total - copied);
+  if (length < total) std::memset(buffer.data() + length, 0, total - length);
   out.code = code;
   out.payload = std::span<const std::uint8_t>(buffer.data() + kCodeSize, static_cast<std::size_t>(size));
   return true;
+}
+
+bool cutDatagram(std::span<const std::uint8_t> datagram, RecordBuffer& buffer, ReceivedRecord& out) {
+  const std::size_t copied = std::min(datagram.size(), kLargestReceivedRecord);
+  if (copied > 0) std::memcpy(buffer.data(), datagram.data(), copied);
+  return cutDatagramInPlace(buffer, copied, out);
 }
 
 void StreamCutter::hold(std::span<const std::uint8_t> bytes) {
@@ -54,12 +58,20 @@ std::size_t StreamCutter::completeHeld(std::span<const std::uint8_t> bytes, Reco
     return taken;
   }
   held_ = 0;
-  const ReceivedRecord record{code, std::span<const std::uint8_t>(pending_.data() + kCodeSize, total - kCodeSize)};
+  std::memcpy(assembled_.data(), pending_.data(), total);
+  const ReceivedRecord record{code, std::span<const std::uint8_t>(assembled_.data() + kCodeSize, total - kCodeSize)};
   if (!sink.onRecord(record)) stop = true;
   return taken;
 }
 
-void StreamCutter::feed(std::span<const std::uint8_t> bytes, RecordSink& sink) {
+bool StreamCutter::dropIfStale(std::int64_t nowMs, std::int64_t maxWaitMs) {
+  if (held_ == 0 || nowMs - heldAtMs_ < maxWaitMs) return false;
+  held_ = 0;
+  return true;
+}
+
+void StreamCutter::feed(std::span<const std::uint8_t> bytes, RecordSink& sink, std::int64_t nowMs) {
+  if (!bytes.empty()) heldAtMs_ = nowMs;  // whatever stays held arrived now
   std::size_t pos = 0;
   if (held_ > 0) {
     bool stop = false;

@@ -5,6 +5,7 @@
 #include "config/object_types.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
+#include "tracking/record_fields.h"
 
 namespace orvanta {
 
@@ -53,26 +54,23 @@ void TObjetoEscena::LoadData(const DataRecord& r, const SceneContext& context) {
 }
 
 void TObjetoEscena::ApplyData(const DataRecord& r, const SceneContext& context) {
-  // Id and type are never changed by an update.
-  Data.status = r.status;
-  Data.description = r.description;
+  // Every field is taken but these: id and type are never changed by an
+  // update, the landmark flag and the map are worked out below.
+  forEachField<DataRecord>([&](const auto& f) {
+    switch (static_cast<DataField>(f.index)) {
+      case DataField::Id:
+      case DataField::Type:
+      case DataField::Landmark:
+      case DataField::Map: return;
+      default: Data.*(f.member) = r.*(f.member);
+    }
+  });
   Data.landmark = Data.type == kLandmarkType || r.landmark;
   State = Data.landmark ? osLandmark : osOrdinary;
-  Data.distance = r.distance;
   if (r.map.view() != MapName) {
     MapName = ResolveMap(r.map.view(), context);
     Data.map = MapName;
   }
-  Data.x = r.x;
-  Data.y = r.y;
-  Data.z = r.z;
-  Data.velocity = r.velocity;
-  Data.userInt1 = r.userInt1;
-  Data.userInt2 = r.userInt2;
-  Data.userInt3 = r.userInt3;
-  Data.userText1 = r.userText1;
-  Data.userText2 = r.userText2;
-  Data.userText3 = r.userText3;
 }
 
 bool TObjetoEscena::Place(double wx, double wy, bool show, SceneContext& context) {

@@ -10,6 +10,7 @@
 #include "config/zel_counter.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
+#include "tracking/record_fields.h"
 #include "tracking/text_fields.h"
 
 namespace orvanta {
@@ -37,6 +38,15 @@ void addLine(std::string& out, std::string_view line) {
 void addText(std::string& out, std::string_view text) { addLine(out, singleLine(text)); }
 
 void addInt(std::string& out, std::int32_t v) { addLine(out, intToStr(v)); }
+
+// Every field of the record, one line each, in the record's order.
+template <class Record>
+void addFields(std::string& out, const Record& r) {
+  forEachField<Record>([&](const auto& f) {
+    appendFieldText(out, r, f);
+    out.append("\r\n");
+  });
+}
 
 class CounterClock final : public SessionClock {
  public:
@@ -97,23 +107,7 @@ std::string DataEntry(const DataRecord& r, std::string_view host, std::string_vi
               r.userText3.size());
   addText(out, "DATA #" + std::string(host));
   addLine(out, stamp);
-  addInt(out, r.id);
-  addInt(out, r.type);
-  addInt(out, r.status);
-  addLine(out, r.landmark ? "1" : "0");
-  addInt(out, r.distance);
-  addText(out, r.description.view());
-  addText(out, r.map.view());
-  addText(out, r.x.view());
-  addText(out, r.y.view());
-  addText(out, r.z.view());
-  addText(out, r.velocity.view());
-  addInt(out, r.userInt1);
-  addInt(out, r.userInt2);
-  addInt(out, r.userInt3);
-  addText(out, r.userText1.view());
-  addText(out, r.userText2.view());
-  addText(out, r.userText3.view());
+  addFields(out, r);
   return out;
 }
 
@@ -122,13 +116,7 @@ std::string PositionEntry(const PositionRecord& r, std::string_view host, std::s
   out.reserve(160);
   addText(out, "POSITION #" + std::string(host));
   addLine(out, stamp);
-  addInt(out, r.id);
-  addInt(out, r.type);
-  addInt(out, r.status);
-  addText(out, r.x.view());
-  addText(out, r.y.view());
-  addText(out, r.z.view());
-  addText(out, r.velocity.view());
+  addFields(out, r);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "tracking/session_reader.h"
 
 #include "platform/number_format.h"
+#include "tracking/record_fields.h"
 
 namespace orvanta {
 
@@ -20,13 +21,15 @@ bool digits(std::string_view s, size_t from, size_t count, int32_t& out) {
   return true;
 }
 
-// An integer line; an empty line reads as 0 where `emptyIsZero`.
-bool intLine(const std::string& line, int32_t& out, bool emptyIsZero = false) {
-  if (emptyIsZero && line.empty()) {
-    out = 0;
-    return true;
-  }
-  return parseInt32(line, out);
+bool intLine(const std::string& line, int32_t& out) { return parseInt32(line, out); }
+
+// The record's fields from consecutive lines, in the record's order; false
+// when an integer line does not hold a number.
+template <class Record>
+bool readFields(const std::string* lines, Record& r) {
+  bool ok = true;
+  forEachField<Record>([&](const auto& f) { ok = ok && setFieldText(r, f, lines[f.index]); });
+  return ok;
 }
 
 }  // namespace
@@ -51,36 +54,13 @@ void ReadSessionEntries(const std::vector<std::string>& lines,
     SessionEntry e;
     size_t used = 0;
     if (startsWith(line, "DATA #")) {
-      if (i + 19 > n) continue;
-      const std::string* f = &lines[i + 2];
-      DataRecord& r = e.data;
-      if (!intLine(f[0], r.id) || !intLine(f[1], r.type) || !intLine(f[2], r.status)) continue;
-      r.landmark = f[3] == "1";
-      if (!intLine(f[4], r.distance)) continue;
-      r.description = f[5];
-      r.map = f[6];
-      r.x = f[7];
-      r.y = f[8];
-      r.z = f[9];
-      r.velocity = f[10];
-      if (!intLine(f[11], r.userInt1, true) || !intLine(f[12], r.userInt2, true) || !intLine(f[13], r.userInt3, true))
-        continue;
-      r.userText1 = f[14];
-      r.userText2 = f[15];
-      r.userText3 = f[16];
+      if (i + 2 + fieldCount<DataRecord>() > n || !readFields(&lines[i + 2], e.data)) continue;
       e.kind = SessionEntry::Kind::Data;
-      used = 19;
+      used = 2 + fieldCount<DataRecord>();
     } else if (startsWith(line, "POSITION #")) {
-      if (i + 9 > n) continue;
-      const std::string* f = &lines[i + 2];
-      PositionRecord& p = e.position;
-      if (!intLine(f[0], p.id) || !intLine(f[1], p.type) || !intLine(f[2], p.status)) continue;
-      p.x = f[3];
-      p.y = f[4];
-      p.z = f[5];
-      p.velocity = f[6];
+      if (i + 2 + fieldCount<PositionRecord>() > n || !readFields(&lines[i + 2], e.position)) continue;
       e.kind = SessionEntry::Kind::Position;
-      used = 9;
+      used = 2 + fieldCount<PositionRecord>();
     } else if (startsWith(line, "MSG #")) {
       if (i + 3 > n) continue;
       e.message.sender = "LOCAL1";

@@ -10,7 +10,7 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "support/qt_test_support.h"
-#include "tracking/messages_center.h"
+#include "windows/messages_center.h"
 #include "tracking/object_file.h"
 
 using namespace orvanta;
@@ -24,9 +24,14 @@ struct Control {
   test::TempDir elsewhere;
   std::unique_ptr<Tzelmap> map;
   explicit Control(std::vector<std::string> cfg = {"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"}) {
-    qputenv("ORVANTA_NO_PAUSES", "1");
     writeTextLines(data.file("orvanta.cfg"), cfg);
     map = std::make_unique<Tzelmap>(nullptr);
+    map->WaitForMapLoad();
+  }
+  // Asks for a map and waits until the load has ended.
+  void open(const std::string& name, int32_t type, bool noSave) {
+    map->OpenMap(name, type, -1, noSave);
+    map->WaitForMapLoad();
   }
   std::string scale() const { return map->scaleLabel->text().toStdString(); }
   std::vector<std::string> messages() const {
@@ -57,7 +62,7 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
   cone.z = "0";
   ASSERT_TRUE(WriteObjectEntries(c.elsewhere.file("plan_dxf.UOB"), {{"OBJZEL_100_e1001", cone, false}}));
 
-  c.map->OpenMap(source, 1, -1, false);
+  c.open(source, 1, false);
   std::string local = c.data.file("plan.dxf");
   EXPECT_EQ(c.messages(), (std::vector<std::string>{"...loading map: " + source, "Data map transferred"}));
   EXPECT_TRUE(fileExists(local));
@@ -72,11 +77,11 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
 
   // The same map again, by bare name in any case: nothing happens.
   c.map->View.ZoomBy(0.8);
-  c.map->OpenMap("PLAN.DXF", 1, -1, false);
+  c.open("PLAN.DXF", 1, false);
   EXPECT_EQ(c.map->View.ScaleLeft, 1.25f);
 
   // Missing maps leave the map on show.
-  c.map->OpenMap("nothere.dxf", 1, -1, false);
+  c.open("nothere.dxf", 1, false);
   EXPECT_EQ(c.messages().back(), "Requested map not found: " + c.data.file("nothere.dxf"));
   EXPECT_EQ(ConfigData.CurrentMap, local);
 }
@@ -84,7 +89,7 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
 TEST(MapLoading, RasterWithoutGeoFileShowsPixelCoordinates) {
   Control c;
   writeImage(c.data.file("big.bmp"), 1600, 1200);
-  c.map->OpenMap("big.bmp", 2, -1, true);
+  c.open("big.bmp", 2, true);
   EXPECT_EQ(c.map->MapType, 2);
   EXPECT_EQ(c.scale(), "1 : 0.472");
   EXPECT_FALSE(c.map->lastViewBtn->isEnabled());
@@ -107,14 +112,14 @@ TEST(MapLoading, RasterWithoutGeoFileShowsPixelCoordinates) {
     shown = d.findChild<QLabel*>("lblMsg")->text().toStdString();
     return test::pressButton(d, "okBtn");
   });
-  c.map->OpenMap("junk.bmp", 2, -1, true);
+  c.open("junk.bmp", 2, true);
   EXPECT_EQ(shown, "Map can\u00b4t be loaded");
   EXPECT_EQ(c.map->MapType, 0);
 }
 
 TEST(MapLoading, ZoomButtonsLimitsAndLastView) {
   Control c;
-  c.map->OpenMap(kPlan, 1, -1, true);
+  c.open(kPlan, 1, true);
   c.map->zoomInBtn->click();
   EXPECT_EQ(c.scale(), "1.25 : 1");
   EXPECT_TRUE(c.map->lastViewBtn->isEnabled());
@@ -135,7 +140,7 @@ TEST(MapLoading, ZoomButtonsLimitsAndLastView) {
 
 TEST(MapLoading, ClickRecentresAndSmallDragsZoomNothing) {
   Control c;
-  c.map->OpenMap(kPlan, 1, -1, true);
+  c.open(kPlan, 1, true);
   c.map->ZoomStepAction(c.map->zoomInBtn);
   c.map->ImageMouseDown(Qt::LeftButton, {}, 300, 200);
   c.map->ImageMouseUp(Qt::LeftButton, {}, 301, 201);
@@ -163,7 +168,7 @@ TEST(MapLoading, ClickRecentresAndSmallDragsZoomNothing) {
 
 TEST(MapLoading, ObjectsOfOtherMapsAndReplaysStayHidden) {
   Control c;
-  c.map->OpenMap(kPlan, 1, -1, true);
+  c.open(kPlan, 1, true);
   auto make = [&](int id, const char* map, bool user) -> TObjetoEscena& {
     DataRecord r;
     r.id = id;
@@ -215,7 +220,7 @@ TEST(Renderer, DrawsADrawingAndARasterToPng) {
 
 TEST(MapLoading, RightClicksAddPathVerticesThatFollowTheView) {
   Control c;
-  c.map->OpenMap(kPlan, 1, -1, true);
+  c.open(kPlan, 1, true);
   c.map->PathActive = true;
   c.map->ImageMouseUp(Qt::RightButton, {}, 100, 100);
   EXPECT_EQ(c.map->PathCount, 2);
@@ -238,7 +243,7 @@ TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
   Control c;
   writeImage(c.elsewhere.file("plano.bmp"), 400, 200);
   ASSERT_TRUE(writeTextLines(c.elsewhere.file("plano_bmp.GEO"), {"1000", "2000", "1400", "2200"}));
-  c.map->OpenMap(c.elsewhere.file("plano.bmp"), 2, -1, false);
+  c.open(c.elsewhere.file("plano.bmp"), 2, false);
   EXPECT_TRUE(fileExists(c.data.file("plano.bmp")));
   EXPECT_TRUE(fileExists(c.data.file("plano_bmp.GEO")));
   EXPECT_EQ(c.messages().back(), "Data map transferred");
@@ -251,6 +256,6 @@ TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
   EXPECT_NEAR(wx, 1000, 1e-6);
   EXPECT_NEAR(wy, 2000, 1e-6);
   // A map record names it by bare name: already on show, nothing happens.
-  c.map->OpenMap("plano.bmp", 2, -1, false);
+  c.open("plano.bmp", 2, false);
   EXPECT_EQ(c.messages().size(), 2u);
 }

@@ -107,7 +107,8 @@ TEST(MapSceneObjects, DataDialogDeletesUserObjectsAndSavesTheFile) {
   ASSERT_TRUE(writeFileAtomic(s.mapPath, "x"));
   cone.StoreData(record(1001, 100, "10", "20", s.mapPath.c_str()), map);
   map.CreateSceneObject(true, record(1002, 100, "30", "40", s.mapPath.c_str()));
-  map.PlacedObjects = {"OBJZEL_100_e1001", "OBJZEL_100_e1002"};
+  map.Engine.AddPlaced("OBJZEL_100_e1001");
+  map.Engine.AddPlaced("OBJZEL_100_e1002");
   map.WriteObjectFile(s.mapPath);
   std::string uob = ObjectFileNameFor(Paths().DataDir, s.mapPath);
   EXPECT_EQ(ReadObjectEntries(uob, s.mapPath).size(), 2u);

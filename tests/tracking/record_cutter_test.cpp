@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +16,8 @@
 namespace orvanta {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::encoded;
 
 struct Seen {
   std::int32_t code;
@@ -22,24 +25,8 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-template <class Record>
-Bytes encoded(const Record& r) {
-  RecordBuffer buffer{};
-  const std::size_t n = encodeRecord(r, buffer);
-  return Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-Bytes codeBytes(std::int32_t code) {
-  RecordBuffer buffer{};
-  const std::size_t n = encodeCodeOnly(code, buffer);
-  return Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+Bytes codeBytes(std::int32_t code) { return test::codeOnly(code); }
+using test::concat;
 
 DataRecord data(int id) {
   DataRecord r;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -11,14 +13,8 @@
 namespace orvanta {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-template <class Record>
-Bytes encoded(const Record& r) {
-  RecordBuffer buffer{};
-  const std::size_t n = encodeRecord(r, buffer);
-  return Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-}
+using test::Bytes;
+using test::encoded;
 
 std::int32_t i32At(const Bytes& b, std::size_t offset) {
   std::uint32_t v = b[offset] | (b[offset + 1] << 8) | (b[offset + 2] << 16) | (std::uint32_t(b[offset + 3]) << 24);

@@ -78,12 +78,29 @@ FeedSession::~FeedSession() {
   if (listenFd_ >= 0) close(listenFd_);
 }
 
-bool FeedSession::openTransport() {
+bool FeedSession::bindLocal() {
+  if ((tcp_ ? listenFd_ : fd_) >= 0) return true;
   sockaddr_in local{};
   if (!makeAddress(o_.bindHost, o_.localPort, local)) {
     std::fprintf(stderr, "orvanta-feed: cannot use local address %s\n", o_.bindHost.c_str());
     return false;
   }
+  int& fd = tcp_ ? listenFd_ : fd_;
+  fd = socket(AF_INET, tcp_ ? SOCK_STREAM : SOCK_DGRAM, 0);
+  const int yes = 1;
+  if (tcp_) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || (tcp_ && listen(fd, 4) != 0)) {
+    std::fprintf(stderr, "orvanta-feed: cannot %s port %u: %s\n", tcp_ ? "listen on TCP" : "bind UDP", o_.localPort,
+                 std::strerror(errno));
+    return false;
+  }
+  socklen_t length = sizeof local;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0) o_.localPort = ntohs(local.sin_port);
+  return true;
+}
+
+bool FeedSession::openTransport() {
+  if (!bindLocal()) return false;
   if (!tcp_) {
     sockaddr_in control{};
     if (!makeAddress(o_.controlHost, o_.controlPort, control)) {
@@ -91,24 +108,12 @@ bool FeedSession::openTransport() {
       return false;
     }
     destination_.assign(reinterpret_cast<std::uint8_t*>(&control), reinterpret_cast<std::uint8_t*>(&control) + sizeof control);
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-      std::fprintf(stderr, "orvanta-feed: cannot bind UDP port %u: %s\n", o_.localPort, std::strerror(errno));
-      return false;
-    }
     bigBuffers(fd_);
     nonBlocking(fd_);
     std::printf("UDP: sending to %s:%u from port %u\n", o_.controlHost.c_str(), o_.controlPort, o_.localPort);
     return true;
   }
-  listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
   const int yes = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      listen(listenFd_, 4) != 0) {
-    std::fprintf(stderr, "orvanta-feed: cannot listen on TCP port %u: %s\n", o_.localPort, std::strerror(errno));
-    return false;
-  }
   std::printf("TCP: waiting for the control on port %u (up to %s s)\n", o_.localPort, number(o_.connectSeconds).c_str());
   std::fflush(stdout);
   pollfd p{listenFd_, POLLIN, 0};

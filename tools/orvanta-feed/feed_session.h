@@ -26,6 +26,13 @@ class FeedSession {
   int run();
   const Counts& counts() const { return counts_; }
 
+  // Binds the local UDP port or starts listening on the TCP port before the
+  // run (run does it otherwise); a port of 0 takes one the system picks.
+  bool bindLocal();
+  std::uint16_t localPort() const { return o_.localPort; }
+  // UDP: where the control listens, when known only after bindLocal.
+  void setControlPort(std::uint16_t port) { o_.controlPort = port; }
+
  private:
   bool openTransport();
   bool waitForIdentify(double seconds);

@@ -13,65 +13,20 @@
 #include "feed_options.h"
 #include "feed_routes.h"
 #include "feed_session.h"
-#include "tracking/datasockets.h"
+#include "channels/datasockets.h"
+#include "support/answering_handler.h"
 #include "tracking/wire_records.h"
 
 namespace orvanta::feed {
 namespace {
 
-// Answers as the control does: ObjectAck per data or position record,
-// MessageAck per message, IdentifyReply per request.
-class AnsweringHandler final : public ChannelRecordHandler {
- public:
-  Tdatasockets* module = nullptr;
-  std::uint64_t data = 0, positions = 0, messages = 0, maps = 0;
-
-  bool ProcessLiveRecord(const ChannelRef& ch, std::int32_t code, std::span<const std::uint8_t> payload) override {
-    RecordBuffer reply{};
-    std::size_t n = 0;
-    if (code == MessageCode::DataRecord) {
-      ++data;
-      n = encodeRecord(objectAckFor(decodeDataRecord(payload)), reply);
-    } else if (code == MessageCode::PositionRecord) {
-      ++positions;
-      n = encodeRecord(objectAckFor(decodePositionRecord(payload)), reply);
-    } else if (code == MessageCode::MessageRecord) {
-      ++messages;
-      n = encodeCodeOnly(MessageCode::MessageAck, reply);
-    } else if (code == MessageCode::IdentifyRequest) {
-      n = encodeRecord(makeIdentifyReply(ch.key, ""), reply);
-    } else if (code == MessageCode::MapRecord) {
-      ++maps;
-    }
-    if (n == 0) return true;
-    const std::span<const std::uint8_t> bytes(reply.data(), n);
-    if (ch.kind == ChannelRef::Kind::Tcp)
-      module->SendTcp(ch.key, bytes);
-    else
-      module->SendUdp(ch.key, bytes);
-    return true;
-  }
-  void ProcessReplayRecord(std::int32_t, std::span<const std::uint8_t>) override {}
-  std::string CurrentMapForAnnounce() override { return ""; }
-};
-
-quint16 freeUdpPort() {
-  QUdpSocket probe;
-  probe.bind(QHostAddress::LocalHost, 0);
-  return probe.localPort();
-}
-quint16 freeTcpPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
+using test::AnsweringHandler;
 
 TEST(Feed, EveryRecordArrivesAndIsAnsweredOverUdpAndTcp) {
   for (const bool tcp : {false, true}) {
     SCOPED_TRACE(tcp ? "TCP" : "UDP");
     AnsweringHandler handler;
-    Tdatasockets module(handler, Tdatasockets::LoopbackPorts{freeUdpPort(), freeUdpPort()}, {50, 400});
-    handler.module = &module;
+    Tdatasockets module(handler, Tdatasockets::LoopbackPorts{0, 0}, {50, 400});
     Options o;
     o.bindHost = "127.0.0.1";
     o.objects = 50;
@@ -81,17 +36,17 @@ TEST(Feed, EveryRecordArrivesAndIsAnsweredOverUdpAndTcp) {
     o.messages = {"first", "second"};
     o.maps = {{"/maps/city.dxf", 1}};
     o.drainSeconds = 5;
-    if (tcp) {
-      o.transport = Options::Transport::Tcp;
-      o.localPort = freeTcpPort();
-      module.ConfigureTcpChannel("127001", "127.0.0.1", o.localPort);
-    } else {
-      o.localPort = freeUdpPort();
-      o.controlPort = freeUdpPort();
-      module.ConfigureUdpChannel("127001", "127.0.0.1", o.controlPort, o.localPort);
-    }
+    o.localPort = 0;
     o.connectSeconds = 10;
+    if (tcp) o.transport = Options::Transport::Tcp;
     FeedSession session(o);
+    ASSERT_TRUE(session.bindLocal());
+    if (tcp) {
+      module.ConfigureTcpChannel("127001", "127.0.0.1", session.localPort());
+    } else {
+      module.ConfigureUdpChannel("127001", "127.0.0.1", 0, session.localPort());
+      session.setControlPort(module.udpLocalPort("UDP_ZEL_127001"));
+    }
     std::atomic<bool> done{false};
     int exitCode = -1;
     std::thread feeder([&] {

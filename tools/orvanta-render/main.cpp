@@ -96,7 +96,6 @@ int main(int argc, char** argv) {
   if (type == 0) type = UpperCase(extractFileName(mapPath)).ends_with(".DXF") ? 1 : 2;
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("ORVANTA_NO_PAUSES", "1");
   QApplication app(argc, argv);
 
   // A private data folder: the control copies the map and its side files in.
@@ -117,6 +116,7 @@ int main(int argc, char** argv) {
   {
     Tzelmap map(nullptr);
     map.OpenMap(mapPath, type, -1, true);
+    map.WaitForMapLoad();
     if (map.MapType == 0) {
       std::fprintf(stderr, "the map could not be loaded: %s\n", mapPath.c_str());
       rc = 1;
@@ -127,14 +127,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", sessionPath.c_str());
         rc = 1;
       }
-      ChannelRef channel{ChannelRef::Kind::Udp, "RENDER", "render"};
+      // The logged objects go through the tracking engine as live records.
+      const ChannelRef channel{ChannelRef::Kind::Udp, "RENDER", "render"};
+      NoReplies replies;
       ReadSessionEntries(lines, [&](const SessionEntry& e) {
         if (until >= 0 && e.stampMs > until) return e.kind == SessionEntry::Kind::Map;
         RecordBuffer buffer{};
         size_t n = 0;
         if (e.kind == SessionEntry::Kind::Data) n = encodeRecord(e.data, buffer);
         if (e.kind == SessionEntry::Kind::Position) n = encodeRecord(e.position, buffer);
-        if (n > 4) map.ProcessLiveRecord(channel, readRecordCode(buffer), std::span<const uint8_t>(buffer).subspan(4, n - 4));
+        if (n > kCodeSize) {
+          const ReceivedRecord record{readRecordCode(buffer), std::span<const uint8_t>(buffer).subspan(kCodeSize, n - kCodeSize)};
+          map.Engine.ProcessLiveBatch(channel, std::span(&record, 1), replies);
+        }
         return true;
       });
     }

@@ -3,53 +3,26 @@
 // endpoints ("UDP_ZEL_" + key); two loopback UDP endpoints ("UDP_LOCAL_ZEL1"
 // and "UDP_LOCAL_ZEL2") carry a session replay from the control to itself.
 // Everything runs on the user-interface thread; received bytes are cut into
-// records and handed to a ChannelRecordHandler one record at a time.
+// records and handed to the tracking engine a batch at a time (the datagrams
+// of one receive call, or one read of a stream), with a reply sink that
+// sends the batch's replies when the engine has logged it.
 #pragma once
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/component_registry.h"
+#include "tracking/channel_records.h"
 
 namespace orvanta {
 
 struct FilePaths;
-
-// Which channel a record came in on. The views point into the channel and
-// stay valid for the duration of the handler call.
-struct ChannelRef {
-  enum class Kind { Tcp, Udp, Loopback };
-  Kind kind = Kind::Udp;
-  std::string_view key;   // "LOCAL1"/"LOCAL2" for the loopback channels
-  std::string_view host;  // for log entries: UDP the configured remote host, TCP the peer address
-};
-
-// What the control does with the records (implemented by the map control).
-class ChannelRecordHandler {
- public:
-  // A record from a server channel: code 700 or 702 to 705 and its complete
-  // payload. Returning false means the record failed to process; on TCP the
-  // record alone is dropped and the stream goes on with the next one.
-  virtual bool ProcessLiveRecord(const ChannelRef& channel, std::int32_t code,
-                                 std::span<const std::uint8_t> payload) = 0;
-  // A record that came back in on a loopback channel during a replay.
-  virtual void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload) = 0;
-  // The map named in the IdentifyReply sent when a TCP channel (re)connects.
-  virtual std::string CurrentMapForAnnounce() = 0;
-  // Bracket records handed over one after another (a batch of datagrams, a
-  // read from a stream). The handler may hold work back until the batch
-  // ends (the session log's writes); replies made within the batch reach
-  // the network only after RecordsDelivered returns.
-  virtual void RecordsFollow() {}
-  virtual void RecordsDelivered() {}
-
- protected:
-  ~ChannelRecordHandler() = default;
-};
 
 enum class SendResult {
   Sent,       // handed to the socket
@@ -58,11 +31,12 @@ enum class SendResult {
 };
 
 class DataChannel;
+class DirectSink;
 
 class Tdatasockets : public QObject {
   Q_OBJECT
  public:
-  // Fixed ports of the loopback pair; tests may pick free ones.
+  // Fixed ports of the loopback pair; 0 lets the system pick (tests).
   struct LoopbackPorts {
     std::uint16_t first = 20099;   // UDP_LOCAL_ZEL1 listens here
     std::uint16_t second = 30099;  // UDP_LOCAL_ZEL2 listens here
@@ -73,8 +47,8 @@ class Tdatasockets : public QObject {
     int maxMs = 30000;
   };
 
-  explicit Tdatasockets(ChannelRecordHandler& handler, QObject* parent = nullptr);
-  Tdatasockets(ChannelRecordHandler& handler, LoopbackPorts loopback, ReconnectDelays reconnect,
+  explicit Tdatasockets(RecordBatchHandler& handler, QObject* parent = nullptr);
+  Tdatasockets(RecordBatchHandler& handler, LoopbackPorts loopback, ReconnectDelays reconnect,
                QObject* parent = nullptr);
   // Sends a CloseNotice on every channel, then closes them (DataModuleDestroy).
   ~Tdatasockets() override;
@@ -101,6 +75,14 @@ class Tdatasockets : public QObject {
   // The same bytes on every server channel, in component order (LandmarkAlert).
   void SendToAllServers(std::span<const std::uint8_t> bytes);
 
+  // Sends landmark alerts raised outside a batch straight to every server.
+  ReplySink& DirectReplies();
+
+  // What the operator should hear of the channels (a port that could not
+  // be bound, a torn record dropped): lines for the messages center. Lines
+  // raised before a handler is set wait for it.
+  void SetNoticeHandler(std::function<void(const std::string&)> handler);
+
   // Introspection for the control, tests and tools.
   bool hasChannel(const std::string& componentName) const { return channels_.contains(componentName); }
   std::size_t channelCount() const { return channels_.size(); }
@@ -112,8 +94,18 @@ class Tdatasockets : public QObject {
   std::string udpLocalAddress(const std::string& componentName) const;
   // Receive buffer the kernel granted a UDP channel, in bytes (0 when unknown).
   int udpReceiveBufferBytes(const std::string& componentName) const;
-  // Datagrams and records ignored so far (wrong source, blank key, bad code).
+  // Datagrams and records ignored so far (wrong source, blank key, bad code,
+  // too long).
   std::uint64_t ignoredDatagrams() const { return ignoredDatagrams_; }
+  // The ports the loopback pair is bound to.
+  LoopbackPorts loopbackPorts() const;
+  // Bytes read from every TCP channel, and datagrams from every UDP one.
+  std::uint64_t receivedBytes() const { return receivedBytes_; }
+  std::uint64_t receivedDatagrams() const { return receivedDatagrams_; }
+  // Connection attempts of a TCP channel since it was configured.
+  int tcpConnectionAttempts(std::string_view key) const;
+  // How long a partial TCP record waits for its rest (2 s).
+  void setTornRecordWait(int ms) { tornRecordWaitMs_ = ms; }
 
   static constexpr const char* kTcpPrefix = "TCP_ZEL_";
   static constexpr const char* kUdpPrefix = "UDP_ZEL_";
@@ -124,17 +116,25 @@ class Tdatasockets : public QObject {
   friend class DataChannel;
   friend class TcpChannel;
   friend class UdpChannel;
+  friend class BatchReplies;
 
   DataChannel* findChannel(const std::string& name) const { return channels_.find(name); }
   DataChannel* findByKey(const char* prefix, std::string_view key) const;
+  void notice(const std::string& line);
 
-  ChannelRecordHandler& handler_;
+  RecordBatchHandler& handler_;
   LoopbackPorts loopbackPorts_;
   ReconnectDelays reconnect_;
   ComponentRegistry<DataChannel> channels_;
   std::uint64_t ignoredDatagrams_ = 0;
+  std::uint64_t receivedBytes_ = 0;
+  std::uint64_t receivedDatagrams_ = 0;
+  int tornRecordWaitMs_ = 2000;
   bool closing_ = false;
   mutable std::string lookupName_;  // reused so a send by key does not allocate
+  std::function<void(const std::string&)> noticeHandler_;
+  std::vector<std::string> pendingNotices_;
+  std::unique_ptr<DirectSink> directReplies_;
 };
 
 }  // namespace orvanta

@@ -1,5 +1,5 @@
 // The channel dialog driven as the operator drives it, with real files.
-#include "tracking/channel_dialog.h"
+#include "windows/channel_dialog.h"
 
 #include <algorithm>
 

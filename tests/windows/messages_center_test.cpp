@@ -1,4 +1,4 @@
-#include "tracking/messages_center.h"
+#include "windows/messages_center.h"
 
 #include <QPlainTextEdit>
 #include <QToolButton>

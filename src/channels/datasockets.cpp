@@ -1,4 +1,4 @@
-#include "tracking/datasockets.h"
+#include "channels/datasockets.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -8,10 +8,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/data_folder.h"
@@ -39,8 +41,14 @@ constexpr qint64 kHardTcpBacklog = 4 * kMaxTcpBacklog;
 // Datagrams taken per notification, so a flood cannot starve the UI; the
 // notifier fires again for the rest.
 constexpr int kMaxDatagramsPerNotification = 4096;
-// Larger than any record: the first record of a longer datagram is used.
-constexpr qint64 kDatagramBufferSize = 4096;
+// Room for any datagram we accept and more, so a longer one shows as such.
+constexpr qint64 kDatagramBufferSize = kRecordBufferSize;
+
+std::int64_t monotonicMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 bool isBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
@@ -64,6 +72,25 @@ void growReceiveBuffer(qintptr fd, int bytes) {
 
 }  // namespace
 
+// Messages taken during a batch, each kept whole, sent when the batch ends.
+class ReplyQueue {
+ public:
+  void add(std::span<const std::uint8_t> bytes) {
+    parts_.push_back({bytes_.size(), bytes.size()});
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
+  bool empty() const { return parts_.empty(); }
+  std::size_t count() const { return parts_.size(); }
+  std::span<const std::uint8_t> part(std::size_t i) const {
+    return std::span<const std::uint8_t>(bytes_.data() + parts_[i].first, parts_[i].second);
+  }
+  std::span<const std::uint8_t> all() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::pair<std::size_t, std::size_t>> parts_;
+};
+
 // One channel component. The registry of Tdatasockets owns them.
 class DataChannel {
  public:
@@ -76,7 +103,12 @@ class DataChannel {
   ChannelRef::Kind kind() const { return kind_; }
   const std::string& key() const { return key_; }
 
+  // One message now.
   virtual SendResult send(std::span<const std::uint8_t> bytes) = 0;
+  // Whether a reply queued now could be sent at the end of the batch.
+  virtual bool canSend() const = 0;
+  // The queued messages of a batch, in order, as few calls as it takes.
+  virtual void sendQueued(const ReplyQueue& queue) = 0;
   // Last words before the module closes; true when they went out.
   virtual bool sendCloseNotice() = 0;
 
@@ -88,15 +120,52 @@ class DataChannel {
   bool keyBlank_;
 };
 
+// The replies of one batch from one channel. Replies and alerts for that
+// channel keep their order; alerts for the other server channels follow
+// them. Everything leaves at Flush, once the engine has logged the batch.
+class BatchReplies final : public ReplySink {
+ public:
+  BatchReplies(Tdatasockets& module, DataChannel& channel) : module_(module), channel_(channel) {}
+
+  bool Reply(std::span<const std::uint8_t> bytes) override {
+    if (!channel_.canSend()) return false;
+    own_.add(bytes);
+    return true;
+  }
+  void SendToAllServers(std::span<const std::uint8_t> bytes) override {
+    if (channel_.kind() != ChannelRef::Kind::Loopback) own_.add(bytes);
+    others_.add(bytes);
+  }
+  void Flush() override {
+    channel_.sendQueued(own_);
+    if (others_.empty()) return;
+    for (const auto& channel : module_.channels_)
+      if (channel.get() != &channel_ && channel->kind() != ChannelRef::Kind::Loopback) channel->sendQueued(others_);
+  }
+
+ private:
+  Tdatasockets& module_;
+  DataChannel& channel_;
+  ReplyQueue own_, others_;
+};
+
+// Landmark alerts raised outside any batch go out at once.
+class DirectSink final : public ReplySink {
+ public:
+  explicit DirectSink(Tdatasockets& module) : module_(module) {}
+  bool Reply(std::span<const std::uint8_t>) override { return true; }
+  void SendToAllServers(std::span<const std::uint8_t> bytes) override { module_.SendToAllServers(bytes); }
+  void Flush() override {}
+
+ private:
+  Tdatasockets& module_;
+};
+
 class UdpChannel final : public DataChannel {
  public:
   UdpChannel(Tdatasockets& owner, std::string name, ChannelRef::Kind kind, std::string key)
-      : DataChannel(owner, std::move(name), kind, std::move(key)),
-        batchData_(static_cast<std::size_t>(kBatch) * kDatagramBufferSize) {
-    for (int i = 0; i < kBatch; ++i) {
-      iov_[i].iov_base = batchData_.data() + static_cast<std::size_t>(i) * kDatagramBufferSize;
-      iov_[i].iov_len = kDatagramBufferSize;
-    }
+      : DataChannel(owner, std::move(name), kind, std::move(key)), batchData_(kBatch) {
+    for (int i = 0; i < kBatch; ++i) iov_[i] = {slot(i).data(), kDatagramBufferSize};
     QObject::connect(&socket_, &QUdpSocket::readyRead, [this] { readPending(); });
   }
   ~UdpChannel() override {
@@ -107,35 +176,28 @@ class UdpChannel final : public DataChannel {
   // Rebinds the local port (on all addresses, or loopback only) and points
   // the channel at its remote host and port.
   void configure(const std::string& host, std::uint16_t localPort, std::uint16_t remotePort, bool loopbackOnly) {
-    flushReplies();
     ++socketGeneration_;
     socket_.close();
     const QHostAddress bindAddress = loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
-    // Exclusive: a port taken by another program leaves the channel unbound.
+    // Exclusive: a port taken by another program leaves the channel unbound,
+    // and the operator is told which.
     if (socket_.bind(bindAddress, localPort, QAbstractSocket::DontShareAddress))
       growReceiveBuffer(socket_.socketDescriptor(), kUdpReceiveBuffer);
+    else
+      owner_.notice("UDP port " + std::to_string(localPort) + " could not be bound for " + name_ + ": " +
+                    socket_.errorString().toStdString());
     remotePort_ = remotePort;
     setRemoteHost(host);
+  }
+
+  void setRemotePort(std::uint16_t port) {
+    remotePort_ = port;
+    updateDestination();
   }
 
   SendResult send(std::span<const std::uint8_t> bytes) override {
     if (!resolved_) return SendResult::Failed;
     if (destinationLength_ > 0 && socket_.state() == QAbstractSocket::BoundState) {
-      // Replies made while a batch of datagrams is handed out go together
-      // in one call when the batch ends: a reply per record is the hot path.
-      if (delivering_ && bytes.size() <= kReplySlot) {
-        if (queuedReplies_ == kBatch) {
-          // Full: what the handler held for these replies goes first.
-          owner_.handler_.RecordsDelivered();
-          flushReplies();
-          owner_.handler_.RecordsFollow();
-        }
-        std::memcpy(replyData_.data() + static_cast<std::size_t>(queuedReplies_) * kReplySlot, bytes.data(), bytes.size());
-        replyIov_[queuedReplies_].iov_len = bytes.size();
-        ++queuedReplies_;
-        return SendResult::Sent;
-      }
-      flushReplies();
       const ssize_t n = ::sendto(static_cast<int>(socket_.socketDescriptor()), bytes.data(), bytes.size(), MSG_DONTWAIT,
                                  reinterpret_cast<const sockaddr*>(&destination_), destinationLength_);
       return n == static_cast<ssize_t>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
@@ -143,6 +205,37 @@ class UdpChannel final : public DataChannel {
     const qint64 n = socket_.writeDatagram(reinterpret_cast<const char*>(bytes.data()),
                                            static_cast<qint64>(bytes.size()), remoteAddress_, remotePort_);
     return n == static_cast<qint64>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
+  }
+
+  bool canSend() const override { return resolved_; }
+
+  // A reply per record is the hot path: a batch's replies go out together,
+  // as many per system call as the socket takes.
+  void sendQueued(const ReplyQueue& queue) override {
+    if (queue.empty()) return;
+    if (destinationLength_ == 0 || socket_.state() != QAbstractSocket::BoundState) {
+      for (std::size_t i = 0; i < queue.count(); ++i) send(queue.part(i));
+      return;
+    }
+    replyIov_.resize(queue.count());
+    replyMsgs_.resize(queue.count());
+    for (std::size_t i = 0; i < queue.count(); ++i) {
+      const std::span<const std::uint8_t> part = queue.part(i);
+      replyIov_[i] = {const_cast<std::uint8_t*>(part.data()), part.size()};
+      replyMsgs_[i] = {};
+      replyMsgs_[i].msg_hdr.msg_name = &destination_;
+      replyMsgs_[i].msg_hdr.msg_namelen = destinationLength_;
+      replyMsgs_[i].msg_hdr.msg_iov = &replyIov_[i];
+      replyMsgs_[i].msg_hdr.msg_iovlen = 1;
+    }
+    std::size_t sent = 0;
+    // Bounded: a socket that takes nothing drops the rest, as a datagram may be.
+    for (int attempt = 0; sent < queue.count() && attempt < 4; ++attempt) {
+      const int n = ::sendmmsg(static_cast<int>(socket_.socketDescriptor()), replyMsgs_.data() + sent,
+                               static_cast<unsigned>(queue.count() - sent), MSG_DONTWAIT);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
   }
 
   bool sendCloseNotice() override {
@@ -167,42 +260,6 @@ class UdpChannel final : public DataChannel {
 
  private:
   static constexpr int kBatch = 32;
-  static constexpr std::size_t kReplySlot = 288;  // the largest reply is 277 bytes
-
-  void flushReplies() {
-    int sent = 0;
-    // Bounded: a socket that takes nothing drops the rest, as a datagram may be.
-    for (int attempt = 0; sent < queuedReplies_ && attempt < 4; ++attempt) {
-      if (socket_.state() != QAbstractSocket::BoundState) break;
-      for (int i = sent; i < queuedReplies_; ++i) {
-        replyMsgs_[i] = {};
-        replyMsgs_[i].msg_hdr.msg_name = &destination_;
-        replyMsgs_[i].msg_hdr.msg_namelen = destinationLength_;
-        replyMsgs_[i].msg_hdr.msg_iov = &replyIov_[i];
-        replyMsgs_[i].msg_hdr.msg_iovlen = 1;
-      }
-      const int n = ::sendmmsg(static_cast<int>(socket_.socketDescriptor()), replyMsgs_.data() + sent,
-                               static_cast<unsigned>(queuedReplies_ - sent), MSG_DONTWAIT);
-      if (n <= 0) break;
-      sent += n;
-    }
-    queuedReplies_ = 0;
-  }
-
-  // Marks the hand-out of a batch; the replies it made go out at its end,
-  // after what the handler held back for it.
-  struct Delivering {
-    explicit Delivering(UdpChannel& c) : channel(c) {
-      channel.delivering_ = true;
-      channel.owner_.handler_.RecordsFollow();
-    }
-    ~Delivering() {
-      channel.delivering_ = false;
-      channel.owner_.handler_.RecordsDelivered();
-      channel.flushReplies();
-    }
-    UdpChannel& channel;
-  };
 
   void setRemoteHost(const std::string& host) {
     remoteHost_ = host;
@@ -290,38 +347,41 @@ class UdpChannel final : public DataChannel {
     return same && (kind_ != ChannelRef::Kind::Loopback || port == remotePort_);
   }
 
-  void deliver(const std::uint8_t* bytes, std::size_t n, bool fromRemoteHost) {
+  // Cuts a datagram received into `slot` and adds its record to the batch.
+  void take(RecordBuffer& slot, std::size_t n, bool truncated, bool fromRemoteHost) {
+    ++owner_.receivedDatagrams_;
     if (n == 0) return;
-    if (!fromRemoteHost || keyBlank_) {
-      ++owner_.ignoredDatagrams_;
-      return;
-    }
     ReceivedRecord record;
-    if (!cutDatagram(std::span<const std::uint8_t>(bytes, n), record_, record)) {
+    if (!fromRemoteHost || keyBlank_ || truncated || n > kLargestDatagram || !cutDatagramInPlace(slot, n, record)) {
       ++owner_.ignoredDatagrams_;
       return;
     }
-    try {
-      if (kind_ == ChannelRef::Kind::Loopback) {
-        owner_.handler_.ProcessReplayRecord(record.code, record.payload);
-      } else {
-        const ChannelRef ref{kind_, key_, remoteHost_};
-        owner_.handler_.ProcessLiveRecord(ref, record.code, record.payload);
-      }
-    } catch (...) {
-      // A record that fails to process is dropped; the channel goes on.
-    }
+    records_.push_back(record);
   }
+
+  void deliverBatch() {
+    if (records_.empty()) return;
+    if (kind_ == ChannelRef::Kind::Loopback) {
+      owner_.handler_.ProcessReplayBatch(records_);
+    } else {
+      BatchReplies replies(owner_, *this);
+      owner_.handler_.ProcessLiveBatch(ChannelRef{kind_, key_, remoteHost_}, records_, replies);
+    }
+    records_.clear();
+  }
+
+  RecordBuffer& slot(int i) { return batchData_[static_cast<std::size_t>(i)]; }
 
   void readPending() {
     if (socket_.state() != QAbstractSocket::BoundState || !socket_.hasPendingDatagrams()) return;
     const int generation = socketGeneration_;
     // One datagram through Qt keeps its read notification armed...
-    const qint64 n = socket_.readDatagram(reinterpret_cast<char*>(batchData_.data()), kDatagramBufferSize, &sender_,
+    const qint64 size = socket_.pendingDatagramSize();
+    const qint64 n = socket_.readDatagram(reinterpret_cast<char*>(slot(0).data()), kDatagramBufferSize, &sender_,
                                           &senderPort_);
     if (n >= 0) {
-      Delivering one(*this);
-      deliver(batchData_.data(), static_cast<std::size_t>(n), fromRemote(sender_, senderPort_));
+      take(slot(0), static_cast<std::size_t>(n), size > kDatagramBufferSize, fromRemote(sender_, senderPort_));
+      deliverBatch();
     }
     // ...the rest are taken in batches straight from the socket, a bounded
     // number per notification so a flood cannot starve the UI.
@@ -336,12 +396,9 @@ class UdpChannel final : public DataChannel {
       }
       const int got = ::recvmmsg(static_cast<int>(socket_.socketDescriptor()), msgs_.data(), kBatch, MSG_DONTWAIT, nullptr);
       if (got <= 0) return;
-      Delivering batch(*this);
-      for (int i = 0; i < got; ++i) {
-        if (generation != socketGeneration_) return;  // reconfigured by the handler
-        // A longer datagram arrives cut to the buffer: its first record counts.
-        deliver(static_cast<const std::uint8_t*>(iov_[i].iov_base), msgs_[i].msg_len, fromRemote(senders_[i]));
-      }
+      for (int i = 0; i < got; ++i)
+        take(slot(i), msgs_[i].msg_len, (msgs_[i].msg_hdr.msg_flags & MSG_TRUNC) != 0, fromRemote(senders_[i]));
+      deliverBatch();
       taken += got;
       if (got < kBatch) return;
     }
@@ -361,25 +418,16 @@ class UdpChannel final : public DataChannel {
   socklen_t destinationLength_ = 0;
   QHostAddress sender_;
   quint16 senderPort_ = 0;
-  std::vector<std::uint8_t> batchData_;
+  std::vector<RecordBuffer> batchData_;  // one datagram each
   std::array<iovec, kBatch> iov_{};
   std::array<mmsghdr, kBatch> msgs_{};
   std::array<sockaddr_storage, kBatch> senders_{};
-  RecordBuffer record_{};
-  bool delivering_ = false;
-  int queuedReplies_ = 0;
-  std::vector<std::uint8_t> replyData_ = std::vector<std::uint8_t>(kBatch * kReplySlot);
-  std::array<iovec, kBatch> replyIov_ = makeReplyIov(replyData_);
-  std::array<mmsghdr, kBatch> replyMsgs_{};
-
-  static std::array<iovec, kBatch> makeReplyIov(std::vector<std::uint8_t>& data) {
-    std::array<iovec, kBatch> iov{};
-    for (int i = 0; i < kBatch; ++i) iov[i] = {data.data() + static_cast<std::size_t>(i) * kReplySlot, 0};
-    return iov;
-  }
+  std::vector<ReceivedRecord> records_;  // the batch being handed out
+  std::vector<iovec> replyIov_;
+  std::vector<mmsghdr> replyMsgs_;
 };
 
-class TcpChannel final : public DataChannel, private RecordSink {
+class TcpChannel final : public DataChannel {
  public:
   TcpChannel(Tdatasockets& owner, std::string name, std::string key)
       : DataChannel(owner, std::move(name), ChannelRef::Kind::Tcp, std::move(key)) {
@@ -400,10 +448,13 @@ class TcpChannel final : public DataChannel, private RecordSink {
     });
     // Connection errors are not shown: the channel just tries again later.
     QObject::connect(&socket_, &QAbstractSocket::errorOccurred, [](QAbstractSocket::SocketError) {});
+    tornRecord_.setSingleShot(true);
+    QObject::connect(&tornRecord_, &QTimer::timeout, [this] { dropTornRecord(monotonicMs()); });
   }
   ~TcpChannel() override {
     active_ = false;
     retry_.stop();
+    tornRecord_.stop();
     socket_.disconnect();
     socket_.abort();
   }
@@ -417,15 +468,24 @@ class TcpChannel final : public DataChannel, private RecordSink {
     port_ = port;
     backoffMs_ = owner_.reconnect_.firstMs;
     active_ = true;
+    attempts_ = 0;
     connectNow();
   }
 
   bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  int connectionAttempts() const { return attempts_; }
 
   SendResult send(std::span<const std::uint8_t> bytes) override {
-    if (!connected() || socket_.bytesToWrite() > kHardTcpBacklog) return SendResult::Failed;
+    if (!canSend()) return SendResult::Failed;
     const qint64 n = socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return n == static_cast<qint64>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
+  }
+
+  bool canSend() const override { return connected() && socket_.bytesToWrite() <= kHardTcpBacklog; }
+
+  // The whole batch in one write; it leaves from the event loop.
+  void sendQueued(const ReplyQueue& queue) override {
+    if (!queue.empty()) send(queue.all());
   }
 
   bool sendCloseNotice() override {
@@ -449,6 +509,8 @@ class TcpChannel final : public DataChannel, private RecordSink {
     if (!active_ || owner_.closing_) return;
     if (socket_.state() != QAbstractSocket::UnconnectedState) return;
     cutter_.reset();
+    tornRecord_.stop();
+    ++attempts_;
     socket_.connectToHost(QString::fromStdString(host_), port_);
   }
 
@@ -462,39 +524,50 @@ class TcpChannel final : public DataChannel, private RecordSink {
     backoffMs_ = owner_.reconnect_.firstMs;
     peerHost_ = hostText(socket_.peerAddress());
     cutter_.reset();
+    tornRecord_.stop();
     owner_.AnnounceMap(owner_.handler_.CurrentMapForAnnounce());
   }
 
   void readPending() {
-    // Replies written here leave from the event loop, after the batch.
-    owner_.handler_.RecordsFollow();
-    struct Delivered {
-      ChannelRecordHandler& handler;
-      ~Delivered() { handler.RecordsDelivered(); }
-    } delivered{owner_.handler_};
     while (socket_.state() == QAbstractSocket::ConnectedState && socket_.bytesAvailable() > 0) {
       // A server that does not read our replies is not read either: TCP flow
       // control then slows it, and no reply is ever dropped. The backlog
       // stays within the limit plus the replies of one read.
-      if (socket_.bytesToWrite() > kMaxTcpBacklog) return;
+      if (socket_.bytesToWrite() > kMaxTcpBacklog) break;
       const qint64 n = socket_.read(reinterpret_cast<char*>(readBuffer_.data()), static_cast<qint64>(readBuffer_.size()));
-      if (n <= 0) return;
+      if (n <= 0) break;
+      owner_.receivedBytes_ += static_cast<std::uint64_t>(n);
       if (keyBlank_) continue;
-      cutter_.feed(std::span<const std::uint8_t>(readBuffer_.data(), static_cast<std::size_t>(n)),
-                   static_cast<RecordSink&>(*this));
+      // One read is one batch.
+      const std::int64_t now = monotonicMs();
+      dropTornRecord(now);
+      cutter_.feed(
+          std::span<const std::uint8_t>(readBuffer_.data(), static_cast<std::size_t>(n)),
+          [this](const ReceivedRecord& r) {
+            records_.push_back(r);
+            return true;
+          },
+          now);
+      if (!records_.empty()) {
+        BatchReplies replies(owner_, *this);
+        owner_.handler_.ProcessLiveBatch(ChannelRef{ChannelRef::Kind::Tcp, key_, peerHost_}, records_, replies);
+        records_.clear();
+      }
     }
+    // A partial record waits a while for its rest, not for ever: a server
+    // that tore a record must not have its next records taken for the rest.
+    if (cutter_.heldBytes() > 0)
+      tornRecord_.start(owner_.tornRecordWaitMs_ + 10);
+    else
+      tornRecord_.stop();
   }
 
-  bool onRecord(const ReceivedRecord& record) override {
-    try {
-      const ChannelRef ref{ChannelRef::Kind::Tcp, key_, peerHost_};
-      owner_.handler_.ProcessLiveRecord(ref, record.code, record.payload);
-    } catch (...) {
-      // Dropped alone: the stream is still cut at record boundaries, so the
-      // records after it are sound and go on to be processed.
-    }
-    return true;
+  void dropTornRecord(std::int64_t now) {
+    if (cutter_.dropIfStale(now, owner_.tornRecordWaitMs_))
+      owner_.notice("Incomplete record from " + peerHost_ + " dropped on " + name_ + ": the rest did not come within " +
+                    std::to_string(owner_.tornRecordWaitMs_) + " ms");
   }
+
 
   QTcpSocket socket_;
   QTimer retry_;
@@ -503,17 +576,39 @@ class TcpChannel final : public DataChannel, private RecordSink {
   std::string peerHost_;
   bool active_ = false;
   int backoffMs_ = 1000;
+  int attempts_ = 0;
   StreamCutter cutter_;
+  QTimer tornRecord_;
+  std::vector<ReceivedRecord> records_;  // the read being handed out
   std::array<std::uint8_t, kRecordBufferSize> readBuffer_{};
 };
 
-Tdatasockets::Tdatasockets(ChannelRecordHandler& handler, QObject* parent)
+Tdatasockets::Tdatasockets(RecordBatchHandler& handler, QObject* parent)
     : Tdatasockets(handler, LoopbackPorts{}, ReconnectDelays{}, parent) {}
 
-Tdatasockets::Tdatasockets(ChannelRecordHandler& handler, LoopbackPorts loopback, ReconnectDelays reconnect,
+Tdatasockets::Tdatasockets(RecordBatchHandler& handler, LoopbackPorts loopback, ReconnectDelays reconnect,
                            QObject* parent)
-    : QObject(parent), handler_(handler), loopbackPorts_(loopback), reconnect_(reconnect) {
+    : QObject(parent),
+      handler_(handler),
+      loopbackPorts_(loopback),
+      reconnect_(reconnect),
+      directReplies_(std::make_unique<DirectSink>(*this)) {
   setObjectName("datasockets");
+}
+
+ReplySink& Tdatasockets::DirectReplies() { return *directReplies_; }
+
+void Tdatasockets::SetNoticeHandler(std::function<void(const std::string&)> handler) {
+  noticeHandler_ = std::move(handler);
+  if (!noticeHandler_) return;
+  for (const std::string& line : std::exchange(pendingNotices_, {})) noticeHandler_(line);
+}
+
+void Tdatasockets::notice(const std::string& line) {
+  if (noticeHandler_)
+    noticeHandler_(line);
+  else if (pendingNotices_.size() < 100)
+    pendingNotices_.push_back(line);
 }
 
 Tdatasockets::~Tdatasockets() {
@@ -575,15 +670,28 @@ void Tdatasockets::ConfigureUdpChannel(const std::string& key, const std::string
 }
 
 void Tdatasockets::EnsureLoopbackChannels() {
-  // Internal to the control: bound to the loopback interface only.
-  if (!findChannel(kLoopback1)) {
-    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback1, ChannelRef::Kind::Loopback, "LOCAL1"));
-    static_cast<UdpChannel&>(ch).configure("127.0.0.1", loopbackPorts_.first, loopbackPorts_.second, true);
+  if (findChannel(kLoopback1) || findChannel(kLoopback2)) return;
+  // Internal to the control: bound to the loopback interface only, each
+  // sending to the other's port (the system's pick when the port is 0).
+  auto& first = static_cast<UdpChannel&>(
+      channels_.add(std::make_unique<UdpChannel>(*this, kLoopback1, ChannelRef::Kind::Loopback, "LOCAL1")));
+  auto& second = static_cast<UdpChannel&>(
+      channels_.add(std::make_unique<UdpChannel>(*this, kLoopback2, ChannelRef::Kind::Loopback, "LOCAL2")));
+  first.configure("127.0.0.1", loopbackPorts_.first, loopbackPorts_.second, true);
+  second.configure("127.0.0.1", loopbackPorts_.second, loopbackPorts_.first, true);
+  if (loopbackPorts_.first == 0 || loopbackPorts_.second == 0) {
+    loopbackPorts_ = {first.localPort(), second.localPort()};
+    first.setRemotePort(loopbackPorts_.second);
+    second.setRemotePort(loopbackPorts_.first);
   }
-  if (!findChannel(kLoopback2)) {
-    auto& ch = channels_.add(std::make_unique<UdpChannel>(*this, kLoopback2, ChannelRef::Kind::Loopback, "LOCAL2"));
-    static_cast<UdpChannel&>(ch).configure("127.0.0.1", loopbackPorts_.second, loopbackPorts_.first, true);
-  }
+}
+
+Tdatasockets::LoopbackPorts Tdatasockets::loopbackPorts() const { return loopbackPorts_; }
+
+int Tdatasockets::tcpConnectionAttempts(std::string_view key) const {
+  const DataChannel* channel = findByKey(kTcpPrefix, key);
+  if (!channel || channel->kind() != ChannelRef::Kind::Tcp) return 0;
+  return static_cast<const TcpChannel*>(channel)->connectionAttempts();
 }
 
 SendResult Tdatasockets::SendUdp(std::string_view key, std::span<const std::uint8_t> bytes) {

@@ -1,4 +1,4 @@
-#include "tracking/channel_dialog.h"
+#include "windows/channel_dialog.h"
 
 #include <QFrame>
 #include <QHeaderView>

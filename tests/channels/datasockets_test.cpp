@@ -1,6 +1,6 @@
 // The socket module against real loopback sockets: a test server plays the
 // tracking server, the module hands complete records to a recording handler.
-#include "tracking/datasockets.h"
+#include "channels/datasockets.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -19,13 +19,14 @@
 
 #include "platform/data_folder.h"
 #include "platform/files.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 #include "tracking/wire_records.h"
 
 namespace orvanta {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace test;
 
 struct Seen {
   ChannelRef::Kind kind;
@@ -35,147 +36,78 @@ struct Seen {
   Bytes payload;
 };
 
-class RecordingHandler final : public ChannelRecordHandler {
+// Keeps every record handed over, and answers positions through the
+// batch's sink when asked to.
+class RecordingHandler final : public RecordBatchHandler {
  public:
-  bool ProcessLiveRecord(const ChannelRef& ch, std::int32_t code, std::span<const std::uint8_t> payload) override {
-    live.push_back({ch.kind, std::string(ch.key), std::string(ch.host), code, Bytes(payload.begin(), payload.end())});
-    if (acknowledgeVia && code == MessageCode::PositionRecord) {
-      RecordBuffer reply{};
-      const std::size_t n = encodeRecord(objectAckFor(decodePositionRecord(payload)), reply);
-      acknowledgeVia->SendUdp(ch.key, std::span<const std::uint8_t>(reply.data(), n));
+  void ProcessLiveBatch(const ChannelRef& ch, std::span<const ReceivedRecord> records, ReplySink& replies) override {
+    ++batches;
+    for (const ReceivedRecord& r : records) {
+      live.push_back({ch.kind, std::string(ch.key), std::string(ch.host), r.code, Bytes(r.payload.begin(), r.payload.end())});
+      if (r.code != MessageCode::PositionRecord) continue;
+      if (acknowledge) {
+        RecordBuffer reply{};
+        const std::size_t n = encodeRecord(objectAckFor(decodePositionRecord(r.payload)), reply);
+        if (!replies.Reply(std::span<const std::uint8_t>(reply.data(), n))) ++failedReplies;
+      }
+      if (bulkyReplies) {
+        // A reply of kBulkyReply bytes that starts with the position's id.
+        Bytes reply(kBulkyReply, 0x5A);
+        const int id = decodePositionRecord(r.payload).id;
+        std::memcpy(reply.data(), &id, sizeof id);
+        if (!replies.Reply(reply)) ++failedReplies;
+      }
     }
-    if (bulkyRepliesVia && code == MessageCode::PositionRecord) {
-      // A reply of kBulkyReply bytes that starts with the position's id.
-      Bytes reply(kBulkyReply, 0x5A);
-      const int id = decodePositionRecord(payload).id;
-      std::memcpy(reply.data(), &id, sizeof id);
-      if (bulkyRepliesVia->SendTcp(ch.key, reply) != SendResult::Sent) ++failedReplies;
-    }
-    if (throwOnNext) {
-      throwOnNext = false;
-      throw std::runtime_error("processing failed");
-    }
-    return true;
-  }
-  void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload) override {
-    replay.push_back({ChannelRef::Kind::Loopback, "", "", code, Bytes(payload.begin(), payload.end())});
-  }
-  std::string CurrentMapForAnnounce() override { return currentMap; }
-  void RecordsFollow() override { ++follows; }
-  void RecordsDelivered() override {
-    ++delivered;
-    // No reply to a record of this batch may have left yet.
+    // Nothing this batch replied may be on the wire before its Flush.
     while (watchedServer && watchedServer->hasPendingDatagrams()) {
       QByteArray ack(64, '\0');
       ack.resize(static_cast<int>(watchedServer->readDatagram(ack.data(), ack.size())));
-      const int id = decodeObjectAck(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(ack.data()) + 4, 12)).id;
+      const int id = decodeObjectAck(spanOf(ack).subspan(4)).id;
       acksSeen.push_back(id);
-      if (id >= deliveredBefore) ++earlyReplies;
+      if (id >= repliedBefore) ++earlyReplies;
     }
-    deliveredBefore = static_cast<int>(live.size());
+    replies.Flush();
+    repliedBefore = static_cast<int>(live.size());
   }
+  void ProcessReplayBatch(std::span<const ReceivedRecord> records) override {
+    for (const ReceivedRecord& r : records)
+      replay.push_back({ChannelRef::Kind::Loopback, "", "", r.code, Bytes(r.payload.begin(), r.payload.end())});
+  }
+  std::string CurrentMapForAnnounce() override { return currentMap; }
 
   std::vector<Seen> live;
   std::vector<Seen> replay;
   std::string currentMap;
-  bool throwOnNext = false;
-  Tdatasockets* acknowledgeVia = nullptr;  // answers positions over UDP, as the control does
+  int batches = 0;
+  bool acknowledge = false;  // ObjectAck per position, as the control does
   static constexpr std::size_t kBulkyReply = 1024;
-  Tdatasockets* bulkyRepliesVia = nullptr;  // answers positions over TCP with large replies
+  bool bulkyReplies = false;  // large replies per position
   int failedReplies = 0;
-  // Batches, and the replies seen at the server as each batch ends.
-  int follows = 0, delivered = 0, deliveredBefore = 0, earlyReplies = 0;
+  // Replies seen at the server while their batch was still being handled.
+  int repliedBefore = 0, earlyReplies = 0;
   QUdpSocket* watchedServer = nullptr;
   std::vector<int> acksSeen;
 };
 
-template <class R>
-Bytes encoded(const R& record) {
-  RecordBuffer buffer{};
-  const std::size_t n = encodeRecord(record, buffer);
-  return Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-}
+PositionRecord position(int id, const char* x) { return positionRecord(id, 101, x, "20.5"); }
 
-Bytes codeOnly(std::int32_t code) {
-  Bytes b(4);
-  encodeCodeOnly(code, b);
-  return b;
-}
+DataRecord data(int id) { return dataRecord(id, 102, "100", "200", "Ambulance 7"); }
 
-PositionRecord position(int id, const char* x) {
-  PositionRecord p;
-  p.id = id;
-  p.type = 101;
-  p.status = 3;
-  p.x = x;
-  p.y = "20.5";
-  p.z = "0";
-  p.velocity = "12 km/h";
-  return p;
-}
-
-DataRecord data(int id) {
-  DataRecord d;
-  d.id = id;
-  d.type = 102;
-  d.status = 1;
-  d.description = "Ambulance 7";
-  d.x = "100";
-  d.y = "200";
-  return d;
-}
-
-QByteArray toQ(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())); }
-
-std::span<const std::uint8_t> spanOf(const QByteArray& a) {
-  return {reinterpret_cast<const std::uint8_t*>(a.constData()), static_cast<std::size_t>(a.size())};
-}
-
-// A port that nothing listens on right now.
-quint16 freeTcpPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-quint16 freeUdpPort() {
-  QUdpSocket probe;
-  probe.bind(QHostAddress::LocalHost, 0);
-  return probe.localPort();
-}
-
-// Reads exactly n bytes from a connection, waiting with a deadline.
-QByteArray readExactly(QTcpSocket& s, qint64 n, int deadlineMs = 5000) {
-  QByteArray out;
-  (void)QTest::qWaitFor(
-      [&] {
-        out += s.read(n - out.size());
-        return out.size() >= n;
-      },
-      deadlineMs);
-  return out;
-}
-
-QByteArray readDatagram(QUdpSocket& s, QHostAddress* from = nullptr, int deadlineMs = 5000) {
-  if (!QTest::qWaitFor([&] { return s.hasPendingDatagrams(); }, deadlineMs)) return {};
-  QByteArray d(static_cast<qsizetype>(s.pendingDatagramSize()), '\0');
-  s.readDatagram(d.data(), d.size(), from);
-  return d;
-}
-
-// The next connection to a test server; the event loop runs meanwhile so
-// the channel's timers can fire.
-std::unique_ptr<QTcpSocket> acceptOne(QTcpServer& server, int deadlineMs = 5000) {
-  if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, deadlineMs)) return nullptr;
-  return std::unique_ptr<QTcpSocket>(server.nextPendingConnection());
-}
-
-Tdatasockets::LoopbackPorts testLoopbackPorts() { return {freeUdpPort(), freeUdpPort()}; }
+// A loopback pair on ports the system picks.
+constexpr Tdatasockets::LoopbackPorts kAnyLoopbackPorts{0, 0};
 
 class ChannelsTest : public ::testing::Test {
  protected:
   RecordingHandler handler;
   std::unique_ptr<Tdatasockets> module =
-      std::make_unique<Tdatasockets>(handler, testLoopbackPorts(), Tdatasockets::ReconnectDelays{50, 400});
+      std::make_unique<Tdatasockets>(handler, kAnyLoopbackPorts, Tdatasockets::ReconnectDelays{50, 400});
+
+  // A UDP channel "127001" bound to a port the system picks, answering to
+  // `server`; returns that port.
+  quint16 udpChannelFor(QUdpSocket& server, const std::string& key = "127001", const std::string& host = "127.0.0.1") {
+    module->ConfigureUdpChannel(key, host, 0, server.localPort());
+    return module->udpLocalPort("UDP_ZEL_" + key);
+  }
 
   // The connection of channel "127001" to a listening test server, once the
   // channel's IdentifyReply has arrived on it; null when either fails.
@@ -239,17 +171,18 @@ TEST_F(ChannelsTest, TcpRecordsReachTheHandlerOnceHoweverTheStreamIsSplit) {
   for (const Split& split : splits) {
     SCOPED_TRACE(split.name);
     handler.live.clear();
+    const std::uint64_t received = module->receivedBytes();
     std::size_t pos = 0;
     for (std::size_t size : split.chunkSizes) {
       peer->write(reinterpret_cast<const char*>(stream.data() + pos), static_cast<qint64>(size));
       peer->flush();
-      QTest::qWait(5);  // lets the chunk arrive as a read of its own
       pos += size;
+      // Each chunk arrives as a read of its own.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return module->receivedBytes() == received + pos; }, 5000));
     }
     peer->write(reinterpret_cast<const char*>(stream.data() + pos), static_cast<qint64>(stream.size() - pos));
     peer->flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() >= 4; }, 5000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return module->receivedBytes() == received + stream.size(); }, 5000));
     ASSERT_EQ(handler.live.size(), 4u);
     const std::vector<std::int32_t> codes = {702, 704, 700, 704};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -266,13 +199,13 @@ TEST_F(ChannelsTest, TcpRecordsReachTheHandlerOnceHoweverTheStreamIsSplit) {
 }
 
 TEST_F(ChannelsTest, TcpChannelReachesAServerThatStartsLateAndComesBackAfterALoss) {
-  const quint16 port = freeTcpPort();
-  module->ConfigureTcpChannel("127001", "127.0.0.1", port);
-  QTest::qWait(150);  // a few refused attempts
+  HeldTcpPort port;
+  module->ConfigureTcpChannel("127001", "127.0.0.1", port.port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module->tcpConnectionAttempts("127001") >= 3; }, 5000));
   EXPECT_FALSE(module->isTcpConnected("127001"));
 
   QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+  ASSERT_TRUE(port.listenOn(server));
   std::unique_ptr<QTcpSocket> first = acceptOne(server);
   ASSERT_TRUE(first);
   EXPECT_EQ(readExactly(*first, 277).size(), 277);
@@ -299,7 +232,7 @@ TEST_F(ChannelsTest, AServerThatStopsReadingIsNotReadEitherAndLosesNoReply) {
   QTcpServer server;
   std::unique_ptr<QTcpSocket> peer = connectedServer(server);
   ASSERT_TRUE(peer);
-  handler.bulkyRepliesVia = module.get();
+  handler.bulkyReplies = true;
   // The server's side takes in no more than this until it reads.
   peer->setReadBufferSize(64 * 1024);
 
@@ -344,16 +277,6 @@ TEST_F(ChannelsTest, AServerThatStopsReadingIsNotReadEitherAndLosesNoReply) {
   }
 }
 
-TEST_F(ChannelsTest, ARecordThatFailsIsDroppedAloneAndTheStreamGoesOn) {
-  QTcpServer server;
-  std::unique_ptr<QTcpSocket> peer = connectedServer(server);
-  ASSERT_TRUE(peer);
-  handler.throwOnNext = true;
-  peer->write(toQ(encoded(position(1, "1"))) + toQ(encoded(position(2, "2"))));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() >= 2; }, 5000));
-  EXPECT_EQ(decodePositionRecord(handler.live[1].payload).id, 2);
-}
-
 TEST_F(ChannelsTest, AnyBytesOnAConnectionNeverHurt) {
   QTcpServer server;
   std::unique_ptr<QTcpSocket> peer = connectedServer(server);
@@ -366,11 +289,10 @@ TEST_F(ChannelsTest, AnyBytesOnAConnectionNeverHurt) {
     const Bytes code = codeOnly(700 + static_cast<int>(rng() % 6));
     std::copy(code.begin(), code.end(), junk.begin() + i);
   }
+  const std::uint64_t received = module->receivedBytes();
   peer->write(junk);
   peer->flush();
-  // The connection stays usable: a well-formed record after a pause is cut
-  // once whatever the junk left held.
-  QTest::qWait(200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module->receivedBytes() == received + junk.size(); }, 5000));
   for (const Seen& s : handler.live) {
     EXPECT_EQ(static_cast<int>(s.payload.size()), payloadSizeForCode(s.code));
   }
@@ -396,9 +318,8 @@ TEST_F(ChannelsTest, UdpChannelTakesDatagramsOnlyFromItsRemoteHost) {
     const quint64 ignoredBefore = module->ignoredDatagrams();
     QUdpSocket server;
     ASSERT_TRUE(server.bind(QHostAddress(c.senderAddress), 0));
-    const quint16 local = freeUdpPort();
-    module->ConfigureUdpChannel("k", c.configuredHost, local, server.localPort());
-    ASSERT_EQ(module->udpLocalPort("UDP_ZEL_k"), local);
+    const quint16 local = udpChannelFor(server, "k", c.configuredHost);
+    ASSERT_NE(local, 0);
     const Bytes record = encoded(position(5, "7.25"));
     server.writeDatagram(toQ(record), QHostAddress::LocalHost, local);
     (void)QTest::qWaitFor([&] { return !handler.live.empty() || module->ignoredDatagrams() > ignoredBefore; }, 5000);
@@ -419,8 +340,7 @@ TEST_F(ChannelsTest, ABurstFromTwoSourcesKeepsOnlyTheRemoteHostsRecords) {
   QUdpSocket server, intruder;
   ASSERT_TRUE(server.bind(QHostAddress("127.0.0.1"), 0));
   ASSERT_TRUE(intruder.bind(QHostAddress("127.0.0.2"), 0));
-  const quint16 local = freeUdpPort();
-  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+  const quint16 local = udpChannelFor(server);
   // Sent without pausing, so most are read in batches.
   for (int i = 0; i < 200; ++i) {
     server.writeDatagram(toQ(encoded(position(i, "1"))), QHostAddress::LocalHost, local);
@@ -431,7 +351,7 @@ TEST_F(ChannelsTest, ABurstFromTwoSourcesKeepsOnlyTheRemoteHostsRecords) {
   for (int i = 0; i < 200; ++i) EXPECT_EQ(decodePositionRecord(handler.live[static_cast<std::size_t>(i)].payload).id, i);
   EXPECT_EQ(module->ignoredDatagrams(), 200u);
   // Replies made during a batch all arrive, in order.
-  handler.acknowledgeVia = module.get();
+  handler.acknowledge = true;
   for (int i = 0; i < 100; ++i) server.writeDatagram(toQ(encoded(position(i, "1"))), QHostAddress::LocalHost, local);
   for (int i = 0; i < 100; ++i) {
     const QByteArray ack = readDatagram(server);
@@ -440,14 +360,13 @@ TEST_F(ChannelsTest, ABurstFromTwoSourcesKeepsOnlyTheRemoteHostsRecords) {
   }
 }
 
-// What a handler holds back for a batch (the session log) is released
-// before any reply of that batch leaves.
-TEST_F(ChannelsTest, RepliesLeaveOnlyAfterTheirBatchIsDelivered) {
+// The replies of a batch leave when the handler flushes them, never while it
+// is still handling the batch (and writing its log).
+TEST_F(ChannelsTest, RepliesLeaveOnlyWhenTheirBatchIsFlushed) {
   QUdpSocket server;
   ASSERT_TRUE(server.bind(QHostAddress("127.0.0.1"), 0));
-  const quint16 local = freeUdpPort();
-  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
-  handler.acknowledgeVia = module.get();
+  const quint16 local = udpChannelFor(server);
+  handler.acknowledge = true;
   handler.watchedServer = &server;
   for (int i = 0; i < 300; ++i) server.writeDatagram(toQ(encoded(position(i, "1"))), QHostAddress::LocalHost, local);
   ASSERT_TRUE(QTest::qWaitFor([&] { return handler.live.size() >= 300; }, 5000));
@@ -458,22 +377,24 @@ TEST_F(ChannelsTest, RepliesLeaveOnlyAfterTheirBatchIsDelivered) {
     handler.acksSeen.push_back(decodeObjectAck(spanOf(ack).subspan(4)).id);
   }
   EXPECT_EQ(handler.earlyReplies, 0);
-  EXPECT_EQ(handler.follows, handler.delivered);
-  EXPECT_GT(handler.delivered, 0);
+  EXPECT_GT(handler.batches, 0);
+  EXPECT_LT(handler.batches, 300) << "datagrams that wait together are handled as one batch";
   for (int i = 0; i < 300; ++i) EXPECT_EQ(handler.acksSeen[static_cast<std::size_t>(i)], i);
 }
 
 TEST_F(ChannelsTest, OneRecordPerDatagramWhateverItsLength) {
   QUdpSocket server;
   ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
-  const quint16 local = freeUdpPort();
-  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+  const quint16 local = udpChannelFor(server);
 
   Bytes twoRecords = encoded(position(1, "1"));
   const Bytes second = encoded(position(2, "2"));
   twoRecords.insert(twoRecords.end(), second.begin(), second.end());
-  Bytes long3000 = encoded(data(4));
-  long3000.resize(3000, 0xAB);
+  auto longData = [](std::size_t length) {
+    Bytes b = encoded(data(4));
+    b.resize(length, 0xAB);
+    return b;
+  };
   Bytes shortPosition = encoded(position(3, "3"));
   shortPosition.resize(20);
 
@@ -485,7 +406,10 @@ TEST_F(ChannelsTest, OneRecordPerDatagramWhateverItsLength) {
   const std::vector<Case> cases = {
       {"code alone", codeOnly(702), 702},
       {"two records", twoRecords, 704},
-      {"longer than any record", long3000, 702},
+      {"longer than any record", longData(2000), 702},
+      {"2048 bytes", longData(2048), 702},
+      {"2049 bytes: not a record of ours", longData(2049), 0},
+      {"longer than the read buffer", longData(9000), 0},
       {"cut short", shortPosition, 704},
       {"close notice", codeOnly(701), 0},
       {"unknown code", codeOnly(999), 0},
@@ -515,8 +439,7 @@ TEST_F(ChannelsTest, OneRecordPerDatagramWhateverItsLength) {
 TEST_F(ChannelsTest, RecordsForABlankKeyAreIgnored) {
   QUdpSocket server;
   ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
-  const quint16 local = freeUdpPort();
-  module->ConfigureUdpChannel("  ", "127.0.0.1", local, server.localPort());
+  const quint16 local = udpChannelFor(server, "  ");
   server.writeDatagram(toQ(encoded(position(1, "1"))), QHostAddress::LocalHost, local);
   ASSERT_TRUE(QTest::qWaitFor([&] { return module->ignoredDatagrams() == 1; }, 5000));
   EXPECT_TRUE(handler.live.empty());
@@ -525,19 +448,20 @@ TEST_F(ChannelsTest, RecordsForABlankKeyAreIgnored) {
 TEST_F(ChannelsTest, RandomDatagramsNeverHurt) {
   QUdpSocket server;
   ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
-  const quint16 local = freeUdpPort();
-  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+  const quint16 local = udpChannelFor(server);
   std::mt19937 rng(7);
+  const std::uint64_t received = module->receivedDatagrams();
   for (int i = 0; i < 500; ++i) {
     // Up to twice the read buffer: longer datagrams arrive cut to it.
-    QByteArray d(static_cast<qsizetype>(rng() % 9000), '\0');
+    QByteArray d(static_cast<qsizetype>(1 + rng() % 9000), '\0');
     for (char& c : d) c = static_cast<char>(rng());
     if (d.size() >= 4 && i % 2 == 0) {
       const Bytes code = codeOnly(700 + static_cast<int>(rng() % 6));
       std::copy(code.begin(), code.end(), d.begin());
     }
     server.writeDatagram(d, QHostAddress::LocalHost, local);
-    if (i % 50 == 0) QTest::qWait(1);
+    // In steps, so the socket's buffer never overflows.
+    if (i % 50 == 49) ASSERT_TRUE(QTest::qWaitFor([&] { return module->receivedDatagrams() == received + i + 1; }, 5000));
   }
   server.writeDatagram(toQ(encoded(position(77, "1"))), QHostAddress::LocalHost, local);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -548,8 +472,7 @@ TEST_F(ChannelsTest, RandomDatagramsNeverHurt) {
 }
 
 TEST_F(ChannelsTest, UdpSocketsGetALargeReceiveBuffer) {
-  const quint16 local = freeUdpPort();
-  module->ConfigureUdpChannel("127001", "127.0.0.1", local, 5555);
+  module->ConfigureUdpChannel("127001", "127.0.0.1", 0, 5555);
   if (::geteuid() != 0) GTEST_SKIP() << "the system cap on receive buffers applies to ordinary users";
   EXPECT_GE(module->udpReceiveBufferBytes("UDP_ZEL_127001"), 4 * 1024 * 1024);
 }
@@ -559,8 +482,7 @@ TEST_F(ChannelsTest, UdpSocketsGetALargeReceiveBuffer) {
 TEST_F(ChannelsTest, SendsGoToTheConfiguredRemoteByKey) {
   QUdpSocket server;
   ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
-  const quint16 local = freeUdpPort();
-  module->ConfigureUdpChannel("127001", "127.0.0.1", local, server.localPort());
+  const quint16 local = udpChannelFor(server);
 
   const Bytes ack = encoded(ObjectAck{5, 101, 3});
   EXPECT_EQ(module->SendUdp("127001", ack), SendResult::Sent);
@@ -575,7 +497,7 @@ TEST_F(ChannelsTest, AnnounceAndAlertsReachEveryServerChannelButNotTheLoopback) 
   module->EnsureLoopbackChannels();
   QUdpSocket udpServer;
   ASSERT_TRUE(udpServer.bind(QHostAddress::LocalHost, 0));
-  module->ConfigureUdpChannel("127001", "127.0.0.1", freeUdpPort(), udpServer.localPort());
+  module->ConfigureUdpChannel("127001", "127.0.0.1", 0, udpServer.localPort());
   QTcpServer tcpServer;
   ASSERT_TRUE(tcpServer.listen(QHostAddress::LocalHost, 0));
   handler.currentMap = "first.dxf";
@@ -596,18 +518,23 @@ TEST_F(ChannelsTest, AnnounceAndAlertsReachEveryServerChannelButNotTheLoopback) 
   module->SendToAllServers(alert);
   EXPECT_EQ(readExactly(*peer, 88), toQ(alert));
   EXPECT_EQ(readDatagram(udpServer), toQ(alert));
-  QTest::qWait(20);
-  EXPECT_TRUE(handler.replay.empty());
+  // The loopback pair got nothing: the first thing it carries is ours.
+  ASSERT_EQ(module->SendUdp("LOCAL1", encoded(position(1, "1"))), SendResult::Sent);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.replay.empty(); }, 5000));
+  EXPECT_EQ(handler.replay.size(), 1u);
+  EXPECT_EQ(handler.replay[0].code, MessageCode::PositionRecord);
 }
 
 // --- Loopback ------------------------------------------------------------
 
 TEST(LoopbackChannels, CarryRecordsFromOneToTheOtherIntoReplay) {
   RecordingHandler handler;
-  const Tdatasockets::LoopbackPorts ports = testLoopbackPorts();
-  Tdatasockets module(handler, ports, {});
+  Tdatasockets module(handler, kAnyLoopbackPorts, {});
   module.EnsureLoopbackChannels();
   module.EnsureLoopbackChannels();  // once only
+  const Tdatasockets::LoopbackPorts ports = module.loopbackPorts();
+  EXPECT_NE(ports.first, 0);
+  EXPECT_NE(ports.second, 0);
   ASSERT_EQ(module.channelCount(), 2u);
   EXPECT_EQ(module.channelName(0), "UDP_LOCAL_ZEL1");
   EXPECT_EQ(module.channelName(1), "UDP_LOCAL_ZEL2");
@@ -635,16 +562,17 @@ TEST(LoopbackChannels, CarryRecordsFromOneToTheOtherIntoReplay) {
 
 TEST(Closing, EveryChannelGetsACloseNotice) {
   RecordingHandler handler;
-  auto module = std::make_unique<Tdatasockets>(handler, testLoopbackPorts(), Tdatasockets::ReconnectDelays{});
+  auto module = std::make_unique<Tdatasockets>(handler, kAnyLoopbackPorts, Tdatasockets::ReconnectDelays{});
   QTcpServer tcpServer;
   ASSERT_TRUE(tcpServer.listen(QHostAddress::LocalHost, 0));
   module->ConfigureTcpChannel("127001", "127.0.0.1", tcpServer.serverPort());
   QUdpSocket udpServer;
   ASSERT_TRUE(udpServer.bind(QHostAddress::LocalHost, 0));
-  module->ConfigureUdpChannel("127001", "127.0.0.1", freeUdpPort(), udpServer.localPort());
+  module->ConfigureUdpChannel("127001", "127.0.0.1", 0, udpServer.localPort());
   // A second TCP channel whose server is not there must not keep the rest
   // from their notices.
-  module->ConfigureTcpChannel("dead", "127.0.0.1", freeTcpPort());
+  HeldTcpPort nobody;
+  module->ConfigureTcpChannel("dead", "127.0.0.1", nobody.port());
   std::unique_ptr<QTcpSocket> peer = acceptOne(tcpServer);
   ASSERT_TRUE(peer);
   ASSERT_EQ(readExactly(*peer, 277).size(), 277);
@@ -679,7 +607,7 @@ TEST(CreateChannels, AFirstStartWritesTheDefaultTablesAndSetsUpTheEnabledKinds) 
     test::TempDir dir;
     const FilePaths paths = MakeFilePaths(dir.path());
     RecordingHandler handler;
-    Tdatasockets module(handler, testLoopbackPorts(), {});
+    Tdatasockets module(handler, kAnyLoopbackPorts, {});
     module.CreateChannels(paths, c.tcp, c.udp);
     EXPECT_EQ(channelNames(module), c.channels);
     std::string tcpFile, udpFile;
@@ -693,23 +621,33 @@ TEST(CreateChannels, AFirstStartWritesTheDefaultTablesAndSetsUpTheEnabledKinds) 
 TEST(CreateChannels, ReconfiguresByKeyAndKeepsChannelsWhoseLineIsGone) {
   test::TempDir dir;
   const FilePaths paths = MakeFilePaths(dir.path());
-  const quint16 a = freeUdpPort(), b = freeUdpPort(), c = freeUdpPort();
-  const std::string pa = std::to_string(a), pb = std::to_string(b), pc = std::to_string(c);
-  writeTextLines(paths.TcpChannelsFile, {"10.0.0.5#7000", "junk", "#1@2"});
-  writeTextLines(paths.UdpChannelsFile, {"127.0.0.1#" + pa + "@5555", "127.0.0.2#" + pb + "@5556", "x#y@z"});
+  QUdpSocket firstServer, secondServer;
+  ASSERT_TRUE(firstServer.bind(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(secondServer.bind(QHostAddress::LocalHost, 0));
   RecordingHandler handler;
-  Tdatasockets module(handler, testLoopbackPorts(), {});
-  module.CreateChannels(paths, true, true);
-  EXPECT_EQ(channelNames(module),
-            (std::vector<std::string>{"UDP_LOCAL_ZEL1", "UDP_LOCAL_ZEL2", "UDP_ZEL_127001", "UDP_ZEL_127002"}));
-  EXPECT_EQ(module.udpLocalPort("UDP_ZEL_127001"), a);
+  Tdatasockets module(handler, kAnyLoopbackPorts, {});
+  // Port 0: the system picks the channels' local ports.
+  module.ConfigureUdpChannel("127001", "127.0.0.1", 0, firstServer.localPort());
+  module.ConfigureUdpChannel("127002", "127.0.0.2", 0, 5556);
+  const quint16 kept = module.udpLocalPort("UDP_ZEL_127002");
+  EXPECT_NE(kept, 0);
+  ASSERT_EQ(module.SendUdp("127001", codeOnly(MessageCode::MessageAck)), SendResult::Sent);
+  EXPECT_EQ(readDatagram(firstServer).size(), 4);
 
-  // The first line moves to another port, the second line goes away.
-  writeTextLines(paths.UdpChannelsFile, {"127.0.0.1#" + pc + "@5555"});
+  // The same key answers to another server; the other channel stays.
+  module.ConfigureUdpChannel("127001", "127.0.0.1", 0, secondServer.localPort());
+  ASSERT_EQ(module.SendUdp("127001", codeOnly(MessageCode::MessageAck)), SendResult::Sent);
+  EXPECT_EQ(readDatagram(secondServer).size(), 4);
+
+  // A set-up from tables that no longer list them, or with the kind off,
+  // closes nothing.
+  writeTextLines(paths.TcpChannelsFile, {"10.0.0.5#7000", "junk", "#1@2"});
+  writeTextLines(paths.UdpChannelsFile, {"x#y@z"});
   module.CreateChannels(paths, true, true);
-  EXPECT_EQ(module.channelCount(), 4u);
-  EXPECT_EQ(module.udpLocalPort("UDP_ZEL_127001"), c);
-  EXPECT_EQ(module.udpLocalPort("UDP_ZEL_127002"), b);
+  module.CreateChannels(paths, true, false);
+  EXPECT_EQ(channelNames(module),
+            (std::vector<std::string>{"UDP_ZEL_127001", "UDP_ZEL_127002", "UDP_LOCAL_ZEL1", "UDP_LOCAL_ZEL2"}));
+  EXPECT_EQ(module.udpLocalPort("UDP_ZEL_127002"), kept);
 }
 
 }  // namespace

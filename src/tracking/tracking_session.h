@@ -1,0 +1,138 @@
+// The tracking engine: what the control does with the records of its
+// servers and of a replay. It answers, logs, creates and moves the scene
+// objects, follows map requests and checks every moved object against the
+// landmarks. It owns the objects, the list of landmarks to check and the
+// session log; the control around it paints what it holds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/component_registry.h"
+#include "tracking/channel_records.h"
+#include "tracking/record_cutter.h"
+#include "tracking/scene_object.h"
+#include "tracking/session_log.h"
+
+namespace orvanta {
+
+// The picture a new object is drawn with: the host's index and its size.
+struct ObjectPicture {
+  std::int32_t id = -1;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// What the engine asks of the control it serves.
+class TrackingHost : public SceneContext {
+ public:
+  // A line for the messages center, shown at once; with noRepeat only when
+  // it differs from the last line.
+  virtual void PostMessage(const std::string& text, bool noRepeat) = 0;
+  // Something on the map changed; the host repaints when it sees fit.
+  virtual void SceneChanged() = 0;
+  // A server or a replay asks for another map. The host loads it after the
+  // batch at hand, never inside it.
+  virtual void MapRequested(const std::string& name, std::int32_t type) = 0;
+  virtual ObjectPicture PictureFor(std::int32_t type, std::int32_t id) = 0;
+  // While the view is busy, objects take their data without being placed.
+  virtual bool ViewBusy() const = 0;
+
+ protected:
+  ~TrackingHost() = default;
+};
+
+class TrackingSession final : public RecordBatchHandler {
+ public:
+  explicit TrackingSession(TrackingHost& host,
+                           std::function<std::unique_ptr<SessionClock>()> clockFactory = {});
+  TrackingSession(const TrackingSession&) = delete;
+  TrackingSession& operator=(const TrackingSession&) = delete;
+
+  // --- records ---
+  // A batch from a server channel: each record is answered, logged, applied
+  // and checked in turn; the batch's log entries reach the system before
+  // any of its replies leave. A record that fails is dropped alone.
+  void ProcessLiveBatch(const ChannelRef& channel, std::span<const ReceivedRecord> records,
+                        ReplySink& replies) override;
+  // One record inside a batch whose replies go to `replies`; false when it
+  // went no further (its reply could not be sent, an unknown code).
+  bool ProcessLiveRecord(const ChannelRef& channel, std::int32_t code, std::span<const std::uint8_t> payload,
+                         ReplySink& replies);
+  // Records that came back from a replay: the object steps only.
+  void ProcessReplayBatch(std::span<const ReceivedRecord> records) override;
+  // The map on show, for the announcement on a new connection.
+  std::string CurrentMapForAnnounce() override;
+  void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload);
+  // The proximity check of an object just updated against every landmark.
+  void CheckLandmarks(TObjetoEscena& object);
+  // Where landmark alerts go when no batch is being handled.
+  void SetIdleReplies(ReplySink* sink) { idleReplies_ = sink; }
+
+  // --- scene objects ---
+  ComponentRegistry<TObjetoEscena> Objects;
+  // Names of the landmarks to check, sorted, without duplicates. Changed
+  // only through the calls below, so the landmark cache follows.
+  const std::set<std::string>& PlacedObjects() const { return placed_; }
+  void AddPlaced(const std::string& name);
+  void RemovePlaced(const std::string& name);
+  void ClearPlaced();
+  // A landmark moved or one of the map-on-show conditions changed.
+  void LandmarksChanged() { landmarksDirty_ = true; }
+
+  // Creates, names and gives a picture to a scene object; the name is
+  // "OBJZEL_" or, for a non-user object while a replay runs, "OBJREPRO_".
+  // Throws DuplicateNameError when the name is taken.
+  TObjetoEscena& CreateSceneObject(bool userObject, const DataRecord& record);
+  TObjetoEscena* FindObject(std::string_view name) const { return Objects.find(name); }
+  void HideObjects(const std::string& mapName);
+  void ShowObjects(const std::string& mapName);
+  // Deletion asked for by the operator: the object is renamed, emptied and
+  // kept, and no longer checked.
+  void DeleteObject(TObjetoEscena& object);
+  // The user objects of a map's object file, and writing them back.
+  void ReadObjectFile(const std::string& dataDir, const std::string& mapPath);
+  void WriteObjectFile(const std::string& dataDir, const std::string& mapPath);
+
+  bool ReplayActive = false;
+  bool SliderDragging = false;
+
+  // --- session log ---
+  SessionLogWriter SessionLog;
+  bool SessionLogActive = false;
+  bool BeginSessionLog(const std::string& dataDir);
+  void EndSessionLog();
+
+ private:
+  // The object steps shared by live and replayed records: apply (placing it
+  // unless storeOnly), keep the landmark list, check, repaint.
+  void ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r, bool storeOnly);
+  void ApplyPosition(TObjetoEscena& object, const PositionRecord& p, bool storeOnly);
+  void LogFailed() { SessionLogActive = SessionLog.Active(); }
+
+  // The landmarks of PlacedObjects, in list order, flattened for the check
+  // that runs on every update: position, reach and map resolved once per
+  // change instead of once per record.
+  struct LandmarkSpot {
+    TObjetoEscena* landmark;
+    double x, y, reach2;
+    bool usable;  // position converts, map is "ALL" or the one on show
+  };
+  const std::vector<LandmarkSpot>& Landmarks();
+
+  TrackingHost& host_;
+  std::set<std::string> placed_;
+  std::vector<LandmarkSpot> landmarkCache_;
+  bool landmarksDirty_ = true;
+  ReplySink* batchReplies_ = nullptr;  // the batch being handled
+  ReplySink* idleReplies_ = nullptr;
+  std::mt19937 random_{std::random_device{}()};
+};
+
+}  // namespace orvanta

@@ -1,0 +1,290 @@
+// The tracking engine on its own: batches of records in, replies, log
+// entries, objects, alerts and map requests out, with a host that stands in
+// for the control.
+#include "tracking/tracking_session.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "config/config_data.h"
+#include "platform/files.h"
+#include "support/records.h"
+#include "support/temp_dir.h"
+
+namespace orvanta {
+namespace {
+
+using namespace test;
+
+// One world unit is one pixel; nothing else of a control.
+class FakeHost final : public TrackingHost {
+ public:
+  std::string map = "/maps/city.dxf";
+  std::string dir = "/nonexistent/";
+  std::vector<std::pair<std::string, bool>> messages;
+  std::vector<std::pair<std::string, int32_t>> mapRequests;
+  int sceneChanges = 0;
+  bool busy = false;
+  int32_t failingType = -1;  // PictureFor throws for this type
+
+  const std::string& CurrentMapName() const override { return map; }
+  int32_t CurrentMapKind() const override { return 1; }
+  bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) override {
+    sx = static_cast<int32_t>(wx);
+    sy = static_cast<int32_t>(wy);
+    return true;
+  }
+  bool ReplayRunning() const override { return false; }
+  const std::string& DataFolder() const override { return dir; }
+  void PostMessage(const std::string& text, bool noRepeat) override {
+    if (noRepeat && !messages.empty() && messages.back().first == text) return;
+    messages.emplace_back(text, noRepeat);
+  }
+  void SceneChanged() override { ++sceneChanges; }
+  void MapRequested(const std::string& name, int32_t type) override { mapRequests.emplace_back(name, type); }
+  ObjectPicture PictureFor(int32_t type, int32_t) override {
+    if (type == failingType) throw std::runtime_error("no picture");
+    return {0, 10, 10};
+  }
+  bool ViewBusy() const override { return busy; }
+};
+
+// Keeps every reply and alert in order, and what the log file held when
+// the batch's replies were sent.
+class RecordingSink final : public ReplySink {
+ public:
+  std::vector<Bytes> replies, alerts;
+  std::vector<std::string> logAtFlush;
+  std::string logFile;
+  bool refuse = false;
+  int flushes = 0;
+
+  bool Reply(std::span<const std::uint8_t> bytes) override {
+    if (refuse) return false;
+    replies.emplace_back(bytes.begin(), bytes.end());
+    return true;
+  }
+  void SendToAllServers(std::span<const std::uint8_t> bytes) override {
+    replies.emplace_back(bytes.begin(), bytes.end());
+    alerts.emplace_back(bytes.begin(), bytes.end());
+  }
+  void Flush() override {
+    ++flushes;
+    std::string text;
+    if (!logFile.empty()) readWholeFile(logFile, text);
+    logAtFlush.push_back(text);
+  }
+};
+
+// Records as a channel hands them over: each pointing into its own bytes.
+class Batch {
+ public:
+  template <class Record>
+  Batch& add(const Record& r) {
+    bytes_.push_back(encoded(r));
+    return *this;
+  }
+  Batch& addBytes(Bytes b) {
+    bytes_.push_back(std::move(b));
+    return *this;
+  }
+  std::vector<ReceivedRecord> records() const {
+    std::vector<ReceivedRecord> out;
+    for (const Bytes& b : bytes_)
+      out.push_back({readRecordCode(b), std::span<const std::uint8_t>(b).subspan(kCodeSize)});
+    return out;
+  }
+
+ private:
+  std::vector<Bytes> bytes_;
+};
+
+constexpr ChannelRef kChannel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+
+class TrackingSessionTest : public ::testing::Test {
+ protected:
+  FakeHost host;
+  TrackingSession engine{host};
+  RecordingSink sink;
+
+  void process(const Batch& batch) {
+    const std::vector<ReceivedRecord> records = batch.records();
+    engine.ProcessLiveBatch(kChannel, records, sink);
+  }
+  std::int32_t replyCode(std::size_t i) const { return readRecordCode(sink.replies.at(i)); }
+};
+
+TEST_F(TrackingSessionTest, ABatchIsLoggedBeforeAnyOfItsRepliesLeave) {
+  TempDir dir;
+  ASSERT_TRUE(engine.BeginSessionLog(dir.path()));
+  sink.logFile = engine.SessionLog.FileName();
+  process(Batch().add(dataRecord(1, 101, "5", "5", "first car")).add(positionRecord(1, 101, "6", "6")).add(
+      dataRecord(2, 102, "7", "7", "second car")));
+  ASSERT_EQ(sink.flushes, 1);
+  ASSERT_EQ(sink.replies.size(), 3u);
+  const std::string& logged = sink.logAtFlush[0];
+  EXPECT_NE(logged.find("first car"), std::string::npos);
+  EXPECT_NE(logged.find("POSITION #127.0.0.1"), std::string::npos);
+  EXPECT_NE(logged.find("second car"), std::string::npos);
+  // In arrival order.
+  EXPECT_LT(logged.find("first car"), logged.find("POSITION #"));
+  EXPECT_LT(logged.find("POSITION #"), logged.find("second car"));
+}
+
+TEST_F(TrackingSessionTest, RepliesFollowTheRules) {
+  struct Case {
+    const char* name;
+    Bytes record;
+    bool silent;
+    std::vector<std::int32_t> replies;
+  };
+  MessageRecord message;
+  message.sender = "srv";
+  message.text = "hello";
+  MapRecord map;
+  map.mapType = 1;
+  map.mapName = "other.dxf";
+  const std::vector<Case> cases = {
+      {"data", encoded(dataRecord(1)), false, {MessageCode::ObjectAck}},
+      {"data, silent", encoded(dataRecord(1)), true, {}},
+      {"position", encoded(positionRecord(1)), false, {MessageCode::ObjectAck}},
+      {"message", encoded(message), false, {MessageCode::MessageAck}},
+      {"message, silent", encoded(message), true, {}},
+      {"identify, silent too", codeOnly(MessageCode::IdentifyRequest, true), true, {MessageCode::IdentifyReply}},
+      {"map", encoded(map), false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigData.Silent = c.silent;
+    sink.replies.clear();
+    process(Batch().addBytes(c.record));
+    std::vector<std::int32_t> codes;
+    for (const Bytes& r : sink.replies) codes.push_back(readRecordCode(r));
+    EXPECT_EQ(codes, c.replies);
+  }
+}
+
+TEST_F(TrackingSessionTest, ObjectsAreCreatedByDataAndMovedByPositions) {
+  process(Batch()
+              .add(positionRecord(7, 101, "1", "1"))  // unknown: acknowledged, nothing created
+              .add(dataRecord(7, 101, "100", "200", "car seven"))
+              .add(positionRecord(7, 101, "150", "250")));
+  ASSERT_EQ(sink.replies.size(), 3u);
+  EXPECT_EQ(decodeObjectAck(payloadOf(sink.replies[0])), (ObjectAck{7, 101, 3}));
+  ASSERT_EQ(engine.Objects.size(), 1u);
+  TObjetoEscena* car = engine.FindObject("OBJZEL_101_e7");
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->Data.x.view(), "150");
+  EXPECT_EQ(car->WorldY, 250);
+  EXPECT_TRUE(car->Visible);
+  EXPECT_GT(host.sceneChanges, 0);
+
+  // While the view is busy the object takes the position without moving.
+  host.busy = true;
+  process(Batch().add(positionRecord(7, 101, "300", "300")));
+  EXPECT_EQ(car->WorldX, 300);
+  EXPECT_EQ(car->Left, 150 - 5);
+}
+
+TEST_F(TrackingSessionTest, ARecordWhoseReplyCannotLeaveGoesNoFurther) {
+  TempDir dir;
+  ASSERT_TRUE(engine.BeginSessionLog(dir.path()));
+  sink.refuse = true;
+  process(Batch().add(dataRecord(1, 101, "5", "5", "unanswered")));
+  EXPECT_EQ(engine.Objects.size(), 0u);
+  engine.EndSessionLog();
+  std::string logged;
+  ASSERT_TRUE(readWholeFile(engine.SessionLog.FileName(), logged));
+  EXPECT_EQ(logged.find("unanswered"), std::string::npos);
+}
+
+TEST_F(TrackingSessionTest, ARecordThatFailsIsDroppedAloneAndTheBatchGoesOn) {
+  host.failingType = 666;
+  process(Batch().add(dataRecord(1, 666)).add(dataRecord(2, 101)).addBytes(codeOnly(999)).add(dataRecord(3, 101)));
+  EXPECT_EQ(engine.FindObject("OBJZEL_666_e1"), nullptr);
+  EXPECT_NE(engine.FindObject("OBJZEL_101_e2"), nullptr);
+  EXPECT_NE(engine.FindObject("OBJZEL_101_e3"), nullptr);
+  EXPECT_EQ(sink.flushes, 1);
+}
+
+TEST_F(TrackingSessionTest, LandmarksRaiseAlertsOnScreenAndOnTheNetwork) {
+  DataRecord gate = dataRecord(1, 120, "0", "0", "gate");
+  gate.landmark = true;
+  gate.distance = 50;
+  process(Batch().add(gate));
+  EXPECT_EQ(engine.PlacedObjects().count("OBJZEL_120_e1"), 1u);
+  sink.replies.clear();
+
+  // Inside the distance, twice: an alert after each ack, one line on screen.
+  process(Batch().add(dataRecord(8, 102, "10", "10", "ambulance")).add(positionRecord(8, 102, "20", "20")));
+  ASSERT_EQ(sink.replies.size(), 4u);
+  EXPECT_EQ(replyCode(0), MessageCode::ObjectAck);
+  EXPECT_EQ(replyCode(1), MessageCode::LandmarkAlert);
+  EXPECT_EQ(replyCode(2), MessageCode::ObjectAck);
+  EXPECT_EQ(replyCode(3), MessageCode::LandmarkAlert);
+  const LandmarkAlert alert = decodeLandmarkAlert(payloadOf(sink.replies[3]));
+  EXPECT_EQ(alert.landmarkId, 1);
+  EXPECT_EQ(alert.objectId, 8);
+  EXPECT_EQ(alert.x.view(), "20");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].first, "Overtaking: ambulance - gate");
+
+  // Exactly on the landmark, or outside its distance: nothing.
+  sink.alerts.clear();
+  process(Batch().add(positionRecord(8, 102, "0", "0")).add(positionRecord(8, 102, "60", "0")));
+  EXPECT_TRUE(sink.alerts.empty());
+
+  // A landmark no more: no more alerts.
+  gate.landmark = false;
+  process(Batch().add(gate));
+  EXPECT_EQ(engine.PlacedObjects().count("OBJZEL_120_e1"), 0u);
+  process(Batch().add(positionRecord(8, 102, "10", "10")));
+  EXPECT_TRUE(sink.alerts.empty());
+
+  // An operator's landmark shows the line but sends nothing.
+  DataRecord mine = dataRecord(5, 100, "500", "500", "my mark");
+  mine.distance = 20;
+  mine.landmark = true;
+  engine.CreateSceneObject(true, mine).StoreData(mine, host);
+  engine.AddPlaced("OBJZEL_100_e5");
+  process(Batch().add(positionRecord(8, 102, "505", "505")));
+  EXPECT_TRUE(sink.alerts.empty());
+  EXPECT_EQ(host.messages.back().first, "Overtaking: ambulance - my mark");
+}
+
+TEST_F(TrackingSessionTest, MapRequestsAreHandedToTheHost) {
+  MapRecord map;
+  map.mapType = 2;
+  map.mapName = "harbour.jpg";
+  process(Batch().add(map));
+  ASSERT_EQ(host.mapRequests.size(), 1u);
+  EXPECT_EQ(host.mapRequests[0], (std::pair<std::string, int32_t>{"harbour.jpg", 2}));
+
+  ConfigData.ChangeMap = false;
+  process(Batch().add(map));
+  ConfigData.ChangeMap = true;
+  engine.ReplayActive = true;
+  process(Batch().add(map));
+  EXPECT_EQ(host.mapRequests.size(), 1u) << "refused with CHANGEMAP off and during a replay";
+}
+
+TEST_F(TrackingSessionTest, ReplayedRecordsTakeTheObjectStepsOnly) {
+  TempDir dir;
+  ASSERT_TRUE(engine.BeginSessionLog(dir.path()));
+  engine.ReplayActive = true;
+  Batch batch;
+  batch.add(dataRecord(4, 104, "30", "40", "bus")).add(positionRecord(4, 104, "35", "45"));
+  engine.ProcessReplayBatch(batch.records());
+  TObjetoEscena* bus = engine.FindObject("OBJREPRO_104_e4");
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->WorldX, 35);
+  EXPECT_EQ(engine.FindObject("OBJZEL_104_e4"), nullptr);
+  engine.EndSessionLog();
+  std::string logged;
+  ASSERT_TRUE(readWholeFile(engine.SessionLog.FileName(), logged));
+  EXPECT_EQ(logged.find("bus"), std::string::npos) << "a replay is not logged again";
+}
+
+}  // namespace
+}  // namespace orvanta
