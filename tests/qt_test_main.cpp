@@ -18,6 +18,9 @@ class ResetResponders : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  // Test programs may run side by side: the replay's loopback pair takes
+  // ports the system picks.
+  qputenv("ORVANTA_LOOPBACK_PORTS", "0,0");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   orvanta::test::RestoreGlobals::Install();

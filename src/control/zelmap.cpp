@@ -108,6 +108,24 @@ void HighlightShape::paintEvent(QPaintEvent*) {
 
 // ----------------------------------------------------------------- Tzelmap
 
+namespace {
+// The replay's loopback pair listens on 20099 and 30099. ORVANTA_LOOPBACK_PORTS
+// ("first,second"; 0 lets the system pick) moves it, so that several
+// controls can run side by side on one machine (tests, a second desk).
+Tdatasockets::LoopbackPorts LoopbackPortsSetting() {
+  Tdatasockets::LoopbackPorts ports;
+  const QByteArray text = qgetenv("ORVANTA_LOOPBACK_PORTS");
+  const QList<QByteArray> parts = text.split(',');
+  bool firstOk = false, secondOk = false;
+  if (parts.size() == 2) {
+    const uint first = parts[0].trimmed().toUInt(&firstOk), second = parts[1].trimmed().toUInt(&secondOk);
+    if (firstOk && secondOk && first <= 65535 && second <= 65535)
+      ports = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)};
+  }
+  return ports;
+}
+}  // namespace
+
 Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(designing) {
   setObjectName("zelmap");
   // Numbers in files and records always use "." whatever the user's locale;
@@ -132,7 +150,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   zoomRepeatTimer->setInterval(1000);
 
   // The socket module and the channels, then the session log.
-  DataSockets = std::make_unique<Tdatasockets>(Engine);
+  DataSockets = std::make_unique<Tdatasockets>(Engine, LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
   Engine.SetIdleReplies(&DataSockets->DirectReplies());
   if (!designing_) CreateChannels();
   if (!designing_ && ConfigData.SesionLog) BeginSessionLog();

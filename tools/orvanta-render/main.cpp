@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
   if (type == 0) type = UpperCase(extractFileName(mapPath)).ends_with(".DXF") ? 1 : 2;
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // It replays nothing: the loopback pair takes whatever ports are free.
+  qputenv("ORVANTA_LOOPBACK_PORTS", "0,0");
   QApplication app(argc, argv);
 
   // A private data folder: the control copies the map and its side files in.
