@@ -161,7 +161,10 @@ void Tzelmap::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     mapImage->setCursor(MapCursorShape(LandmarkArmed ? crLandmark : PathActive ? crPath : crMapCross));
   auto moveBands = [&](bool dragging) {
     if (dragging) {
-      FocusRect = QRect(QPoint(DragStartX, DragStartY), QPoint(x, y)).normalized();
+      // Spans the anchor and the mouse exactly, whichever way the drag goes
+      // (normalized() would pull swapped corners in by a pixel).
+      FocusRect = QRect(QPoint(std::min(DragStartX, x), std::min(DragStartY, y)),
+                        QPoint(std::max(DragStartX, x), std::max(DragStartY, y)));
       mapImage->update();
     } else if (PathActive && PathLastX >= 0) {
       PathRubberX = x;

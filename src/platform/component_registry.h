@@ -1,7 +1,10 @@
-// What a control owns, in creation order, found again by name in O(1).
-// Names are unique: adding or renaming to a name already taken throws, as the
-// component framework the control grew up with did. An empty name is allowed
-// for any number of components and is never indexed.
+// The things the control owns and finds again by name: scene objects,
+// channels. They are kept in the order they were made (painting, hit tests
+// and sends follow it) and indexed by name, so a record finds its object in
+// O(1). A name is unique: adding or renaming to a name another item holds
+// throws DuplicateNameError, which is how "this object exists already" is
+// told apart from "make it". An empty name is allowed for any number of
+// items and is never indexed.
 #pragma once
 
 #include <memory>

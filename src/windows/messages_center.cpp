@@ -63,6 +63,7 @@ TfrmMsgsBox::TfrmMsgsBox(QWidget* owner) : QDialog(owner) {
   MemoMsg->setGeometry(5, 33, 583, 69 - 3);
   MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoMsg->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoMsg->setMaximumBlockCount(kMaxLines);
   QPalette pal = MemoMsg->palette();
   pal.setColor(QPalette::Base, toQColor(15398143));
   MemoMsg->setPalette(pal);
@@ -75,17 +76,22 @@ TfrmMsgsBox::TfrmMsgsBox(QWidget* owner) : QDialog(owner) {
 
 void TfrmMsgsBox::AddMessage(const std::string& text, bool noRepeat) {
   if (noRepeat && lines_ > 0 && last_ == text) return;
-  if (!pending_.isEmpty()) pending_ += '\n';
-  pending_ += toQString(text);
+  pending_.push_back(toQString(text));
+  if (pending_.size() > static_cast<size_t>(kMaxLines)) pending_.pop_front();
   last_ = text;
-  ++lines_;
+  lines_ = std::min(lines_ + 1, kMaxLines);
   if (!flushTimer_->isActive()) flushTimer_->start();
 }
 
 void TfrmMsgsBox::FlushPending() {
-  if (pending_.isEmpty()) return;
-  MemoMsg->appendPlainText(pending_);
+  if (pending_.empty()) return;
+  QString text;
+  for (const QString& line : pending_) {
+    if (!text.isEmpty()) text += '\n';
+    text += line;
+  }
   pending_.clear();
+  MemoMsg->appendPlainText(text);
 }
 
 QString TfrmMsgsBox::Text() {

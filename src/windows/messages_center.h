@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <deque>
 #include <string>
 
 class QLabel;
@@ -21,10 +22,13 @@ class TfrmMsgsBox : public QDialog {
 
   // Appends `text` as the last line; with noRepeat, only when the last line
   // differs from it (an alert raised by every update shows once in a row).
+  // The window keeps the last kMaxLines lines, so a flood of alerts cannot
+  // grow it without end.
   void AddMessage(const std::string& text, bool noRepeat);
   // Shows the window without taking the keyboard from the map.
   void ShowWindow();
 
+  static constexpr int kMaxLines = 10000;
   int lineCount() const { return lines_; }
   std::string lastLine() const { return last_; }
   // Every line, one per text line (pending lines included).
@@ -46,7 +50,7 @@ class TfrmMsgsBox : public QDialog {
   // Lines wait here and reach the memo once per frame: a burst of alerts
   // costs one append, not one per line.
   void FlushPending();
-  QString pending_;
+  std::deque<QString> pending_;
   QTimer* flushTimer_ = nullptr;
   int lines_ = 0;
   std::string last_;

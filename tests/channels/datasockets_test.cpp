@@ -461,7 +461,9 @@ TEST_F(ChannelsTest, RandomDatagramsNeverHurt) {
     }
     server.writeDatagram(d, QHostAddress::LocalHost, local);
     // In steps, so the socket's buffer never overflows.
-    if (i % 50 == 49) ASSERT_TRUE(QTest::qWaitFor([&] { return module->receivedDatagrams() == received + i + 1; }, 5000));
+    if (i % 50 == 49) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return module->receivedDatagrams() == received + i + 1; }, 5000));
+    }
   }
   server.writeDatagram(toQ(encoded(position(77, "1"))), QHostAddress::LocalHost, local);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -482,7 +484,7 @@ TEST_F(ChannelsTest, UdpSocketsGetALargeReceiveBuffer) {
 TEST_F(ChannelsTest, SendsGoToTheConfiguredRemoteByKey) {
   QUdpSocket server;
   ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
-  const quint16 local = udpChannelFor(server);
+  ASSERT_NE(udpChannelFor(server), 0);
 
   const Bytes ack = encoded(ObjectAck{5, 101, 3});
   EXPECT_EQ(module->SendUdp("127001", ack), SendResult::Sent);

@@ -301,8 +301,9 @@ TEST(LiveTracking, ABadMapRequestMidStreamLosesAndDelaysNothing) {
           while (c.udp.hasPendingDatagrams()) {
             QByteArray d(static_cast<qsizetype>(c.udp.pendingDatagramSize()), '\0');
             c.udp.readDatagram(d.data(), d.size());
-            if (codeOf(d) == MessageCode::ObjectAck)
+            if (codeOf(d) == MessageCode::ObjectAck) {
               EXPECT_EQ(decodeObjectAck(payloadOf(d)).id, 1000 * type + udpAcks++);
+            }
           }
           return tcpReplies.size() >= 16 * kRecords + 277 && udpAcks == kRecords && !c.map->MapLoading();
         },

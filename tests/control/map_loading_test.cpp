@@ -158,9 +158,18 @@ TEST(MapLoading, ClickRecentresAndSmallDragsZoomNothing) {
   c.map->ImageMouseUp(Qt::LeftButton, {}, 102, 180);
   EXPECT_EQ(c.map->View.ViewCurrent, before);
 
+  // The rubber band spans the anchor and the mouse, whichever way it goes.
+  for (const QPoint mouse : {QPoint(200, 180), QPoint(20, 180), QPoint(200, 30), QPoint(20, 30)}) {
+    c.map->ImageMouseDown(Qt::LeftButton, {}, 100, 100);
+    c.map->ImageMouseMove({}, mouse.x(), mouse.y());
+    const QRect band = c.map->FocusRect;
+    EXPECT_EQ(band.topLeft(), QPoint(std::min(100, mouse.x()), std::min(100, mouse.y()))) << mouse.x() << "," << mouse.y();
+    EXPECT_EQ(band.bottomRight(), QPoint(std::max(100, mouse.x()), std::max(100, mouse.y())));
+    c.map->FocusRect = QRect();
+    c.map->VectorDragging = false;
+  }
   c.map->ImageMouseDown(Qt::LeftButton, {}, 100, 100);
   c.map->ImageMouseMove({}, 200, 180);
-  EXPECT_EQ(c.map->FocusRect, QRect(QPoint(100, 100), QPoint(200, 180)));
   c.map->ImageMouseUp(Qt::LeftButton, {}, 200, 180);
   EXPECT_TRUE(c.map->FocusRect.isNull());
   EXPECT_GT(c.map->View.ScaleLeft, 1.25f);

@@ -8,6 +8,7 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "support/qt_test_support.h"
+#include "windows/messages_center.h"
 
 using namespace orvanta;
 
@@ -97,4 +98,14 @@ TEST(Zelmap, DesigningKeepsAMinimumAndTouchesNoFile) {
   map.resize(1000, 700);
   EXPECT_EQ(map.size(), QSize(1000, 700));
   EXPECT_EQ(map.toolPanel->geometry(), QRect(0, 666, 1000, 34));
+}
+
+TEST(Zelmap, TheMessagesCenterButtonShowsTheWindow) {
+  test::ScopedDataDir data;
+  ASSERT_TRUE(writeTextLines(data.file("orvanta.cfg"), {"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=0"}));
+  Tzelmap map(nullptr);
+  ASSERT_NE(map.MessagesCenter, nullptr);
+  map.MessagesCenter->hide();
+  map.msgCenterBtn->click();
+  EXPECT_TRUE(map.MessagesCenter->isVisible());
 }

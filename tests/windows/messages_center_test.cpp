@@ -34,3 +34,18 @@ TEST(MessagesCenter, CloseHidesAndKeepsTheLines) {
   box.AddMessage("two", false);
   EXPECT_EQ(box.Text(), "one\ntwo");
 }
+
+// A flood of alerts keeps only the newest lines, whether they reach the
+// window in one frame or in many.
+TEST(MessagesCenter, KeepsTheLastTenThousandLines) {
+  TfrmMsgsBox box(nullptr);
+  for (int i = 0; i < 25000; ++i) {
+    box.AddMessage("line " + std::to_string(i), false);
+    if (i == 12000) box.Text();  // a frame in between
+  }
+  const QStringList lines = box.Text().split('\n');
+  EXPECT_EQ(box.lineCount(), TfrmMsgsBox::kMaxLines);
+  ASSERT_EQ(lines.size(), TfrmMsgsBox::kMaxLines);
+  EXPECT_EQ(lines.front(), "line 15000");
+  EXPECT_EQ(lines.back(), "line 24999");
+}
