@@ -122,6 +122,7 @@ void Tzelmap::MapRequested(const std::string& name, int32_t type) {
 bool Tzelmap::AbandonMapLoad() {
   if (!mapJob_) return false;
   mapJob_.reset();  // cancels it and waits for its thread
+  loadCopyReported_ = false;
   if (loadPoll_) loadPoll_->stop();
   CloseProgressForm();
   return true;
@@ -135,18 +136,21 @@ void Tzelmap::WaitForMapLoad() {
 }
 
 void Tzelmap::PollMapLoad() {
+  MapLoadJob::Progress progress;
+  bool finished = false;
   if (mapJob_) {
-    MapLoadJob::Progress progress = mapJob_->takeProgress();
+    finished = mapJob_->finished();  // before the progress, so none of it is missed
+    progress = mapJob_->takeProgress();
     if (progress.copied && !loadCopyReported_) {
       loadCopyReported_ = true;
       PostMessage("Data map transferred", true);
     }
-    ShowLoadProgress(progress);
-    if (mapJob_->finished()) {
-      std::unique_ptr<MapLoadJob> job = std::move(mapJob_);
-      loadCopyReported_ = false;
-      FinishMapLoad(job->takeResult());
-    }
+  }
+  ShowLoadProgress(progress);
+  if (finished) {
+    std::unique_ptr<MapLoadJob> job = std::move(mapJob_);
+    loadCopyReported_ = false;
+    FinishMapLoad(job->takeResult());
   }
   // The form stays while its last line is to be read.
   if (!mapJob_ && progressQueue_.empty() && QDateTime::currentMSecsSinceEpoch() >= progressUntil_) {
@@ -156,11 +160,6 @@ void Tzelmap::PollMapLoad() {
 }
 
 void Tzelmap::ShowLoadProgress(const MapLoadJob::Progress& progress) {
-  if (progress.shown && !progress.closed && !progressForm_ && !designing()) {
-    progressForm_ = std::make_unique<TfrmProBar>(this);
-    progressForm_->MaxSteps = progress.maxSteps;
-    progressForm_->show();
-  }
   for (const ProgressLine& line : progress.newLines) {
     if (!progressQueue_.empty() && line.text.empty()) {
       progressQueue_.back().holdMs += line.holdMs;  // a pause after the line before
@@ -169,6 +168,12 @@ void Tzelmap::ShowLoadProgress(const MapLoadJob::Progress& progress) {
     progressQueue_.push_back(line);
   }
   while (progressQueue_.size() > kMaxWaitingLines) progressQueue_.pop_front();
+  // The form shows while the reader works and while its last lines are read.
+  if (progress.shown && !progressForm_ && !designing() && (!progress.closed || !progressQueue_.empty())) {
+    progressForm_ = std::make_unique<TfrmProBar>(this);
+    progressForm_->MaxSteps = progress.maxSteps;
+    progressForm_->show();
+  }
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   while (!progressQueue_.empty() && now >= progressUntil_) {
     const ProgressLine line = progressQueue_.front();

@@ -2,10 +2,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "config/config_data.h"
+#include "config/progress_form.h"
 #include "control/zelmap.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -267,4 +269,57 @@ TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
   // A map record names it by bare name: already on show, nothing happens.
   c.open("plano.bmp", 2, false);
   EXPECT_EQ(c.messages().size(), 2u);
+}
+
+namespace {
+// A drawing large enough that its read is still under way when the test
+// speaks next.
+void writeLargeDrawing(const std::string& path, int lines) {
+  std::string text = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+  text.reserve(static_cast<size_t>(lines) * 60);
+  for (int i = 0; i < lines; ++i)
+    text += "0\r\nLINE\r\n8\r\nROADS\r\n10\r\n" + std::to_string(i) + "\r\n20\r\n0\r\n11\r\n" + std::to_string(i) +
+            "\r\n21\r\n50\r\n";
+  text += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+  ASSERT_TRUE(writeFileAtomic(path, text));
+}
+}  // namespace
+
+// The map loads beside the user-interface thread; a request made while
+// another load runs wins, and the abandoned one leaves no trace.
+TEST(MapLoading, TheLastRequestWinsAndTheFirstIsAbandonedCleanly) {
+  Control c;
+  c.open(kPlan, 1, true);
+  const std::string plan = ConfigData.CurrentMap;
+  writeLargeDrawing(c.data.file("large.dxf"), 200000);
+  ASSERT_TRUE(copyFile(kPlan, c.data.file("second.dxf")));
+
+  c.map->OpenMap("large.dxf", 1, -1, false);
+  EXPECT_TRUE(c.map->MapLoading());
+  EXPECT_EQ(c.map->MapType, 0) << "no map while the next one loads";
+  c.map->OpenMap("second.dxf", 1, -1, false);
+  c.map->WaitForMapLoad();
+  EXPECT_FALSE(c.map->MapLoading());
+  EXPECT_EQ(ConfigData.CurrentMap, c.data.file("second.dxf"));
+  EXPECT_EQ(c.map->MapFile, c.data.file("second.dxf"));
+  EXPECT_EQ(c.map->PrevMapFile, plan) << "the abandoned map never showed, so it is nobody's predecessor";
+  EXPECT_TRUE(c.map->DxfLoaded);
+}
+
+// The reader's messages stay readable on the progress form for their
+// pause, while the map is already on show and nothing waits for them.
+TEST(MapLoading, ReaderMessagesDoNotHoldTheMapBack) {
+  Control c;
+  // No HEADER, TABLES or BLOCKS: three messages, each with its pause.
+  ASSERT_TRUE(writeFileAtomic(c.data.file("bare.dxf"),
+                              "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\nA\r\n10\r\n0\r\n20\r\n0\r\n11\r\n"
+                              "5\r\n21\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+  c.map->OpenMap("bare.dxf", 1, -1, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.map->MapLoading(); }, 1000)) << "4.5 s of pauses block nothing";
+  EXPECT_TRUE(c.map->DxfLoaded);
+  auto* form = c.map->findChild<TfrmProBar*>("frmProBar");
+  ASSERT_NE(form, nullptr) << "the form stays while its message is read";
+  EXPECT_TRUE(form->lblText->text().startsWith("Error reading")) << form->lblText->text().toStdString();
+  // And it goes once they have been read.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return c.map->findChild<TfrmProBar*>("frmProBar") == nullptr; }, 8000));
 }
