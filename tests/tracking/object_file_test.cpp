@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
 
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "support/text_readers.h"
 
 namespace orvanta {
 namespace {
@@ -212,6 +214,19 @@ TEST(ObjectFile, RandomContentNeverBreaksTheReader) {
   for (auto& b : bytes) b = static_cast<char>(rng());
   ASSERT_TRUE(writeFileAtomic(dir.file("junk.UOB"), bytes));
   ReadObjectEntries(dir.file("junk.UOB"), "m");
+}
+
+// Every input the text-readers fuzzer ever found failing, read again as
+// every kind of text file.
+TEST(TextReaders, ReplayEveryInputThatOnceFailed) {
+  const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "text" / "crashes";
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
+    std::string bytes;
+    ASSERT_TRUE(readWholeFile(entry.path().string(), bytes));
+    test::ReadAsEveryTextFile(bytes);
+    SUCCEED() << entry.path();
+  }
 }
 
 }  // namespace

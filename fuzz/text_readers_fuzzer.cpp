@@ -1,0 +1,13 @@
+// Feeds arbitrary bytes to every tolerant reader of the control's text
+// files: session logs, object files, georeference files, channel tables,
+// the settings file and the user object types.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "support/text_readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orvanta::test::ReadAsEveryTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

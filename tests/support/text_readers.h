@@ -1,0 +1,55 @@
+// Every tolerant reader of the control's text files, run over the same
+// bytes: what a fuzzer feeds and what the replay of its finds runs again.
+// Each reader must take any bytes without crashing, hanging or reading out
+// of bounds; what they make of them is checked elsewhere.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/object_types.h"
+#include "georeference/geo_file.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "tracking/channel_table.h"
+#include "tracking/object_file.h"
+#include "tracking/session_reader.h"
+
+namespace orvanta::test {
+
+inline void ReadAsEveryTextFile(std::string_view bytes) {
+  const std::vector<std::string> lines = splitLines(bytes);
+
+  // Session log, as the replay reads it.
+  ReadSessionEntries(lines, [](const SessionEntry& e) {
+    RecordBuffer out{};
+    if (e.kind == SessionEntry::Kind::Data) encodeRecord(e.data, out);
+    return true;
+  });
+  // Per-map object file.
+  for (const ObjectFileEntry& e : ParseObjectLines(lines, "map.dxf", [](const std::string& name) {
+         return name.size() % 7 == 0;
+       }))
+    ObjectLines(e.name, e.record);
+  // Georeference: its first four lines.
+  GeoTexts geo;
+  for (std::size_t i = 0; i < geo.size() && i < lines.size(); ++i) geo[i] = lines[i];
+  CheckGeoTexts(geo);
+  // Channel tables, as the set-up and the dialog read them.
+  for (ChannelKind kind : {ChannelKind::Tcp, ChannelKind::Udp}) {
+    ChannelConfigsFrom(lines, kind);
+    ChannelLinesFromRows(ChannelRowsFrom(lines, kind), kind);
+  }
+  // Settings file.
+  IniFile ini;
+  ini.loadFromText(std::string(bytes));
+  ini.readString("ORVANTA", "DEFMAP", "");
+  ini.readInteger("ORVANTA", "WIDTH", 800);
+  ini.readBool("orvanta", "silent", false);
+  ini.writeInteger("ORVANTA", "BKCOLOR", 0);
+  // User object types.
+  ParseUserTypes(lines);
+}
+
+}  // namespace orvanta::test
