@@ -4,7 +4,7 @@
 # its streets past a landmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh demo
 
 export ORVANTA_DATA_DIR="${ORVANTA_DATA_DIR:-$PWD/build/demo-data}"
 mkdir -p "$ORVANTA_DATA_DIR"
@@ -28,10 +28,21 @@ cleanup() { [ -n "$feed" ] && kill "$feed" 2>/dev/null || true; }
 trap cleanup EXIT
 trap 'kill -TERM $demo 2>/dev/null || true' INT TERM
 
-sleep 3  # the control binds its channels first
+# The feed starts once the control listens on its UDP port (4444, 0x115C).
+for _ in $(seq 1 300); do
+  grep -q ':115C ' /proc/net/udp /proc/net/udp6 2>/dev/null && break
+  kill -0 "$demo" 2>/dev/null || exit 1
+  sleep 0.1
+done
 build/tools/orvanta-feed/orvanta-feed --udp 127.0.0.1:4444 --from 5555 \
   --objects 36 --types 101,102,103,104,105,106,107,110,111,112 \
   --landmarks 1 --distance 80 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
   > "$ORVANTA_DATA_DIR/feed.log" 2>&1 &
 feed=$!
+cat <<INFO
+mapdemo is running on the sample town; vehicles start moving in a moment.
+  data folder:  $ORVANTA_DATA_DIR
+  feed's log:   $ORVANTA_DATA_DIR/feed.log
+Stop it by closing the window or pressing Ctrl+C here.
+INFO
 wait "$demo"

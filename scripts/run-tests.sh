@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the whole test suite: every test on the
-# offscreen platform, then the pure core again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a bounded run of each fuzzer.
+# Sets everything up, builds with warnings as errors, and runs the whole test
+# suite: every test on the offscreen platform; then everything again under
+# AddressSanitizer and UndefinedBehaviorSanitizer; the threaded code under
+# ThreadSanitizer; and a bounded run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+ORVANTA_WERROR=ON bash scripts/setup.sh
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure
+ctest --test-dir build --output-on-failure -j2
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DORVANTA_CORE_ONLY=ON -DORVANTA_SANITIZE=ON -DORVANTA_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DORVANTA_BENCH=OFF \
+  -DORVANTA_WERROR=ON
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure
+  ctest --test-dir build-asan --output-on-failure -j2
 
-if [ -x scripts/run-fuzzers.sh ]; then
-  bash scripts/run-fuzzers.sh
-fi
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TSAN=ON -DORVANTA_BENCH=OFF \
+  -DORVANTA_WERROR=ON
+cmake --build build-tsan
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure
+
+FUZZ_SECONDS="${FUZZ_SECONDS:-45}" bash scripts/run-fuzzers.sh

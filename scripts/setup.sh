@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Installs everything Orvanta needs on Debian 12 and builds it in build/.
+# Installs what Orvanta needs on Debian 12 and builds it in build/.
+#   setup.sh        everything: the control, the demo, the tools, the tests
+#                   and the benchmarks (ORVANTA_WERROR=ON makes warnings errors)
+#   setup.sh demo   only what the demo runs: the control, mapdemo, the feed
+#                   and the sample town, with the packages they need
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode="${1:-all}"
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth
 )
+if [ "$mode" != demo ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -22,5 +28,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+if [ "$mode" = demo ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=OFF -DORVANTA_BENCH=OFF
+  cmake --build build --target mapdemo orvanta-feed orvanta-sample-town
+else
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=ON -DORVANTA_BENCH=ON \
+    -DORVANTA_WERROR="${ORVANTA_WERROR:-OFF}"
+  cmake --build build
+fi
