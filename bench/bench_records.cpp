@@ -1,5 +1,6 @@
-// Records on the hot path: cutting, decoding, finding the object by name and
-// placing it, for 10,000 objects on one map; and what logging a record costs.
+// Records on the hot path through the real tracking engine: cutting, then
+// decoding, replying, finding the object by name, placing it and checking
+// the landmarks, for 10,000 objects on one map; and what logging costs.
 // Prints records per second and the memory an object takes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -12,10 +13,10 @@
 #include <vector>
 
 #include "control/view_transform.h"
-#include "platform/component_registry.h"
 #include "platform/number_format.h"
 #include "tracking/record_cutter.h"
 #include "tracking/session_log.h"
+#include "tracking/tracking_session.h"
 #include "tracking/wire_records.h"
 
 namespace orvanta {
@@ -23,39 +24,39 @@ namespace {
 
 constexpr int kObjects = 10000;
 
-// Stand-in for the scene object: the same data and the same steps as a
-// position update (copy the texts, convert, transform, place), without the
-// map control around it.
-struct BenchObject {
-  std::string name;
-  DataRecord Data;
-  std::int32_t Left = 0, Top = 0, Width = 34, Height = 30;
-  bool Visible = false;
+// The tracking engine with a host that is no more than a view: what a record
+// costs from the moment its channel hands it over.
+class BenchHost final : public TrackingHost {
+ public:
+  ViewTransform view{800, 600, 34};
+  std::string map = "/maps/city.dxf";
+  std::string dir = "/nonexistent/";
+  std::int64_t messages = 0;
 
-  const std::string& componentName() const { return name; }
-  void setComponentName(std::string n) { name = std::move(n); }
+  const std::string& CurrentMapName() const override { return map; }
+  std::int32_t CurrentMapKind() const override { return 1; }
+  bool WorldToScreen(double wx, double wy, std::int32_t& sx, std::int32_t& sy) override {
+    return view.VectorToScreen(wx, wy, sx, sy);
+  }
+  bool ReplayRunning() const override { return false; }
+  const std::string& DataFolder() const override { return dir; }
+  void PostMessage(const std::string&, bool) override { ++messages; }
+  void SceneChanged() override {}
+  void MapRequested(const std::string&, std::int32_t) override {}
+  ObjectPicture PictureFor(std::int32_t, std::int32_t) override { return {0, 34, 30}; }
+  bool ViewBusy() const override { return false; }
+};
 
-  bool UpdatePosition(const PositionRecord& p, const ViewTransform& view) {
-    double wx = 0, wy = 0, wz = 0;
-    if (!parseDouble(p.x.view(), wx) || !parseDouble(p.y.view(), wy) || !parseDouble(p.z.view(), wz)) return false;
-    const std::int32_t hw = roundToInt(Width / 2.0), hh = roundToInt(Height / 2.0);
-    Data.status = p.status;
-    Data.x = p.x;
-    Data.y = p.y;
-    Data.z = p.z;
-    Data.velocity = p.velocity;
-    std::int32_t sx = 0, sy = 0;
-    view.VectorToScreen(wx, wy, sx, sy);
-    bool show = true;
-    if (sx < hw || sy < hh) {
-      show = false;
-    } else {
-      Left = sx - hw;
-      Top = sy - hh;
-    }
-    Visible = show;
+// Counts the replies and drops them.
+class CountingSink final : public ReplySink {
+ public:
+  std::int64_t replies = 0, alerts = 0;
+  bool Reply(std::span<const std::uint8_t>) override {
+    ++replies;
     return true;
   }
+  void SendToAllServers(std::span<const std::uint8_t>) override { ++alerts; }
+  void Flush() override {}
 };
 
 std::string objectName(std::int32_t type, std::int32_t id) { return "OBJZEL_" + intToStr(type) + "_e" + intToStr(id); }
@@ -77,17 +78,16 @@ DataRecord objectData(int i, std::mt19937& rng) {
 
 // 10,000 objects on a vector map 10 km square, on an 800 x 600 control.
 struct Scene {
-  ViewTransform view{800, 600, 34};
-  ComponentRegistry<BenchObject> objects;
+  BenchHost host;
+  TrackingSession engine{host};
+  CountingSink sink;
 
   Scene() {
-    view.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
+    host.view.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
     std::mt19937 rng(1);
     for (int i = 0; i < kObjects; ++i) {
-      auto object = std::make_unique<BenchObject>();
-      object->Data = objectData(i, rng);
-      object->name = objectName(object->Data.type, object->Data.id);
-      objects.add(std::move(object));
+      const DataRecord r = objectData(i, rng);
+      engine.CreateSceneObject(false, r).UpdateData(r, true, host);
     }
   }
 };
@@ -112,24 +112,76 @@ std::vector<std::vector<std::uint8_t>> positionDatagrams(int count) {
   return out;
 }
 
-// Datagram to placed object: cut, decode, look up by name, convert, place.
-void BM_PositionRecordApplied(benchmark::State& state) {
-  Scene scene;
+constexpr ChannelRef kChannel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+
+// Datagrams to placed objects, 32 to a batch as a channel hands them over:
+// cut, then the engine's whole path (decode, reply, look up by name,
+// convert, place, landmark check).
+void runPositionBatches(benchmark::State& state, Scene& scene) {
   const auto datagrams = positionDatagrams(4096);
-  RecordBuffer buffer{};
+  std::vector<RecordBuffer> slots(32);
+  std::vector<ReceivedRecord> batch;
   std::size_t i = 0;
-  std::int64_t placed = 0;
   for (auto _ : state) {
-    ReceivedRecord record;
-    if (!cutDatagram(datagrams[i++ & 4095], buffer, record)) continue;
-    const PositionRecord p = decodePositionRecord(record.payload);
-    BenchObject* object = scene.objects.find(objectName(p.type, p.id));
-    if (object && object->UpdatePosition(p, scene.view)) ++placed;
+    batch.clear();
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      const auto& d = datagrams[i++ & 4095];
+      ReceivedRecord record;
+      if (cutDatagram(d, slots[k], record)) batch.push_back(record);
+    }
+    scene.engine.ProcessLiveBatch(kChannel, batch, scene.sink);
   }
-  benchmark::DoNotOptimize(placed);
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(slots.size()));
 }
-BENCHMARK(BM_PositionRecordApplied);
+
+void BM_PositionBatchThroughTheEngine(benchmark::State& state) {
+  Scene scene;
+  runPositionBatches(state, scene);
+  benchmark::DoNotOptimize(scene.sink.replies);
+}
+BENCHMARK(BM_PositionBatchThroughTheEngine);
+
+// The same with the session log on: one write(2) per batch.
+void BM_PositionBatchLogged(benchmark::State& state) {
+  char folder[] = "/tmp/orvanta-bench-XXXXXX";
+  if (!::mkdtemp(folder)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  std::string fileName;
+  {
+    Scene scene;
+    scene.engine.BeginSessionLog(std::string(folder) + "/");
+    fileName = scene.engine.SessionLog.FileName();
+    runPositionBatches(state, scene);
+    scene.engine.EndSessionLog();
+  }
+  std::remove(fileName.c_str());
+  ::rmdir(folder);
+}
+BENCHMARK(BM_PositionBatchLogged);
+
+// With 200 landmarks on the map, each position is also checked against
+// every one of them.
+void BM_PositionBatchWithLandmarks(benchmark::State& state) {
+  Scene scene;
+  for (int i = 0; i < 200; ++i) {
+    DataRecord l;
+    l.id = 5000 + i;
+    l.type = 100;
+    l.distance = 20;
+    l.x = std::to_string(i * 50);
+    l.y = std::to_string(i * 50);
+    l.z = "0";
+    l.description = "landmark";
+    const std::string name = TObjetoEscena::ObjectName(l.type, l.id);
+    scene.engine.CreateSceneObject(false, l).UpdateData(l, true, scene.host);
+    scene.engine.AddPlaced(name);
+  }
+  runPositionBatches(state, scene);
+  state.counters["alerts"] = static_cast<double>(scene.sink.alerts);
+}
+BENCHMARK(BM_PositionBatchWithLandmarks);
 
 // The name lookup alone.
 void BM_ObjectLookupByName(benchmark::State& state) {
@@ -137,7 +189,7 @@ void BM_ObjectLookupByName(benchmark::State& state) {
   std::vector<std::string> names;
   for (int i = 0; i < kObjects; ++i) names.push_back(objectName(101 + i % 12, i));
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(scene.objects.find(names[i++ % kObjects]));
+  for (auto _ : state) benchmark::DoNotOptimize(scene.engine.FindObject(names[i++ % kObjects]));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ObjectLookupByName);
@@ -210,7 +262,7 @@ void BM_MemoryPerObject(benchmark::State& state) {
     auto scene = std::make_unique<Scene>();
     const std::size_t after = mallinfo2().uordblks;
     state.counters["heap_bytes_per_object"] = double(after - before) / kObjects;
-    state.counters["sizeof_object"] = double(sizeof(BenchObject));
+    state.counters["sizeof_object"] = double(sizeof(TObjetoEscena));
     state.counters["sizeof_DataRecord"] = double(sizeof(DataRecord));
     benchmark::DoNotOptimize(scene);
   }

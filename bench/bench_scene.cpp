@@ -71,18 +71,22 @@ Scene& scene() {
   return s;
 }
 
+// Positions through the control's own engine, 32 to a batch, as a channel
+// hands them over; the replies are counted, not sent.
 void BM_PositionRecordApplied(benchmark::State& state) {
   Scene& s = scene();
+  const ChannelRef channel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+  NoReplies replies;
+  std::vector<ReceivedRecord> batch(32);
   size_t i = 0;
   for (auto _ : state) {
-    const auto& bytes = s.positions[i++ & 4095];
-    PositionRecord p = decodePositionRecord(std::span<const uint8_t>(bytes).subspan(4));
-    TObjetoEscena::NameBuffer name;
-    TObjetoEscena* o = s.map->FindObject(TObjetoEscena::ObjectName(p.type, p.id, false, name));
-    if (o) o->UpdatePosition(p, true, *s.map);
-    benchmark::DoNotOptimize(o);
+    for (ReceivedRecord& r : batch) {
+      const auto& bytes = s.positions[i++ & 4095];
+      r = {MessageCode::PositionRecord, std::span<const uint8_t>(bytes).subspan(4)};
+    }
+    s.map->Engine.ProcessLiveBatch(channel, batch, replies);
   }
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(batch.size()));
 }
 BENCHMARK(BM_PositionRecordApplied);
 
