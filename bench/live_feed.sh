@@ -4,8 +4,12 @@
 # over loopback, 10,000 objects and 100 landmarks moving at 100,000
 # positions a second for 10 seconds, once over UDP and once over TCP. Prints
 # the feed's report (sent, acknowledged, missing) and the entries logged.
+# With MAP_EVERY=S the server also switches the map every S seconds between
+# the sample town and a generated 20 MB drawing, and the control's memory
+# is shown at the end.
 #
 #   bash bench/live_feed.sh [udp|tcp|both] [rate] [seconds] [objects]
+#   MAP_EVERY=2 bash bench/live_feed.sh both
 #
 # Run it on a quiet machine: the control and the feed take a core each.
 set -euo pipefail
@@ -23,6 +27,11 @@ run_one() {
   local data
   data=$(mktemp -d /tmp/orvanta-live-XXXXXX)
   "$build/tools/orvanta-sample-town/orvanta-sample-town" "$data/town.dxf" > /dev/null
+  local maps=()
+  if [ -n "${MAP_EVERY:-}" ]; then
+    "$build/bench/make_drawing" "$data/large.dxf" 20
+    maps=(--map large.dxf:1 --map town.dxf:1 --map-every "$MAP_EVERY")
+  fi
   printf '[ORVANTA]\r\nDEFMAP=town.dxf\r\nTYPEMAP=1\r\n' > "$data/orvanta.cfg"
   if [ "$transport" = udp ]; then
     printf '127.0.0.1#4444@5555\r\n' > "$data/map.udp"
@@ -34,7 +43,7 @@ run_one() {
   ORVANTA_DATA_DIR="$data" QT_QPA_PLATFORM=offscreen "$build/src/demo/mapdemo" > "$data/mapdemo.log" 2>&1 &
   local demo=$!
   local args=(--objects "$objects" --landmarks 100 --distance 10 --rate "$rate" --seconds "$seconds"
-              --extent 0,0,1200,840)
+              --extent 0,0,1200,840 "${maps[@]}")
   echo "== $transport: $objects objects, 100 landmarks, $rate positions/s for $seconds s"
   if [ "$transport" = udp ]; then
     sleep 2  # the control binds its channels first
@@ -57,6 +66,8 @@ run_one() {
   local ticks
   ticks=$(awk '{print $14 + $15}' "/proc/$demo/stat" 2>/dev/null || echo 0)
   echo "control: $(awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", t / hz}') s of processor time"
+  awk '/^VmHWM|^VmRSS/ {print "control " $1 " " $2 / 1024 " MB"}' "/proc/$demo/status" 2>/dev/null || true
+  [ -n "${MAP_EVERY:-}" ] && echo "maps shown: $(grep -c '^MAP #' "$(ls "$data"/*.REC | head -1)") requests logged"
   kill -TERM "$demo" 2>/dev/null || true
   wait "$demo" 2>/dev/null || true
   local log

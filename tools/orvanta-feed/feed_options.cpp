@@ -48,6 +48,8 @@ Requests
   --message TEXT        send a MessageRecord after the objects (repeatable)
   --map NAME[:TYPE]     send a MapRecord, TYPE 1 vector (default) or 2 raster,
                         after the objects (repeatable)
+  --map-every S         while moving, send the next of the --map requests in
+                        turn every S seconds
 
 Output
   --silent-control      the control runs with SILENT on: no acks expected
@@ -169,6 +171,8 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
         m.type = v.back() - '0';
       }
       o.maps.push_back(m);
+    } else if (opt == "--map-every") {
+      ok = toNumber(v, o.mapEvery) && o.mapEvery > 0;
     } else if (opt == "--drain") {
       ok = toNumber(v, o.drainSeconds) && o.drainSeconds >= 0;
     } else {

@@ -37,6 +37,7 @@ struct Options {
   std::string dxfLayer;  // follow only this layer's lines
   std::vector<std::string> messages;
   std::vector<MapChange> maps;
+  double mapEvery = 0;  // > 0: the maps again in turn, every this many seconds while moving
   double drainSeconds = 2;  // waiting for late acknowledgements
   double connectSeconds = 60;
   bool expectAcks = true;  // false when the control runs with SILENT on

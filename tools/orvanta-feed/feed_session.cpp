@@ -399,21 +399,28 @@ int FeedSession::run() {
     sendRecord(buffer.data(), encodeRecord(r, buffer));
     ++counts_.messagesSent;
   }
-  for (const MapChange& m : o_.maps) {
+  auto sendMap = [&](const MapChange& m) {
     MapRecord r;
     r.mapType = m.type;
     r.mapName = m.name;
     waitTurn();
     sendRecord(buffer.data(), encodeRecord(r, buffer));
     ++counts_.mapsSent;
-  }
+  };
+  for (const MapChange& m : o_.maps) sendMap(m);
 
   // Movement.
   const auto moveStart = Clock::now();
   auto lastReport = moveStart;
   std::uniform_int_distribution<int> speed(0, 120);
+  double nextMap = o_.mapEvery;
+  std::size_t mapTurn = 0;
   for (std::uint64_t k = 0; o_.objects > 0 && !connectionLost_; ++k) {
     if (secondsSince(moveStart) >= o_.seconds) break;
+    if (o_.mapEvery > 0 && !o_.maps.empty() && secondsSince(moveStart) >= nextMap) {
+      sendMap(o_.maps[mapTurn++ % o_.maps.size()]);
+      nextMap += o_.mapEvery;
+    }
     const int i = static_cast<int>(k % static_cast<std::uint64_t>(o_.objects));
     const DataRecord& d = objects[static_cast<std::size_t>(i)];
     const Point at = routes.next(i);
