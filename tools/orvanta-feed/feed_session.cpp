@@ -63,6 +63,11 @@ int replyPayloadSize(std::int32_t code) {
   }
 }
 
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", v);
@@ -152,9 +157,17 @@ void FeedSession::handleReply(std::int32_t code, const std::uint8_t* payload, st
       break;
     case MessageCode::ObjectAck: {
       ++counts_.objectAcks;
-      if (o_.verbose) {
-        const ObjectAck a = decodeObjectAck(p);
-        std::printf("ObjectAck: id %d type %d status %d\n", a.id, a.type, a.status);
+      const ObjectAck a = decodeObjectAck(p);
+      if (o_.verbose) std::printf("ObjectAck: id %d type %d status %d\n", a.id, a.type, a.status);
+      if (a.status >= kTimedStatusBase) {
+        const std::size_t slot = static_cast<std::size_t>(a.status - kTimedStatusBase) % kTimedRing;
+        if (sentAtNs_[slot] != 0) {
+          const double ms = static_cast<double>(nowNs() - sentAtNs_[slot]) / 1e6;
+          sentAtNs_[slot] = 0;
+          ++counts_.timedAcks;
+          counts_.slowestAckMs = std::max(counts_.slowestAckMs, ms);
+          ++counts_.ackMsHistogram[std::min<std::size_t>(static_cast<std::size_t>(ms), 2000)];
+        }
       }
       break;
     }
@@ -427,7 +440,8 @@ int FeedSession::run() {
     PositionRecord p;
     p.id = d.id;
     p.type = d.type;
-    p.status = 1;
+    const std::size_t slot = static_cast<std::size_t>(k % kTimedRing);
+    p.status = kTimedStatusBase + static_cast<std::int32_t>(slot);
     p.x = text(at.x);
     p.y = text(at.y);
     p.z = "0";
@@ -435,6 +449,7 @@ int FeedSession::run() {
     std::snprintf(velocity, sizeof velocity, "%d km/h", speed(rng));
     p.velocity = velocity;
     waitTurn();
+    sentAtNs_[slot] = nowNs();
     sendRecord(buffer.data(), encodeRecord(p, buffer));
     ++counts_.positionsSent;
     if (secondsSince(lastReport) >= 1.0) {
@@ -482,6 +497,19 @@ void FeedSession::printSummary() const {
   std::printf("missing: %llu of %llu ObjectAcks, %llu of %llu MessageAcks\n",
               u(expected > c.objectAcks ? expected - c.objectAcks : 0), u(expected),
               u(c.messagesSent > c.messageAcks ? c.messagesSent - c.messageAcks : 0), u(c.messagesSent));
+  if (c.timedAcks > 0)
+    std::printf("reply delay: median %.0f ms, 99.9%% within %.0f ms, slowest %.1f ms (%llu positions timed)\n",
+                c.ackPercentileMs(0.5), c.ackPercentileMs(0.999), c.slowestAckMs, u(c.timedAcks));
+}
+
+double Counts::ackPercentileMs(double share) const {
+  const auto wanted = static_cast<std::uint64_t>(share * static_cast<double>(timedAcks));
+  std::uint64_t seen = 0;
+  for (std::size_t ms = 0; ms < ackMsHistogram.size(); ++ms) {
+    seen += ackMsHistogram[ms];
+    if (seen > wanted) return static_cast<double>(ms + 1);
+  }
+  return static_cast<double>(ackMsHistogram.size());
 }
 
 }  // namespace orvanta::feed

@@ -15,6 +15,12 @@ struct Counts {
   std::uint64_t identifyReplies = 0, objectAcks = 0, messageAcks = 0, landmarkAlerts = 0, closeNotices = 0;
   std::uint64_t unknown = 0;
   double moveSeconds = 0;
+  // How long the acks of positions took, from send to receipt: how many
+  // were timed, the slowest, and a histogram by millisecond.
+  std::uint64_t timedAcks = 0;
+  double slowestAckMs = 0;
+  std::vector<std::uint64_t> ackMsHistogram = std::vector<std::uint64_t>(2001);
+  double ackPercentileMs(double share) const;
 };
 
 class FeedSession {
@@ -63,6 +69,11 @@ class FeedSession {
   int udpQueued_ = 0;
   bool flushUdp();
   int alertsPrinted_ = 0;
+  // A position's status carries its place in this ring of send times; the
+  // control echoes the status in its ObjectAck.
+  static constexpr std::int32_t kTimedStatusBase = 1000000;
+  static constexpr std::size_t kTimedRing = 1 << 20;
+  std::vector<std::int64_t> sentAtNs_ = std::vector<std::int64_t>(kTimedRing);
 };
 
 }  // namespace orvanta::feed
