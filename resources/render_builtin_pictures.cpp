@@ -253,6 +253,37 @@ std::vector<Picture> allPictures() {
     thumb.setPixelColor(0, 19, kKey);
     out.push_back({"ZEL_RULER", thumb});
   }
+
+  // The plain slider's own pictures: a groove for each direction and a
+  // thumb of two frames side by side (normal, pressed).
+  {
+    auto thumbFrames = [](int frameW, int frameH) {
+      QImage img = canvas(2 * frameW, frameH, true);
+      QPainter p(&img);
+      for (int frame = 0; frame < 2; ++frame) {
+        const QRect box(frame * frameW, 0, frameW - 1, frameH - 2);
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(frame == 0 ? QColor(215, 215, 215) : QColor(165, 165, 165));
+        p.drawRect(box);
+        p.setPen(Qt::white);
+        p.drawLine(box.left() + 1, box.top() + 1, box.right() - 1, box.top() + 1);
+        p.drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 1);
+      }
+      return img;
+    };
+    auto groove = [](int w, int h) {
+      QImage img = canvas(w, h, true);
+      QPainter p(&img);
+      p.setPen(QColor(110, 110, 110));
+      p.setBrush(QColor(235, 235, 235));
+      p.drawRect(QRect(0, 0, w - 1, h - 2));
+      return img;
+    };
+    out.push_back({"W95_HTB", thumbFrames(11, 22)});
+    out.push_back({"W95_HRL", groove(32, 6)});
+    out.push_back({"W95_VTB", thumbFrames(22, 12)});
+    out.push_back({"W95_VRL", groove(6, 32)});
+  }
   return out;
 }
 
