@@ -24,6 +24,7 @@ QPoint centre(const slider::Rect& r) { return QPoint((r.left + r.right) / 2, (r.
 
 TEST(Slider, DefaultsRangeAndValue) {
   TZELSlider s;
+  s.show();
   EXPECT_EQ(s.size(), QSize(150, 40));
   EXPECT_EQ(s.Increment(), 10);
   EXPECT_EQ(s.RulerBitmap().width(), 138);
