@@ -21,12 +21,10 @@ bool digits(std::string_view s, size_t from, size_t count, int32_t& out) {
   return true;
 }
 
-bool intLine(const std::string& line, int32_t& out) { return parseInt32(line, out); }
-
 // The record's fields from consecutive lines, in the record's order; false
 // when an integer line does not hold a number.
 template <class Record>
-bool readFields(const std::string* lines, Record& r) {
+bool readFields(const std::string_view* lines, Record& r) {
   bool ok = true;
   forEachField<Record>([&](const auto& f) { ok = ok && setFieldText(r, f, lines[f.index]); });
   return ok;
@@ -42,43 +40,51 @@ int32_t StampToMilliseconds(std::string_view s) {
 
 bool IsStampLine(std::string_view line) { return line.find(':') == 2; }
 
+size_t EntryLineCount(std::string_view header) {
+  if (startsWith(header, "DATA #")) return 2 + fieldCount<DataRecord>();
+  if (startsWith(header, "POSITION #")) return 2 + fieldCount<PositionRecord>();
+  if (startsWith(header, "MSG #") || startsWith(header, "MAP #")) return 3;
+  return 0;
+}
+
+bool ParseEntry(std::span<const std::string_view> lines, SessionEntry& e) {
+  if (lines.empty() || lines.size() < EntryLineCount(lines[0])) return false;
+  const std::string_view header = lines[0];
+  e = SessionEntry{};
+  if (startsWith(header, "DATA #")) {
+    if (!readFields(lines.data() + 2, e.data)) return false;
+    e.kind = SessionEntry::Kind::Data;
+  } else if (startsWith(header, "POSITION #")) {
+    if (!readFields(lines.data() + 2, e.position)) return false;
+    e.kind = SessionEntry::Kind::Position;
+  } else if (startsWith(header, "MSG #")) {
+    e.message.sender = "LOCAL1";
+    e.message.text = lines[2];
+    e.kind = SessionEntry::Kind::Message;
+  } else if (startsWith(header, "MAP #")) {
+    if (!parseInt32(lines[1], e.map.mapType)) return false;
+    e.map.mapName = lines[2];
+    e.kind = SessionEntry::Kind::Map;
+  } else {
+    return false;
+  }
+  const size_t hash = header.find('#');
+  e.host = hash == std::string_view::npos ? std::string() : std::string(header.substr(hash + 1));
+  if (e.kind != SessionEntry::Kind::Map) e.stampMs = StampToMilliseconds(lines[1]);
+  return true;
+}
+
 void ReadSessionEntries(const std::vector<std::string>& lines,
                         const std::function<bool(const SessionEntry&)>& onEntry) {
-  const size_t n = lines.size();
-  auto hostOf = [](const std::string& line) {
-    size_t hash = line.find('#');
-    return hash == std::string::npos ? std::string() : line.substr(hash + 1);
-  };
-  for (size_t i = 0; i < n; ++i) {
-    const std::string& line = lines[i];
-    SessionEntry e;
-    size_t used = 0;
-    if (startsWith(line, "DATA #")) {
-      if (i + 2 + fieldCount<DataRecord>() > n || !readFields(&lines[i + 2], e.data)) continue;
-      e.kind = SessionEntry::Kind::Data;
-      used = 2 + fieldCount<DataRecord>();
-    } else if (startsWith(line, "POSITION #")) {
-      if (i + 2 + fieldCount<PositionRecord>() > n || !readFields(&lines[i + 2], e.position)) continue;
-      e.kind = SessionEntry::Kind::Position;
-      used = 2 + fieldCount<PositionRecord>();
-    } else if (startsWith(line, "MSG #")) {
-      if (i + 3 > n) continue;
-      e.message.sender = "LOCAL1";
-      e.message.text = lines[i + 2];
-      e.kind = SessionEntry::Kind::Message;
-      used = 3;
-    } else if (startsWith(line, "MAP #")) {
-      if (i + 3 > n || !intLine(lines[i + 1], e.map.mapType)) continue;
-      e.map.mapName = lines[i + 2];
-      e.kind = SessionEntry::Kind::Map;
-      used = 3;
-    } else {
-      continue;
-    }
-    e.host = hostOf(line);
-    if (e.kind != SessionEntry::Kind::Map) e.stampMs = StampToMilliseconds(lines[i + 1]);
+  std::vector<std::string_view> views;
+  SessionEntry e;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t n = EntryLineCount(lines[i]);
+    if (n == 0 || i + n > lines.size()) continue;
+    views.assign(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(i + n));
+    if (!ParseEntry(views, e)) continue;  // reading goes on with the next line
     if (!onEntry(e)) return;
-    i += used - 1;
+    i += n - 1;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ struct SessionEntry {
   MessageRecord message;
   MapRecord map;
 };
+
+// How many lines the entry that `header` begins takes, header included
+// (0 for a line that begins no entry).
+size_t EntryLineCount(std::string_view header);
+// The entry in `lines` (its header first); false when it is malformed: too
+// few lines, or an integer line without a number.
+bool ParseEntry(std::span<const std::string_view> lines, SessionEntry& entry);
 
 // Walks the entries of the log's lines in order. A malformed entry is
 // skipped; reading goes on with the next line. `onEntry` returns false to

@@ -232,6 +232,15 @@ void TrackingSession::HideObjects(const std::string& mapName) {
   host_.SceneChanged();
 }
 
+void TrackingSession::HideReplayObjects() {
+  for (const auto& object : Objects) {
+    if (object->componentName().find(TObjetoEscena::kReplayPrefix) == std::string::npos) continue;
+    object->Visible = false;
+    object->ReplayShown = false;
+  }
+  host_.SceneChanged();
+}
+
 void TrackingSession::ShowObjects(const std::string& mapName) {
   for (const auto& object : Objects) {
     TObjetoEscena& o = *object;

@@ -93,6 +93,10 @@ class TrackingSession final : public RecordBatchHandler {
   TObjetoEscena* FindObject(std::string_view name) const { return Objects.find(name); }
   void HideObjects(const std::string& mapName);
   void ShowObjects(const std::string& mapName);
+  // Hides the replay's objects and clears their shown flags.
+  void HideReplayObjects();
+  // The control the objects are placed on.
+  TrackingHost& Host() const { return host_; }
   // Deletion asked for by the operator: the object is renamed, emptied and
   // kept, and no longer checked.
   void DeleteObject(TObjetoEscena& object);

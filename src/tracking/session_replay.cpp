@@ -1,0 +1,287 @@
+#include "tracking/session_replay.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace orvanta {
+
+namespace {
+
+bool contains(std::string_view line, std::string_view text) { return line.find(text) != std::string_view::npos; }
+
+// Whether StoreData or StorePosition would take the entry: its X, Y and Z
+// convert.
+bool Applies(const SessionEntry& e) {
+  double x = 0, y = 0;
+  if (e.kind == SessionEntry::Kind::Data) return ConvertPosition(e.data.x, e.data.y, e.data.z, x, y);
+  if (e.kind == SessionEntry::Kind::Position) return ConvertPosition(e.position.x, e.position.y, e.position.z, x, y);
+  return false;
+}
+
+int32_t TypeOf(const SessionEntry& e) { return e.kind == SessionEntry::Kind::Data ? e.data.type : e.position.type; }
+int32_t IdOf(const SessionEntry& e) { return e.kind == SessionEntry::Kind::Data ? e.data.id : e.position.id; }
+
+}  // namespace
+
+SessionFileCheck CheckSessionFile(const std::string& path) {
+  SessionFileCheck check;
+  if (!fileExists(path)) {
+    check.result = SessionFileCheck::Result::Missing;
+    return check;
+  }
+  SessionCursor cursor;
+  std::string_view line;
+  if (!cursor.Open(path) || !cursor.NextLine(line) || !contains(line, "ORVANTA BEGIN SESSION:")) return check;
+  check.beginLine = line;
+  // The last of each wins.
+  bool timed = false, ended = false;
+  while (cursor.NextLine(line)) {
+    if (contains(line, "TIME: ")) {
+      check.duration = line.size() > 6 ? std::string(line.substr(6)) : std::string();
+      timed = true;
+    }
+    if (contains(line, "ORVANTA END SESSION:")) {
+      check.endLine = line;
+      ended = true;
+    }
+  }
+  if (timed && ended) check.result = SessionFileCheck::Result::Ok;
+  return check;
+}
+
+SessionReplay::SessionReplay(TrackingSession& engine, ReplayHost& host) : engine_(engine), host_(host) {}
+
+bool SessionReplay::Start(const std::string& path) {
+  Stop();
+  if (!cursor_.Open(path)) return false;
+  fileName_ = path;
+  ScanRange();
+  ReplayDueTime = ReplayPosition = minValue_;
+  ReplayPending = 0;
+  Prepare();
+  cursor_.Seek(0);
+  return true;
+}
+
+void SessionReplay::Stop() {
+  cursor_.Close();
+  fileName_.clear();
+  ReplayDueTime = ReplayPosition = 0;
+  ReplayPending = 0;
+  checkpoints_.clear();
+  names_.clear();
+  nameIndex_.clear();
+  building_ = Checkpoint{};
+  // Hidden replay landmarks must not go on raising alerts for live objects.
+  std::vector<std::string> replayLandmarks;
+  for (const std::string& name : engine_.PlacedObjects())
+    if (name.rfind(TObjetoEscena::kReplayPrefix, 0) == 0) replayLandmarks.push_back(name);
+  for (const std::string& name : replayLandmarks) engine_.RemovePlaced(name);
+}
+
+// The clock's range and step come from every line that looks like a stamp;
+// the first data entry stamped after 3 s starts the range 3 s before it.
+void SessionReplay::ScanRange() {
+  int32_t previous = 0, last = 25, first = 0, gap = 1000;
+  cursor_.Seek(0);
+  std::string_view line;
+  while (cursor_.NextLine(line)) {
+    if (first <= 0 && contains(line, "DATA #")) {
+      if (!cursor_.NextLine(line)) break;  // the next line takes its place
+      if (IsStampLine(line)) first = StampToMilliseconds(line) - 3000;
+    }
+    if (IsStampLine(line)) {
+      const int32_t t = StampToMilliseconds(line);
+      last = t;
+      if (t - previous < gap) gap = t - previous;
+      previous = t;
+    }
+  }
+  maxValue_ = last + 1000;
+  minValue_ = first >= 0 ? first : 0;
+  intervalMs_ = std::clamp<int32_t>(gap, 15, 1000);
+}
+
+// Every recorded object exists, hidden, with its last recorded data before
+// the replay starts, and the map of the last map entry is asked for. The
+// same reading keeps the checkpoints for moving the clock back.
+void SessionReplay::Prepare() {
+  engine_.HideObjects(TObjetoEscena::kAllMaps);
+  cursor_.Seek(0);
+  nextCheckpoint_ = checkpointSpacing_;
+  SessionEntry e;
+  std::uint64_t at = 0;
+  while (cursor_.NextEntry(e, at)) {
+    if (e.kind == SessionEntry::Kind::Map) {
+      host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType);
+    } else if (e.kind == SessionEntry::Kind::Data) {
+      const std::string name = TObjetoEscena::ObjectName(e.data.type, e.data.id, true);
+      TObjetoEscena* object = engine_.FindObject(name);
+      try {
+        if (!object) {
+          object = &engine_.CreateSceneObject(false, e.data);
+          engine_.Objects.rename(*object, name);
+        }
+        object->StoreData(e.data, engine_.Host());
+        object->ReplayShown = false;
+      } catch (const DuplicateNameError&) {
+        // the entry is abandoned; reading goes on
+      }
+    }
+    NoteForCheckpoints(e, at, cursor_.Offset());
+  }
+}
+
+void SessionReplay::NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, std::uint64_t next) {
+  if (e.kind == SessionEntry::Kind::Map) building_.mapAt = static_cast<std::int64_t>(at);
+  if (e.kind == SessionEntry::Kind::Data || e.kind == SessionEntry::Kind::Position) {
+    building_.latestStamp = std::max(building_.latestStamp, e.stampMs);
+    building_.lastStamp = e.stampMs;
+    const std::string name = TObjetoEscena::ObjectName(TypeOf(e), IdOf(e), true);
+    auto [it, added] = nameIndex_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
+    if (added) {
+      names_.push_back(name);
+      building_.marks.push_back({it->second});
+    }
+    Mark& mark = building_.marks[it->second];
+    if (e.kind == SessionEntry::Kind::Data) {
+      mark.hasData = true;
+      if (Applies(e)) {
+        mark.dataAt = at;
+        mark.positionAt = kNone;
+      }
+    } else if (Applies(e)) {
+      mark.positionAt = at;
+    }
+  }
+  if (next >= nextCheckpoint_) {
+    building_.offset = next;
+    checkpoints_.push_back(building_);
+    nextCheckpoint_ = next + checkpointSpacing_;
+  }
+}
+
+std::size_t SessionReplay::CheckpointBytes() const {
+  std::size_t bytes = 0;
+  for (const Checkpoint& c : checkpoints_) bytes += sizeof c + c.marks.capacity() * sizeof(Mark);
+  for (const std::string& n : names_) bytes += sizeof n + n.capacity();
+  return bytes;
+}
+
+TObjetoEscena* SessionReplay::ReplayObject(int32_t type, int32_t id) const {
+  TObjetoEscena::NameBuffer name;
+  return engine_.FindObject(TObjetoEscena::ObjectName(type, id, true, name));
+}
+
+void SessionReplay::Send(const SessionEntry& e) {
+  RecordBuffer buffer{};
+  std::size_t n = 0;
+  switch (e.kind) {
+    case SessionEntry::Kind::Data: n = encodeRecord(e.data, buffer); break;
+    case SessionEntry::Kind::Position: n = encodeRecord(e.position, buffer); break;
+    case SessionEntry::Kind::Message: n = encodeRecord(e.message, buffer); break;
+    case SessionEntry::Kind::Map: break;
+  }
+  if (n > 0) host_.SendReplayRecord(std::span<const std::uint8_t>(buffer.data(), n));
+}
+
+void SessionReplay::SendDue(int clock) {
+  int32_t t = 0;
+  std::uint64_t at = 0;
+  while (!(clock < t)) {
+    if (ReplayPending == 0) {
+      if (!cursor_.NextEntry(pending_, at)) return;
+    }
+    if (pending_.kind == SessionEntry::Kind::Map) {
+      host_.OpenReplayMap(pending_.map.mapName.str(), pending_.map.mapType);
+      t = clock + 1;  // a map entry ends the step
+      ReplayPending = 0;
+      ReplayDueTime = t;
+      continue;
+    }
+    const int kind = pending_.kind == SessionEntry::Kind::Data ? 1 : pending_.kind == SessionEntry::Kind::Position ? 2 : 3;
+    t = ReplayPending == 0 ? pending_.stampMs : ReplayDueTime;
+    if (clock < t) {
+      ReplayDueTime = t;
+      ReplayPending = kind;
+    } else {
+      Send(pending_);
+      ReplayPending = 0;
+    }
+  }
+}
+
+bool SessionReplay::AtEnd() { return ReplayPending == 0 && cursor_.AtEnd(); }
+
+void SessionReplay::CatchUpFromStart(int clock) {
+  engine_.HideReplayObjects();
+  cursor_.Seek(0);
+  CatchUpFrom(clock, 0);
+}
+
+void SessionReplay::CatchUp(int clock) {
+  // The last checkpoint before which every entry is earlier than the clock:
+  // reading from the start would have gone through all of them.
+  auto usable = std::find_if(checkpoints_.rbegin(), checkpoints_.rend(),
+                             [clock](const Checkpoint& c) { return c.latestStamp < clock; });
+  if (usable == checkpoints_.rend()) {
+    CatchUpFromStart(clock);
+    return;
+  }
+  const Checkpoint& cp = *usable;
+  engine_.HideReplayObjects();
+  SessionEntry e;
+  if (cp.mapAt >= 0 && EntryAt(static_cast<std::uint64_t>(cp.mapAt), e))
+    host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType);
+  // Each object's last data that applied, then its last position after it,
+  // read in file order.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> data, positions;
+  for (const Mark& mark : cp.marks) {
+    if (mark.dataAt != kNone) data.emplace_back(mark.dataAt, mark.name);
+    if (mark.positionAt != kNone) positions.emplace_back(mark.positionAt, mark.name);
+  }
+  std::sort(data.begin(), data.end());
+  std::sort(positions.begin(), positions.end());
+  for (const auto& [at, name] : data)
+    if (TObjetoEscena* o = engine_.FindObject(names_[name]); o && EntryAt(at, e)) o->StoreData(e.data, engine_.Host());
+  for (const Mark& mark : cp.marks)
+    if (TObjetoEscena* o = engine_.FindObject(names_[mark.name]); o && mark.hasData) o->ReplayShown = true;
+  for (const auto& [at, name] : positions)
+    if (TObjetoEscena* o = engine_.FindObject(names_[name]); o && EntryAt(at, e)) o->StorePosition(e.position);
+  cursor_.Seek(cp.offset);
+  CatchUpFrom(clock, cp.lastStamp);
+}
+
+bool SessionReplay::EntryAt(std::uint64_t at, SessionEntry& e) {
+  cursor_.Seek(at);
+  std::uint64_t found = 0;
+  return cursor_.NextEntry(e, found) && found == at;
+}
+
+void SessionReplay::CatchUpFrom(int clock, int32_t t) {
+  SessionEntry e;
+  std::uint64_t at = 0;
+  while (!(clock <= t) && cursor_.NextEntry(e, at)) {
+    switch (e.kind) {
+      case SessionEntry::Kind::Map: host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType); break;
+      case SessionEntry::Kind::Position:
+        t = e.stampMs;
+        if (TObjetoEscena* o = ReplayObject(e.position.type, e.position.id)) o->StorePosition(e.position);
+        break;
+      case SessionEntry::Kind::Data:
+        t = e.stampMs;
+        if (TObjetoEscena* o = ReplayObject(e.data.type, e.data.id)) {
+          o->StoreData(e.data, engine_.Host());
+          o->ReplayShown = clock >= t;
+        }
+        break;
+      case SessionEntry::Kind::Message: break;
+    }
+  }
+  ReplayPending = 0;
+  ReplayDueTime = t;
+}
+
+}  // namespace orvanta

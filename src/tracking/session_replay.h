@@ -1,0 +1,123 @@
+// Playing a session log back: checking the file, the clock's range and
+// step, re-creating the recorded objects, sending every entry whose time
+// has come, and rebuilding the objects when the clock is moved back. The
+// control owns the clock (its slider) and the timer; this reads the file
+// and acts on the tracking engine and, through ReplayHost, on the channels
+// and the map.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tracking/session_cursor.h"
+#include "tracking/tracking_session.h"
+
+namespace orvanta {
+
+// What a replay asks of the control.
+class ReplayHost {
+ public:
+  // A record for the replayed objects, sent on the loopback channel LOCAL1;
+  // it comes back in on the other one and goes to ProcessReplayRecord.
+  virtual void SendReplayRecord(std::span<const std::uint8_t> record) = 0;
+  // A map entry of the log.
+  virtual void OpenReplayMap(const std::string& name, std::int32_t type) = 0;
+
+ protected:
+  ~ReplayHost() = default;
+};
+
+// What the file says about itself before it is played.
+struct SessionFileCheck {
+  enum class Result { Ok, Missing, Incorrect } result = Result::Incorrect;
+  std::string beginLine, endLine, duration;
+};
+SessionFileCheck CheckSessionFile(const std::string& path);
+
+class SessionReplay {
+ public:
+  SessionReplay(TrackingSession& engine, ReplayHost& host);
+
+  // Opens the log, works out the clock's range and step, and re-creates
+  // every recorded object, hidden, with its last recorded data. False when
+  // the file cannot be opened.
+  bool Start(const std::string& path);
+  // Closes the log. The replay's landmarks leave the list of landmarks to
+  // check, so hidden replay objects raise no alerts for live ones.
+  void Stop();
+  bool Running() const { return cursor_.IsOpen(); }
+  const std::string& FileName() const { return fileName_; }
+
+  // The clock's range and the timer's step (15 to 1000 ms), from the stamps.
+  int MinValue() const { return minValue_; }
+  int MaxValue() const { return maxValue_; }
+  int IntervalMs() const { return intervalMs_; }
+
+  // Sends every entry stamped up to `clock`; a map entry ends the step.
+  void SendDue(int clock);
+  // Nothing more to send: the file is read to its end.
+  bool AtEnd();
+  // The clock moved back: every replay object as it was at `clock`, from
+  // the nearest checkpoint before it. CatchUpFromStart reads the log from
+  // its first line instead; both give the same objects.
+  void CatchUp(int clock);
+  void CatchUpFromStart(int clock);
+
+  // The replay's own clock state.
+  int32_t ReplayDueTime = 0;
+  int32_t ReplayPosition = 0;
+  int ReplayPending = 0;  // 0 none, 1 data, 2 position, 3 message
+
+  // Checkpoints kept, and the memory they take (benchmarks, tests).
+  std::size_t CheckpointCount() const { return checkpoints_.size(); }
+  std::size_t CheckpointBytes() const;
+  // How far apart checkpoints are, in bytes of log (tests make it small).
+  void SetCheckpointSpacing(std::uint64_t bytes) { checkpointSpacing_ = bytes; }
+
+ private:
+  // Where the catch-up would find each object after reading the log up to
+  // a checkpoint: its last data entry that applied, its last position that
+  // applied after it, and whether it had a data entry at all.
+  struct Mark {
+    std::uint32_t name = 0;  // into names_
+    bool hasData = false;
+    std::uint64_t dataAt = kNone, positionAt = kNone;
+  };
+  struct Checkpoint {
+    std::uint64_t offset = 0;     // the first entry after it
+    int32_t latestStamp = -1;     // the largest stamp of a data or position entry before it
+    int32_t lastStamp = 0;        // the stamp of the last of them
+    std::int64_t mapAt = -1;      // the last map entry before it
+    std::vector<Mark> marks;
+  };
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+  void ScanRange();
+  void Prepare();
+  void NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, std::uint64_t next);
+  // The catch-up loop from where the cursor stands; t is the stamp reached.
+  void CatchUpFrom(int clock, int32_t t);
+  void HideReplayObjects();
+  void Send(const SessionEntry& e);
+  TObjetoEscena* ReplayObject(int32_t type, int32_t id) const;
+  bool EntryAt(std::uint64_t at, SessionEntry& e);
+
+  TrackingSession& engine_;
+  ReplayHost& host_;
+  SessionCursor cursor_;
+  std::string fileName_;
+  int minValue_ = 0, maxValue_ = 1, intervalMs_ = 1000;
+  SessionEntry pending_;
+
+  std::uint64_t checkpointSpacing_ = 4 << 20;
+  std::vector<Checkpoint> checkpoints_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, std::uint32_t> nameIndex_;
+  Checkpoint building_;  // the marks as the log is read
+  std::uint64_t nextCheckpoint_ = 0;
+};
+
+}  // namespace orvanta
