@@ -2,6 +2,8 @@
 
 #include "control/drawing_painter.h"
 
+#include "config/slider.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -157,6 +159,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
 
   replayTimer = new QTimer(this);
   replayTimer->setInterval(200);
+  Replay = std::make_unique<SessionReplay>(Engine, *this);
 
   // Children, at the configured size.
   BackColor = static_cast<uint32_t>(ConfigData.BkColor);
@@ -185,6 +188,7 @@ Tzelmap::~Tzelmap() {
   AbandonMapLoad();
   // Shutdown order: stop a replay, end the session log and save the objects
   // of the map on show before anything is freed.
+  if (playBtnTag == 0) PlaySession("STOP");
   if (!designing_) {
     EndSessionLog();
     WriteObjectFile(ConfigData.CurrentMap);
@@ -254,10 +258,22 @@ void Tzelmap::CreateChildControls() {
     connect(zoom, &QToolButton::released, this, &Tzelmap::ZoomBtnMouseUp);
   }
   connect(zoomRepeatTimer, &QTimer::timeout, this, &Tzelmap::ZoomRepeatTick);
+  connect(playBtn, &QToolButton::clicked, this, &Tzelmap::PlayAction);
+  connect(replayTimer, &QTimer::timeout, this, &Tzelmap::ReplayTick);
 
   sliderPanel = new QWidget(toolPanel);
   sliderPanel->setObjectName("sliderPanel");
+  sliderPanel->setAutoFillBackground(true);
   sliderPanel->hide();
+  replaySlider = new TZELSlider(sliderPanel);
+  replaySlider->setObjectName("replaySlider");
+  replaySlider->SetOptions(0);
+  replaySlider->SetNumThumbStates(1);
+  replaySlider->SetImage(TZELCustomSlider::ImageHRuler, BuiltinBitmap("ZELH_RUL"));
+  replaySlider->SetImage(TZELCustomSlider::ImageHThumb, BuiltinBitmap("ZEL_RULER"));
+  replaySlider->setCursor(Qt::PointingHandCursor);
+  replaySlider->OnMouseDown = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseDown(); };
+  replaySlider->OnMouseUp = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseUp(); };
 
   QFont labelFont("FF_ARIAL");
   labelFont.setPixelSize(15);
@@ -305,6 +321,7 @@ void Tzelmap::LayoutChildren() {
   // Shown during a replay, its 224 pixels cover the seven buttons from
   // cutSessionBtn to configBtn.
   sliderPanel->setGeometry(playBtn->x() + playBtn->width(), 0, 224, kToolbarHeight);
+  replaySlider->setGeometry(2, 6, sliderPanel->width() - 4, 24);
   coordLabel->move(5, 2);
   scaleLabel->move(5, 17);
   coordLabel->adjustSize();

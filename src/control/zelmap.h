@@ -21,6 +21,7 @@
 #include "dxf/dxf_object.h"
 #include "platform/component_registry.h"
 #include "channels/datasockets.h"
+#include "tracking/session_replay.h"
 #include "tracking/tracking_session.h"
 
 class QLabel;
@@ -30,6 +31,7 @@ class QToolButton;
 namespace orvanta {
 
 class DrawingPainter;
+class TZELSlider;
 
 class TfrmMsgsBox;
 class Tzelmap;
@@ -68,7 +70,7 @@ class HighlightShape : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-class Tzelmap : public QWidget, public TrackingHost {
+class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   Q_OBJECT
  public:
   // `designing`: placed in a form designer; no file, network or window work.
@@ -248,6 +250,29 @@ class Tzelmap : public QWidget, public TrackingHost {
   void PostMessage(const std::string& text, bool noRepeat) override;
   void ShowMessagesCenter();
 
+  // --- session replay (replay.cpp) ---
+  TZELSlider* replaySlider = nullptr;
+  std::unique_ptr<SessionReplay> Replay;
+  const std::string& ReplayFileName() const { return Replay->FileName(); }
+  // The play button: stops a replay, or asks for a session log and plays it.
+  void PlayAction();
+  // "STOP" (or any name) stops a running replay; otherwise the file is
+  // checked, confirmed and played.
+  void PlaySession(const std::string& fileName);
+  void ReplayTick();
+  void SliderMouseDown();
+  void SliderMouseUp();
+  // Replay speed: the clock runs this many times faster; paused, it stands.
+  static constexpr int kReplaySpeeds[] = {1, 2, 5, 10, 60};
+  int ReplaySpeed = 1;
+  bool ReplayPaused = false;
+  // Records the replay has sent on the loopback pair so far.
+  std::uint64_t ReplayRecordsSent = 0;
+  void SetReplaySpeed(int speed);
+  // ReplayHost
+  void SendReplayRecord(std::span<const uint8_t> record) override;
+  void OpenReplayMap(const std::string& name, int32_t type) override;
+
   // TrackingHost
   void MapRequested(const std::string& name, int32_t type) override;
   ObjectPicture PictureFor(int32_t type, int32_t id) override;
@@ -262,6 +287,7 @@ class Tzelmap : public QWidget, public TrackingHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QTimer* frameTimer_ = nullptr;
@@ -294,6 +320,8 @@ class Tzelmap : public QWidget, public TrackingHost {
   int64_t progressShownSteps_ = 0;
 
   void CreateChildControls();
+  void CatchUpReplay(int clock);
+  void ShowReplayClock();
   QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);
 
   bool designing_;

@@ -51,13 +51,10 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
       const std::string name = TObjetoEscena::ObjectName(r.type, r.id);
       TObjetoEscena* object = Objects.find(name);
       if (!object) {
-        try {
-          object = &CreateSceneObject(false, r);
-        } catch (const DuplicateNameError&) {
-          // During a replay the new object takes the replay name, which a
-          // recorded object of the same type and id may hold already.
-          return false;
-        }
+        // A live object keeps its live name during a replay too, so that the
+        // records after this one find it (and it shows once the replay ends).
+        object = &CreateSceneObject(false, r);
+        Objects.rename(*object, name);
       }
       ApplyData(*object, name, r, host_.ViewBusy() || ReplayActive);
       return true;

@@ -1,0 +1,231 @@
+// Replaying a recorded session on the control, with the dialogs answered
+// through the modal seam and the records carried by the real loopback pair.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "config/config_data.h"
+#include "config/slider.h"
+#include "control/zelmap.h"
+#include "platform/files.h"
+#include "support/loopback.h"
+#include "support/qt_test_support.h"
+#include "support/records.h"
+#include "support/session_logs.h"
+#include "windows/confirm_replay_dialog.h"
+#include "windows/messages_center.h"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+const std::string kPlan = std::string(ORVANTA_FIXTURES_DIR) + "/dxf/plan.dxf";
+
+// A control showing the plan, no channels but the loopback pair, and the
+// operator's answers: the file to pick and whether to confirm.
+struct ReplayControl {
+  ScopedDataDir data;
+  std::unique_ptr<Tzelmap> map;
+  std::vector<std::string> boxes;  // the message boxes' texts
+  std::vector<std::string> confirmed;  // the confirmation memo, when shown
+  bool confirm = true;
+  std::optional<QString> file;
+
+  explicit ReplayControl(std::vector<std::string> cfg = {"[ORVANTA]", "TCP=0", "UDP=0"}) {
+    writeTextLines(data.file("orvanta.cfg"), cfg);
+    copyFile(kPlan, data.file("plan.dxf"));
+    map = std::make_unique<Tzelmap>(nullptr);
+    map->OpenMap("plan.dxf", 1, -1, true);
+    map->WaitForMapLoad();
+  }
+  ~ReplayControl() { modal::setFileResponder(nullptr); }
+
+  void play(const std::string& path) {
+    file = QString::fromStdString(path);
+    modal::setFileResponder([this](const modal::FileRequest&) { return file; });
+    ScriptedDialogs answers([this](QDialog& d) {
+      if (auto* c = dynamic_cast<Tfrmconfirmrepro*>(&d)) {
+        confirmed.push_back(c->MemoData->toPlainText().toStdString());
+        return pressButton(d, confirm ? "aceptarBtn" : "cancelBtn");
+      }
+      // The box wraps long texts.
+      boxes.push_back(d.findChild<QLabel*>("lblMsg")->text().simplified().toStdString());
+      return pressButton(d, "okBtn");
+    });
+    map->playBtn->click();
+    // The test drives the clock itself, one tick at a time.
+    map->replayTimer->stop();
+  }
+  // Ticks until the clock reaches `ms`, letting the loopback pair deliver.
+  void runTo(int ms) {
+    for (int guard = 0; map->replaySlider->Value() < ms && guard < 100000; ++guard) map->ReplayTick();
+    settle();
+  }
+  // Every record sent so far has come back in on the loopback pair (the
+  // only channels here) and been applied.
+  void settle() {
+    (void)QTest::qWaitFor([&] { return map->DataSockets->receivedDatagrams() >= map->ReplayRecordsSent; }, 2000);
+  }
+};
+
+DataRecord unit(int id, const char* x, const char* y, const char* description) {
+  return dataRecord(id, 101, x, y, description);
+}
+
+}  // namespace
+
+TEST(Replay, ChecksBeforeItStarts) {
+  ReplayControl c;
+  // The log being written now.
+  c.play(c.map->SessionFileName());
+  ASSERT_EQ(c.boxes.size(), 1u);
+  EXPECT_EQ(c.boxes[0], "You have selected the active Orvanta session. This session can\u00b4t be played now until finished or cut.");
+  // A file that is no session log: one message.
+  ASSERT_TRUE(writeFileAtomic(c.data.file("bad.REC"), "hello\r\n"));
+  c.play(c.data.file("bad.REC"));
+  EXPECT_EQ(c.boxes.size(), 2u);
+  EXPECT_EQ(c.boxes[1], "Incorrect session file.");
+  c.play(c.data.file("missing.REC"));
+  EXPECT_EQ(c.boxes.back(), "Error opening or is not a session file.");
+  // Cancelled at the confirmation: nothing changes.
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder().data(10000, unit(1, "50", "40", "bus")).finish()));
+  c.confirm = false;
+  c.play(c.data.file("s.REC"));
+  ASSERT_EQ(c.confirmed.size(), 1u);
+  EXPECT_EQ(c.confirmed[0],
+            "ORVANTA BEGIN SESSION: 15/12/2026  10:00:00\n\nORVANTA END SESSION:   15/12/2026  10:05:00\n\n"
+            "Duration: 00:00:10:000\n\nConfirm or cancel the selected session.");
+  EXPECT_FALSE(c.map->ReplayActive);
+  EXPECT_EQ(c.map->playBtnTag, 1);
+}
+
+TEST(Replay, ARecordedSessionPlaysOnTheMap) {
+  ReplayControl c;
+  DataRecord gate = unit(1, "40", "40", "gate");
+  gate.type = 100;
+  gate.distance = 30;
+  const std::string log = LogBuilder()
+                              .data(10000, gate)
+                              .data(11000, unit(7, "90", "70", "bus"))
+                              .position(12000, positionRecord(7, 101, "50", "50"))
+                              .message(13000, "shift change")
+                              .position(300000, positionRecord(7, 101, "80", "60"))
+                              .finish();
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), log));
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive);
+  EXPECT_EQ(c.map->playBtnTag, 0);
+  EXPECT_EQ(c.map->playBtn->toolTip(), "Stop");
+  EXPECT_TRUE(c.map->sliderPanel->isVisibleTo(c.map.get()));
+  EXPECT_EQ(c.map->replaySlider->MinValue(), 7000);
+  EXPECT_EQ(c.map->replaySlider->MaxValue(), 301000);
+  EXPECT_EQ(c.map->replayTimer->interval(), 1000);
+  TObjetoEscena* bus = c.map->FindObject("OBJREPRO_101_e7");
+  ASSERT_NE(bus, nullptr);
+  EXPECT_FALSE(bus->Visible);
+
+  c.runTo(11000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus->Visible; }, 2000));
+  EXPECT_EQ(bus->Data.x.view(), "90");
+  c.runTo(14000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus->Data.x.view() == "50"; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.map->MessagesCenter->lastLine() == "IP: LOCAL1  shift change"; }, 2000));
+  // The bus passed the gate: a line, but nothing to any server and no log.
+  EXPECT_NE(c.map->MessagesCenter->Text().indexOf("Overtaking: bus - gate"), -1);
+  std::string logged;
+  ASSERT_TRUE(readWholeFile(c.map->SessionFileName(), logged));
+  EXPECT_EQ(logged.find("bus"), std::string::npos);
+
+  // Back by 3 ms: nothing special; back by 10 s: the bus where it was.
+  const int before = c.map->replaySlider->Value();
+  c.map->replaySlider->SetValue(before - 3);
+  c.map->ReplayTick();
+  EXPECT_EQ(bus->Data.x.view(), "50");
+  c.map->SliderMouseDown();
+  c.map->replaySlider->SetValue(10000);  // the next tick brings it to 11 s
+  c.map->SliderMouseUp();
+  c.map->ReplayTick();
+  EXPECT_EQ(bus->Data.x.view(), "90");
+  EXPECT_TRUE(bus->ReplayShown);
+  EXPECT_TRUE(bus->Visible) << "shown where it was at once";
+
+  // At the end of the file the clock stops.
+  c.runTo(301000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bus->Data.x.view() == "80"; }, 2000));
+  const int end = c.map->replaySlider->Value();
+  c.map->ReplayTick();
+  c.map->ReplayTick();
+  EXPECT_EQ(c.map->replaySlider->Value(), end);
+
+  // Stopping: the replay's landmark leaves the list, the play button is back.
+  c.map->playBtn->click();
+  EXPECT_FALSE(c.map->ReplayActive);
+  EXPECT_EQ(c.map->PlacedObjects.count("OBJREPRO_100_e1"), 0u);
+  EXPECT_EQ(c.map->playBtn->toolTip(), "Play session");
+  EXPECT_FALSE(c.map->sliderPanel->isVisibleTo(c.map.get()));
+}
+
+TEST(Replay, LiveObjectsWaitHiddenAndShowAfterTheStop) {
+  ReplayControl c({"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=0"});
+  const ChannelRef channel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+  NoReplies replies;
+  auto live = [&](const DataRecord& r) {
+    const Bytes bytes = encoded(r);
+    const ReceivedRecord record{MessageCode::DataRecord, payloadOf(bytes)};
+    c.map->Engine.ProcessLiveBatch(channel, std::span(&record, 1), replies);
+  };
+  live(unit(3, "50", "50", "live car"));
+  TObjetoEscena* car = c.map->FindObject("OBJZEL_101_e3");
+  ASSERT_NE(car, nullptr);
+  EXPECT_TRUE(car->Visible);
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder().data(10000, unit(7, "100", "100", "bus")).finish()));
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive);
+  EXPECT_FALSE(car->Visible);
+  // Live records during the replay: taken in, not shown; a new live object
+  // keeps its live name.
+  live(unit(3, "55", "55", "live car"));
+  live(unit(4, "60", "60", "new car"));
+  EXPECT_FALSE(car->Visible);
+  EXPECT_EQ(car->Data.x.view(), "55");
+  TObjetoEscena* newcomer = c.map->FindObject("OBJZEL_101_e4");
+  ASSERT_NE(newcomer, nullptr);
+  EXPECT_FALSE(newcomer->Visible);
+  c.map->playBtn->click();
+  c.map->WaitForMapLoad();
+  EXPECT_TRUE(car->Visible);
+  EXPECT_TRUE(newcomer->Visible);
+}
+
+TEST(Replay, SpeedKeysRunTheClockFaster) {
+  ReplayControl c;
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder()
+                                                        .data(10000, unit(7, "100", "100", "bus"))
+                                                        .position(100000, positionRecord(7))
+                                                        .finish()));
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive);
+  const int interval = c.map->replayTimer->interval();
+  int before = c.map->replaySlider->Value();
+  c.map->ReplayTick();
+  EXPECT_EQ(c.map->replaySlider->Value() - before, interval);
+  QTest::keyClick(c.map.get(), Qt::Key_Plus);
+  QTest::keyClick(c.map.get(), Qt::Key_Plus);
+  EXPECT_EQ(c.map->ReplaySpeed, 5);
+  before = c.map->replaySlider->Value();
+  c.map->ReplayTick();
+  EXPECT_EQ(c.map->replaySlider->Value() - before, 5 * interval);
+  QTest::keyClick(c.map.get(), Qt::Key_Space);
+  before = c.map->replaySlider->Value();
+  c.map->ReplayTick();
+  EXPECT_EQ(c.map->replaySlider->Value(), before) << "paused";
+  EXPECT_TRUE(c.map->replaySlider->toolTip().contains("paused"));
+}
