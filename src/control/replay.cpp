@@ -61,6 +61,7 @@ void Tzelmap::PlaySession(const std::string& fileName) {
     playBtn->setToolTip("Play session");
     replayTimer->stop();
     ReplayActive = false;
+    replayBacklog_ = false;
     Replay->Stop();
     sliderPanel->hide();
     HideObjects(TObjetoEscena::kAllMaps);
@@ -133,15 +134,31 @@ void Tzelmap::ReplayTick() {
     }
     return;
   }
+  // Still sending the last step's records: the clock waits for them.
+  if (replayBacklog_) return;
   if (!ReplayPaused) replaySlider->SetValue(replaySlider->Value() + interval * ReplaySpeed);
   const int clock = replaySlider->Value();
   if (clock < Replay->ReplayPosition - 5) CatchUpReplay(clock);
   Replay->ReplayPosition = clock;
-  Replay->SendDue(clock);
+  SendReplayDue();
   ShowReplayClock();
 }
 
+void Tzelmap::SendReplayDue() {
+  // A datagram that finds the loopback socket full is lost: no more go out
+  // than it surely holds before the earlier ones have come back in.
+  constexpr std::uint64_t kInFlight = 256;
+  const std::uint64_t inFlight = ReplayRecordsSent - std::min(ReplayRecordsSent, Engine.ReplayRecordsApplied);
+  const std::size_t room = static_cast<std::size_t>(kInFlight - std::min(inFlight, kInFlight));
+  replayBacklog_ = !Replay->SendDue(replaySlider->Value(), room);
+  if (replayBacklog_)
+    QTimer::singleShot(0, this, [this] {
+      if (replayBacklog_ && Replay->Running()) SendReplayDue();
+    });
+}
+
 void Tzelmap::CatchUpReplay(int clock) {
+  replayBacklog_ = false;
   const bool running = replayTimer->isActive();
   replayTimer->stop();
   Replay->CatchUp(clock);

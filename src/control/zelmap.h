@@ -321,6 +321,10 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
 
   void CreateChildControls();
   void CatchUpReplay(int clock);
+  // Sends what is due, no more than the loopback pair can hold at once; the
+  // rest follows as the records come back, and the clock waits meanwhile.
+  void SendReplayDue();
+  bool replayBacklog_ = false;
   void ShowReplayClock();
   QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);
 

@@ -25,10 +25,15 @@ void SessionCursor::Close() {
 }
 
 void SessionCursor::Seek(std::uint64_t offset) {
+  line_.clear();
+  // Within the block in hand: no need to read it again.
+  if (offset >= bufferOffset_ && offset < bufferOffset_ + end_) {
+    begin_ = static_cast<std::size_t>(offset - bufferOffset_);
+    return;
+  }
   bufferOffset_ = offset;
   begin_ = end_ = 0;
   eof_ = false;
-  line_.clear();
 }
 
 bool SessionCursor::fill() {
@@ -103,12 +108,16 @@ bool SessionCursor::NextEntry(SessionEntry& entry, std::uint64_t& at) {
     const std::size_t count = EntryLineCount(header);
     if (count == 0) continue;
     at = lineOffset_;
-    entryLines_.assign(1, std::string(header));
+    // The lines are copied into strings kept from entry to entry, so that
+    // reading allocates nothing once they have grown.
+    if (entryLines_.size() < count) entryLines_.resize(count);
+    entryLines_[0].assign(header);
     const std::uint64_t afterHeader = Offset();
+    std::size_t have = 1;
     std::string_view line;
-    while (entryLines_.size() < count && NextLine(line)) entryLines_.emplace_back(line);
-    entryViews_.assign(entryLines_.begin(), entryLines_.end());
-    if (entryLines_.size() == count && ParseEntry(entryViews_, entry)) return true;
+    while (have < count && NextLine(line)) entryLines_[have++].assign(line);
+    entryViews_.assign(entryLines_.begin(), entryLines_.begin() + static_cast<std::ptrdiff_t>(have));
+    if (have == count && ParseEntry(entryViews_, entry)) return true;
     // Malformed or cut short: look for the next entry from the line after
     // the one that began it.
     Seek(afterHeader);

@@ -38,7 +38,10 @@ int32_t StampToMilliseconds(std::string_view s) {
   return h * 3600000 + m * 60000 + sec * 1000 + ms;
 }
 
-bool IsStampLine(std::string_view line) { return line.find(':') == 2; }
+bool IsStampLine(std::string_view line) {
+  // Its first ":" is its third character.
+  return line.size() > 2 && line[2] == ':' && line[0] != ':' && line[1] != ':';
+}
 
 size_t EntryLineCount(std::string_view header) {
   if (startsWith(header, "DATA #")) return 2 + fieldCount<DataRecord>();

@@ -139,10 +139,12 @@ void SessionReplay::NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, 
   if (e.kind == SessionEntry::Kind::Data || e.kind == SessionEntry::Kind::Position) {
     building_.latestStamp = std::max(building_.latestStamp, e.stampMs);
     building_.lastStamp = e.stampMs;
-    const std::string name = TObjetoEscena::ObjectName(TypeOf(e), IdOf(e), true);
-    auto [it, added] = nameIndex_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
-    if (added) {
-      names_.push_back(name);
+    TObjetoEscena::NameBuffer buffer;
+    const std::string_view name = TObjetoEscena::ObjectName(TypeOf(e), IdOf(e), true, buffer);
+    auto it = nameIndex_.find(name);
+    if (it == nameIndex_.end()) {
+      it = nameIndex_.emplace(std::string(name), static_cast<std::uint32_t>(names_.size())).first;
+      names_.emplace_back(name);
       building_.marks.push_back({it->second});
     }
     Mark& mark = building_.marks[it->second];
@@ -187,12 +189,14 @@ void SessionReplay::Send(const SessionEntry& e) {
   if (n > 0) host_.SendReplayRecord(std::span<const std::uint8_t>(buffer.data(), n));
 }
 
-void SessionReplay::SendDue(int clock) {
+bool SessionReplay::SendDue(int clock, std::size_t most) {
   int32_t t = 0;
   std::uint64_t at = 0;
+  std::size_t sent = 0;
   while (!(clock < t)) {
+    if (sent == most) return false;
     if (ReplayPending == 0) {
-      if (!cursor_.NextEntry(pending_, at)) return;
+      if (!cursor_.NextEntry(pending_, at)) return true;
     }
     if (pending_.kind == SessionEntry::Kind::Map) {
       host_.OpenReplayMap(pending_.map.mapName.str(), pending_.map.mapType);
@@ -208,9 +212,11 @@ void SessionReplay::SendDue(int clock) {
       ReplayPending = kind;
     } else {
       Send(pending_);
+      ++sent;
       ReplayPending = 0;
     }
   }
+  return true;
 }
 
 bool SessionReplay::AtEnd() { return ReplayPending == 0 && cursor_.AtEnd(); }

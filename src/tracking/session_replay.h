@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -56,8 +57,9 @@ class SessionReplay {
   int MaxValue() const { return maxValue_; }
   int IntervalMs() const { return intervalMs_; }
 
-  // Sends every entry stamped up to `clock`; a map entry ends the step.
-  void SendDue(int clock);
+  // Sends every entry stamped up to `clock`, at most `most` of them; a map
+  // entry ends the step. True when nothing due is left.
+  bool SendDue(int clock, std::size_t most = SIZE_MAX);
   // Nothing more to send: the file is read to its end.
   bool AtEnd();
   // The clock moved back: every replay object as it was at `clock`, from
@@ -115,7 +117,11 @@ class SessionReplay {
   std::uint64_t checkpointSpacing_ = 4 << 20;
   std::vector<Checkpoint> checkpoints_;
   std::vector<std::string> names_;
-  std::unordered_map<std::string, std::uint32_t> nameIndex_;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> nameIndex_;
   Checkpoint building_;  // the marks as the log is read
   std::uint64_t nextCheckpoint_ = 0;
 };

@@ -89,6 +89,7 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
 }
 
 void TrackingSession::ProcessReplayBatch(std::span<const ReceivedRecord> records) {
+  ReplayRecordsApplied += records.size();
   for (const ReceivedRecord& record : records) {
     try {
       ProcessReplayRecord(record.code, record.payload);

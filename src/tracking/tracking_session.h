@@ -67,6 +67,8 @@ class TrackingSession final : public RecordBatchHandler {
                          ReplySink& replies);
   // Records that came back from a replay: the object steps only.
   void ProcessReplayBatch(std::span<const ReceivedRecord> records) override;
+  // Records that came back from a replay so far.
+  std::uint64_t ReplayRecordsApplied = 0;
   // The map on show, for the announcement on a new connection.
   std::string CurrentMapForAnnounce() override;
   void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload);
