@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dxf/entity_pool.h"
+#include "dxf/entity_arena.h"
 #include "dxf/geometry.h"
 #include "platform/canvas.h"
 
@@ -60,10 +60,10 @@ class DXF_Entity {
   DXF_Entity& operator=(const DXF_Entity&) = delete;
   virtual ~DXF_Entity() = default;
 
-  // Entities come from the entity pool; the destructor is virtual, so the
+  // Entities come from the entity arena; the destructor is virtual, so the
   // size handed back is the whole object's.
-  static void* operator new(size_t size) { return entity_pool::allocate(size); }
-  static void operator delete(void* p, size_t size) noexcept { entity_pool::release(p, size); }
+  static void* operator new(size_t size) { return EntityArena::allocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { EntityArena::release(p, size); }
 
   // Also the name of the entity list that holds the entity in a layer.
   virtual const char* class_name() const = 0;

@@ -42,7 +42,7 @@ void Entity_List::paint_all(int32_t tag, const PaintContext& ctx, const Matrix44
 }
 
 void Entity_List::paint_prepared(const PaintContext& ctx, const Matrix44* parent) const {
-  // Entities lie scattered over the pool's pages; fetching a few ahead
+  // Entities lie scattered over the arena's pages; fetching a few ahead
   // hides most of the memory latency of a large drawing.
   constexpr size_t ahead = 4;
   const size_t n = entities_.size();

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "dxf/entity_arena.h"
+
 namespace orvanta::dxf {
 
 struct Coord3 {
@@ -20,6 +22,9 @@ struct Coord3 {
 // Row-major: element [r][c] at index 4*r + c; the translation lives in row 3.
 struct Matrix44 {
   std::array<double, 16> e;
+  // An entity's own transform lives beside it, in the drawing's memory.
+  static void* operator new(size_t size) { return EntityArena::allocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { EntityArena::release(p, size); }
   double& at(int r, int c) { return e[static_cast<size_t>(4 * r + c)]; }
   double at(int r, int c) const { return e[static_cast<size_t>(4 * r + c)]; }
 };

@@ -8,9 +8,9 @@ namespace orvanta::dxf {
 
 namespace {
 
-entity_pool::Array<Coord3> copy_points(const Coord3* points, int32_t count) {
+ArenaArray<Coord3> copy_points(const Coord3* points, int32_t count) {
   if (count <= 0) return {};
-  entity_pool::Array<Coord3> copy(static_cast<size_t>(count));
+  ArenaArray<Coord3> copy(static_cast<size_t>(count));
   std::memcpy(copy.get(), points, sizeof(Coord3) * static_cast<size_t>(count));
   return copy;
 }
@@ -148,7 +148,7 @@ Polyface_mesh_::Polyface_mesh_(int32_t vertex_count, int32_t colour_number,
     : Polyline_(KeepAll{}, colour_number, points, vertex_count),
       face_count_(std::max(face_count, 0)) {
   if (face_count_ > 0) {
-    faces_ = entity_pool::Array<PolyfaceFace>(static_cast<size_t>(face_count_));
+    faces_ = ArenaArray<PolyfaceFace>(static_cast<size_t>(face_count_));
     std::copy(faces, faces + face_count_, faces_.get());
   }
 }

@@ -39,7 +39,7 @@ class Polyline_ : public DXF_Entity {
 
   bool closed_ = false;
   int32_t count_ = 0;
-  entity_pool::Array<Coord3> points_;
+  ArenaArray<Coord3> points_;
 };
 
 // Three or four corners, always closed.
@@ -101,7 +101,7 @@ class Polyface_mesh_ : public Polyline_ {
 
  private:
   int32_t face_count_;
-  entity_pool::Array<PolyfaceFace> faces_;
+  ArenaArray<PolyfaceFace> faces_;
 };
 
 }  // namespace orvanta::dxf
