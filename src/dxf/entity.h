@@ -40,6 +40,9 @@ struct PaintContext {
   // entity wholly outside it is not drawn, only its effect on the canvas
   // state is kept, so the picture is the same as drawing everything.
   const WorldBox* visible = nullptr;
+  // What colour number 7 draws in: the colour that stands out from the
+  // background (black on light, white on dark), as CAD programs draw it.
+  uint32_t foreground = 0xFFFFFF;
 
   ScreenPoint map(const Coord3& p, const Matrix44* m) const { return mapper(user_data, p, m); }
 };
@@ -52,6 +55,9 @@ extern const std::array<uint32_t, 256> aci_palette;
 // colour is its absolute value, and that is what is drawn, so an off layer
 // still shows in its colour rather than vanishing or turning black.
 uint32_t aci_colour(int32_t number);
+
+// Black on a light background, white on a dark one.
+uint32_t contrasting_colour(uint32_t background);
 
 class DXF_Entity {
  public:
@@ -105,6 +111,10 @@ class DXF_Entity {
   virtual WhenCulled when_culled() const { return WhenCulled::nothing; }
 
  protected:
+  // The colour the entity draws in: its own, or the foreground for colour 7.
+  uint32_t ink(const PaintContext& ctx) const {
+    return colour_ == 0xFFFFFF && (colour_number_ == 7 || colour_number_ == -7) ? ctx.foreground : colour_;
+  }
   // The pen is written only when it changes.
   static void use_pen(Canvas& canvas, uint32_t colour) {
     if (canvas.pen_colour() != colour) canvas.set_pen_colour(colour);

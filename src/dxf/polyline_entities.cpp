@@ -61,10 +61,10 @@ void Polyline_::paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n
     return;
   }
   if (ctx.fill_closed) {
-    c.set_brush_colour(colour_);
+    c.set_brush_colour(ink(ctx));
     c.set_brush_style(Canvas::BrushStyle::solid);
     // One step off the fill colour, as the drawings were always shown.
-    use_pen(c, colour_ + 1);
+    use_pen(c, ink(ctx) + 1);
   } else {
     c.set_brush_style(Canvas::BrushStyle::clear);
   }
@@ -82,7 +82,7 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
     if (closed_) ctx.canvas->set_brush_style(Canvas::BrushStyle::clear);  // as drawing leaves it
     return;
   }
-  use_pen(*ctx.canvas, colour_);
+  use_pen(*ctx.canvas, ink(ctx));
   const ScreenPoint* pts = map_points(ctx, chain_transforms(ocs_.get(), parent));
   paint_run(ctx, pts, count_, closed_);
 }
@@ -118,7 +118,7 @@ Polygon_mesh_::Polygon_mesh_(int32_t count, int32_t colour_number, int32_t flags
 void Polygon_mesh_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   // Sizes that do not match the points would index past them.
   if (m_ <= 0 || n_ <= 0 || int64_t{m_} * n_ != count_) return;
   const ScreenPoint* pts = map_points(ctx, chain_transforms(ocs_.get(), parent));
@@ -156,7 +156,7 @@ Polyface_mesh_::Polyface_mesh_(int32_t vertex_count, int32_t colour_number,
 void Polyface_mesh_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const Matrix44* m = chain_transforms(ocs_.get(), parent);
   for (int32_t f = 0; f < face_count_; ++f) {
     ScreenPoint corners[4];
