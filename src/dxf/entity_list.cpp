@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dxf/block_entities.h"
+#include "dxf/dxf_layer.h"
 
 namespace orvanta::dxf {
 
@@ -45,6 +46,7 @@ void Entity_List::paint_prepared(const PaintContext& ctx, const Matrix44* parent
   // Entities lie scattered over the arena's pages; fetching a few ahead
   // hides most of the memory latency of a large drawing.
   constexpr size_t ahead = 4;
+  if (parent == nullptr && layer_ != nullptr && !layer_->shown()) return;
   const size_t n = entities_.size();
   if (ctx.visible == nullptr || parent != nullptr || boxes_.size() != n) {
     for (size_t i = 0; i < n; ++i) {

@@ -53,7 +53,7 @@ bool Point_::own_bounds(Coord3& min, Coord3& max) const {
 void Point_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const ScreenPoint p = ctx.map(position_, chain_transforms(ocs_.get(), parent));
   c.move_to(p.x - 2, p.y - 2);
   c.line_to(p.x + 3, p.y + 3);
@@ -78,16 +78,24 @@ Text_::Text_(const Coord3& extrusion, int32_t justification, int32_t colour_numb
 
 void Text_::paint(const PaintContext& ctx, const Matrix44*) const { paint_text(ctx, text_); }
 
+void Text_::grow_extents(Coord3& max, Coord3& min) const {
+  Point_::grow_extents(max, min);
+  if (!std::isfinite(height_)) return;
+  const Coord3 top = coord_add(position_, Coord3{0.0, height_, 0.0});
+  stretch_max(max, top);
+  stretch_min(min, top);
+}
+
 void Text_::paint_text(const PaintContext& ctx, const std::string& text) const {
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const ScreenPoint a = ctx.map(world_origin, nullptr);
   const ScreenPoint b = ctx.map(Coord3{0.0, height_, 0.0}, nullptr);
   const int64_t h = int64_t{a.y} - b.y;
   // Less than a pixel high (or upside down): nothing to read.
   if (h < 1) return;
   c.set_font_height(static_cast<int>(std::min<int64_t>(h + 2, INT32_MAX)));
-  c.set_font_colour(colour_);
+  c.set_font_colour(ink(ctx));
   switch (justification_) {
     case 0: c.set_text_align(Canvas::TextAlign::left); break;
     case 1: c.set_text_align(Canvas::TextAlign::centre); break;
@@ -145,7 +153,7 @@ bool Line_::own_bounds(Coord3& min, Coord3& max) const {
 void Line_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const Matrix44* m = chain_transforms(ocs_.get(), parent);
   const ScreenPoint a = ctx.map(position_, m);
   const ScreenPoint b = ctx.map(end_, m);
@@ -176,7 +184,7 @@ bool Circle_::own_bounds(Coord3& min, Coord3& max) const {
 void Circle_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const Matrix44* m = chain_transforms(ocs_.get(), parent);
   const Coord3 r{radius_, radius_, radius_};
   const ScreenPoint p1 = ctx.map(coord_sub(position_, r), m);
@@ -184,7 +192,7 @@ void Circle_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (box_drawable(p1, p2)) {
     c.ellipse(p1.x, p1.y, p2.x, p2.y);
   } else {
-    c.pixel(p1.x, p1.y, colour_);
+    c.pixel(p1.x, p1.y, ink(ctx));
   }
 }
 
@@ -206,7 +214,7 @@ Arc_::Arc_(const Coord3& extrusion, int32_t colour_number, double radius, double
 void Arc_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   // The matrix is copied: the mapper may chain transforms of its own.
   const Matrix44* chained = chain_transforms(ocs_.get(), parent);
   Matrix44 own;
@@ -219,7 +227,7 @@ void Arc_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   const ScreenPoint p1 = ctx.map(coord_sub(position_, r), m);
   const ScreenPoint p2 = ctx.map(coord_add(position_, r), m);
   if (!box_drawable(p1, p2)) {
-    c.pixel(p1.x, p1.y, colour_);
+    c.pixel(p1.x, p1.y, ink(ctx));
     return;
   }
   const Coord3& o = position_;

@@ -29,6 +29,8 @@ class Text_ : public Point_ {
   const char* class_name() const override { return "Text_"; }
   std::string type_word() const override { return "TEXT"; }
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  // The insertion point and a cap height above it.
+  void grow_extents(Coord3& max, Coord3& min) const override;
 
   double height() const { return height_; }
   const std::string& text() const { return text_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -81,9 +82,9 @@ TEST(DxfReader, OnlyAnEntitiesSectionLoadsAfterThreeMessages) {
                                       "Error reading LAYER/TABLES section in DXF file",
                                       "Error reading BLOCKS section in DXF file", "Loading map..."}));
   EXPECT_EQ(l->progress.paused_ms, 4500);
-  // Extents from the entities, always holding the origin.
+  // No extents in the header: the entities' box, so a fit shows them.
   EXPECT_TRUE(same_coord(l->drawing->extent_max(), make_coord(3, 4, 0)));
-  EXPECT_TRUE(same_coord(l->drawing->extent_min(), world_origin));
+  EXPECT_TRUE(same_coord(l->drawing->extent_min(), make_coord(1, 2, 0)));
 }
 
 TEST(DxfReader, HeaderExtentsTakeXAndYOnly) {
@@ -220,6 +221,78 @@ TEST(DxfReader, UndefinedBlockFailsTheLoad) {
   EXPECT_TRUE(same_coord(l->drawing->extent_max(), world_origin));
 }
 
+TEST(DxfReader, BlocksMayNameBlocksDefinedLater) {
+  // A dimension's block inserting its arrow block, written after it.
+  auto l = load(dxf_text(blocks_with(block("DIM", line("0", 0, 0, 10, 0) + insert("0", "ARROW", 10, 0)) +
+                                     block("ARROW", line("0", 0, 0, -1, 1))) +
+                         section("ENTITIES", insert("0", "DIM", 0, 0)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  const auto& dim = static_cast<const Insert_&>(list_of(*l->drawing, "0", "Insert_")->entity(0));
+  ASSERT_NE(dim.block(), nullptr);
+  const auto& arrow = static_cast<const Insert_&>(*dim.block()->entities().back());
+  ASSERT_NE(arrow.block(), nullptr);
+  EXPECT_EQ(arrow.block()->name(), "ARROW");
+  EXPECT_EQ(dim.block()->nesting(), 1);
+}
+
+TEST(DxfReader, ABlockNamedNowhereInsideTheBlocksFailsTheLoad) {
+  auto l = load(dxf_text(blocks_with(block("DIM", insert("0", "MISSING", 10, 0))) +
+                         section("ENTITIES", line("0", 0, 0, 1, 1)) + eof()));
+  EXPECT_TRUE(l->drawing->failed());
+  EXPECT_EQ(l->progress.texts.back(), "Error reading ENTITIES section in DXF file");
+}
+
+TEST(DxfReader, ExtentsFromTheEntitiesWhenTheHeaderHasNone) {
+  struct Case {
+    const char* what;
+    Groups header;
+    Coord3 min, max;
+  };
+  auto ext = [](const char* name, const std::string& x, const std::string& y) {
+    return Groups{{9, name}, {10, x}, {20, y}, {30, "0"}};
+  };
+  // A line from (10, 20) to (30, 40) and a block reference whose block
+  // reaches 5 units right of it at (100, 0).
+  const Coord3 entities_min{10, 0, 0}, entities_max{105, 40, 0};
+  const std::vector<Case> cases{
+      {"missing", {}, entities_min, entities_max},
+      {"unset", ext("$EXTMIN", "1e20", "1e20") + ext("$EXTMAX", "-1e20", "-1e20"), entities_min, entities_max},
+      {"inverted", ext("$EXTMIN", "50", "50") + ext("$EXTMAX", "0", "0"), entities_min, entities_max},
+      {"huge", ext("$EXTMIN", "-1e308", "-1e308") + ext("$EXTMAX", "1e308", "1e308"), entities_min, entities_max},
+      {"not a number", ext("$EXTMIN", "nan", "0") + ext("$EXTMAX", "1", "1"), entities_min, entities_max},
+      {"only one", ext("$EXTMAX", "1", "1"), entities_min, entities_max},
+      {"valid", ext("$EXTMIN", "-1", "-2") + ext("$EXTMAX", "3", "4"), {-1, -2, 0}, {3, 4, 0}},
+  };
+  for (const Case& c : cases) {
+    auto l = load(dxf_text(section("HEADER", c.header) + blocks_with(block("B", line("0", 0, 0, 5, 0))) +
+                           section("ENTITIES", line("0", 10, 20, 30, 40) + insert("0", "B", 100, 0)) + eof()));
+    ASSERT_FALSE(l->drawing->failed()) << c.what;
+    EXPECT_TRUE(same_coord(l->drawing->extent_min(), c.min)) << c.what << " " << coord_text(l->drawing->extent_min());
+    EXPECT_TRUE(same_coord(l->drawing->extent_max(), c.max)) << c.what << " " << coord_text(l->drawing->extent_max());
+  }
+}
+
+TEST(DxfReader, PaperSpaceAndHiddenLayersAreNotInTheMap) {
+  Groups table{{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "OFF"}, {70, "0"}, {62, "-3"},
+               {0, "LAYER"}, {2, "FROZEN"}, {70, "1"}, {62, "3"}, {0, "ENDTAB"}};
+  Groups paper = line("0", 500, 500, 600, 600);
+  paper.insert(paper.begin() + 2, {67, "1"});
+  auto l = load(dxf_text(section("TABLES", table) +
+                         section("ENTITIES", line("0", 0, 0, 1, 1) + paper + line("OFF", 0, 0, 90, 90) +
+                                                 line("FROZEN", 0, 0, 80, 80)) +
+                         eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_EQ(list_of(*l->drawing, "0", "Line_")->entity_count(), 1);
+  // The hidden layers' entities are kept but neither drawn nor measured.
+  EXPECT_TRUE(same_coord(l->drawing->extent_max(), make_coord(1, 1, 0)));
+  PaintFixture f;
+  for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
+    DXF_Layer& layer = l->drawing->layer(i);
+    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, f.ctx(), nullptr);
+  }
+  EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,-1"}));
+}
+
 TEST(DxfReader, AttributesOfInserts) {
   Groups many;
   for (int i = 0; i < 17; ++i) many = many + attrib("0", "T" + std::to_string(i), "v");
@@ -301,8 +374,12 @@ TEST(DxfReader, SelfReferencingBlocksLoadAndPaint) {
     DXF_Layer& layer = l->drawing->layer(i);
     for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(7, f.ctx(), nullptr);
   }
-  // The block at its own place, then once through the insert.
-  EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,0", "move 0,0", "line 1,0"}));
+  // Once through the insert; the definition is not drawn where it stands,
+  // nor again inside itself.
+  EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,0"}));
+  EXPECT_EQ(std::count(l->progress.texts.begin(), l->progress.texts.end(),
+                       "Blocks nested deeper than 64 levels, or inserting themselves, are drawn to that depth only"),
+            1);
   EXPECT_EQ(list_of(*l->drawing, "0", "Insert_")->entity(0).map_tag(), 7);
 }
 
