@@ -25,11 +25,16 @@ int section_rank(std::string_view name) {
 
 enum class Kind { point, text, line, circle, arc, face, solid, attdef, attrib, polyline, insert, other };
 
+// TRACE is a SOLID by another name.
+
 Kind kind_of(std::string_view word) {
   switch (word.size()) {
     case 3: if (word == "ARC") return Kind::arc; break;
     case 4: if (word == "TEXT") return Kind::text; if (word == "LINE") return Kind::line; break;
-    case 5: if (word == "POINT") return Kind::point; if (word == "SOLID") return Kind::solid; break;
+    case 5:
+      if (word == "POINT") return Kind::point;
+      if (word == "SOLID" || word == "TRACE") return Kind::solid;
+      break;
     case 6:
       if (word == "CIRCLE") return Kind::circle;
       if (word == "3DFACE") return Kind::face;
@@ -453,8 +458,11 @@ bool DXF_Reader::record_with_layer(abstract_entity& rec, int32_t& layer) {
 }
 
 std::unique_ptr<Attrib_> DXF_Reader::make_attrib(const abstract_entity& r) const {
-  return std::make_unique<Attrib_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags, r.text,
-                                   r.name, r.points[1], r.points[0]);
+  auto a = std::make_unique<Attrib_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags, r.text,
+                                     r.name, r.points[1], r.points[0]);
+  // Attributes keep their vertical alignment in 74 (73 is the field length).
+  a->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[3]);
+  return a;
 }
 
 Entity_List* DXF_Reader::block_list() {
@@ -485,10 +493,13 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
       case Kind::point:
         made = std::make_unique<Point_>(r.extrusion, r.colour, r.points[0]);
         break;
-      case Kind::text:
-        made = std::make_unique<Text_>(r.extrusion, r.ints[1], r.colour, r.height, r.text,
-                                       r.points[1], r.points[0]);
+      case Kind::text: {
+        auto text = std::make_unique<Text_>(r.extrusion, r.ints[1], r.colour, r.height, r.text,
+                                            r.points[1], r.points[0]);
+        text->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[2]);
+        made = std::move(text);
         break;
+      }
       case Kind::line:
         made = std::make_unique<Line_>(r.points[0], r.colour, r.points[1]);
         break;
@@ -506,10 +517,13 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
         made = std::make_unique<Solid_>(r.extrusion, r.thickness, r.colour, r.points.data(),
                                         corner_count(r));
         break;
-      case Kind::attdef:
-        made = std::make_unique<Attdef_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags,
-                                         r.text, r.name, r.points[1], r.points[0], r.prompt);
+      case Kind::attdef: {
+        auto attdef = std::make_unique<Attdef_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags,
+                                                r.text, r.name, r.points[1], r.points[0], r.prompt);
+        attdef->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[3]);
+        made = std::move(attdef);
         break;
+      }
       case Kind::attrib:
         made = make_attrib(r);
         break;
@@ -541,10 +555,16 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
   const int32_t m = header.ints[0];
   const int32_t n = header.ints[1];
   const Coord3 extrusion = header.extrusion;
+  // Widths a vertex gives no width of its own take: the polyline's start
+  // and end widths, or its constant width.
+  const double default_start = header.height != 0 ? header.height : header.scale.z;
+  const double default_end = header.scale.x != 0 ? header.scale.x : header.scale.z;
+  bool shaped = false;
   enum class Form { plain, mesh, faces } form =
       (flags & 16) ? Form::mesh : (flags & 64) ? Form::faces : Form::plain;
 
   vertices_.clear();
+  shapes_.clear();
   faces_.clear();
   int64_t counted = 0;
   auto add_vertex = [&](const Coord3& p) {
@@ -563,9 +583,14 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
       if (!read_record(vertex_)) return nullptr;
       const int32_t vflags = vertex_.flags;
       switch (form) {
-        case Form::plain:
+        case Form::plain: {
           add_vertex(vertex_.points[0]);
+          SegmentShape shape{vertex_.scale.y, vertex_.height != 0 ? vertex_.height : default_start,
+                             vertex_.scale.x != 0 ? vertex_.scale.x : default_end};
+          shaped = shaped || shape.bulge != 0 || shape.start_width != 0 || shape.end_width != 0;
+          shapes_.push_back(shape);
           break;
+        }
         case Form::mesh:
           ++counted;
           if ((vflags & 64) == 0) return nullptr;
@@ -602,7 +627,7 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
   switch (form) {
     case Form::plain:
       return std::make_unique<Polyline_>(extrusion, (flags & 1) != 0, colour, vertices_.data(),
-                                         count);
+                                         count, shaped ? shapes_.data() : nullptr);
     case Form::mesh:
       if (int64_t{m} * n != counted) return nullptr;
       return std::make_unique<Polygon_mesh_>(count, colour, flags, vertices_.data(), n, m);

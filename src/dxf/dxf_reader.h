@@ -151,6 +151,7 @@ class DXF_Reader {
   abstract_entity record_;
   abstract_entity vertex_;
   std::vector<Coord3> vertices_;
+  std::vector<SegmentShape> shapes_;
   std::vector<PolyfaceFace> faces_;
 };
 

@@ -88,9 +88,12 @@ TEST(DrawingMemory, FreeingALargeDrawingGivesItsMemoryBack) {
   const std::string text = generated_drawing(sanitized ? 2 * MB : 40 * MB);
   const std::string small = generated_drawing(64 * 1024);
   read_elsewhere(small).reset();  // the threads' and the heap's first costs
+  // The first large drawing may leave the heap's own bookkeeping a little
+  // larger (what earlier tests left decides how much); the drawings after
+  // it must not add to that.
   const size_t before = resident_bytes();
-  const size_t allowed = std::max<size_t>(8 * MB, before / 10);
-  for (int round = 0; round < 3; ++round) {
+  size_t settled = 0;
+  for (int round = 0; round < 4; ++round) {
     auto drawing = read_elsewhere(text);
     ASSERT_FALSE(drawing->failed());
     const size_t loaded = resident_bytes();
@@ -98,7 +101,13 @@ TEST(DrawingMemory, FreeingALargeDrawingGivesItsMemoryBack) {
     const size_t after = resident_bytes();
     if (sanitized) continue;
     EXPECT_GT(loaded, before + 40 * MB) << "the drawing should take memory worth measuring";
-    EXPECT_LT(after, before + allowed) << "round " << round << ": " << (after - before) / MB << " MB kept";
+    if (round == 0) {
+      EXPECT_LT(after, before + std::max<size_t>(16 * MB, before / 10)) << (after - before) / MB << " MB kept";
+      settled = after;
+    } else {
+      EXPECT_LT(after, settled + std::max<size_t>(8 * MB, settled / 10))
+          << "round " << round << ": " << (after - settled) / MB << " MB more";
+    }
   }
 }
 

@@ -451,13 +451,68 @@ TEST(DxfObject, NewLayerAndAbsorb) {
   EXPECT_EQ(other->drawing->layer(0).list(0).entity_count(), 0);
 }
 
+// Reads the drawing, then paints it whole at the view a fit would show.
+void read_and_paint(const std::string& path) {
+  std::vector<std::string> skipped;
+  DXF_Object drawing(path, &skipped);
+  const Coord3 lo = drawing.extent_min(), hi = drawing.extent_max();
+  PaintFixture f;
+  const double span = std::max(hi.x - lo.x, hi.y - lo.y);
+  f.view.scale = std::isfinite(span) && span > 0 && 800 / span > 0 ? 800 / span : 1;
+  f.view.dx = std::isfinite(lo.x) ? -lo.x * f.view.scale : 0;
+  f.view.dy = std::isfinite(hi.y) ? hi.y * f.view.scale : 0;
+  const WorldBox visible{lo.x, lo.y, hi.x, hi.y};
+  PaintContext ctx = f.ctx();
+  ctx.visible = &visible;
+  for (int32_t i = 0; i < drawing.layer_count(); ++i) {
+    DXF_Layer& layer = drawing.layer(i);
+    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, ctx, nullptr);
+  }
+}
+
+// Each block inserts the one before it; the entities section inserts the
+// last one, or nothing.
+std::string block_chain(int blocks, bool inserted) {
+  std::string out = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC0\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n0\nENDBLK\n";
+  for (int i = 1; i < blocks; ++i) {
+    const std::string n = std::to_string(i);
+    out += "0\nBLOCK\n2\nC" + n + "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n0\nINSERT\n2\nC" +
+           std::to_string(i - 1) + "\n10\n1\n20\n0\n0\nENDBLK\n";
+  }
+  out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n";
+  if (inserted) out += "0\nINSERT\n2\nC" + std::to_string(blocks - 1) + "\n10\n0\n20\n0\n";
+  return out + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(DxfReader, AMillionBlockChainReadsAndPaintsWithinTheNestingLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  const int blocks = 100000;  // the same path, at the sanitizer's pace
+#else
+  const int blocks = 1000000;
+#endif
+  for (bool inserted : {false, true}) {
+    auto l = load(block_chain(blocks, inserted));
+    ASSERT_FALSE(l->drawing->failed());
+    EXPECT_EQ(list_of(*l->drawing, "0", "Block_")->entity_count(), blocks);
+    PaintFixture f;
+    for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
+      DXF_Layer& layer = l->drawing->layer(i);
+      for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, f.ctx(), nullptr);
+    }
+    // The entities' line, and through the reference one line for each of
+    // the 64 levels drawn.
+    EXPECT_EQ(f.canvas.drawn().size(), 2u * (1 + (inserted ? 64 : 0))) << inserted;
+    const std::string reported = "Blocks nested deeper than 64 levels, or inserting themselves, are drawn to that depth only";
+    EXPECT_EQ(std::count(l->progress.texts.begin(), l->progress.texts.end(), reported), 1);
+  }
+}
+
 TEST(DxfReader, ReplaysEveryInputThatOnceCrashedIt) {
   const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "dxf" / "crashes";
   if (!std::filesystem::exists(dir)) GTEST_SKIP();
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::vector<std::string> skipped;
-    DXF_Object drawing(entry.path().string(), &skipped);
+    if (!entry.is_regular_file() || entry.path().filename().string().starts_with(".")) continue;
+    read_and_paint(entry.path().string());
     SUCCEED() << entry.path();
   }
 }

@@ -22,6 +22,7 @@ struct RenderCase {
   const char* drawing;     // under dxf/render/
   const char* background;  // RRGGBB
   const char* reference;   // PNG under dxf/render/
+  const char* fillClosed = "1";
 };
 
 bool sameColour(QRgb a, QRgb b) {
@@ -57,12 +58,12 @@ int64_t inkCount(const QImage& image, QRgb background) {
   return ink;
 }
 
-QImage render(const std::string& drawing, const std::string& background, const QString& out) {
+QImage render(const RenderCase& c, const QString& out) {
   QProcess tool;
-  tool.start(ORVANTA_RENDER_TOOL, {QString::fromStdString(drawing), out, "--size", "240x180", "--background",
-                                   QString::fromStdString(background)});
+  tool.start(ORVANTA_RENDER_TOOL, {QString::fromStdString(kRenderDir + c.drawing), out, "--size", "240x180",
+                                   "--background", c.background, "--fill-closed", c.fillClosed});
   if (!tool.waitForFinished(60000) || tool.exitCode() != 0) {
-    ADD_FAILURE() << drawing << ": " << tool.readAllStandardError().toStdString();
+    ADD_FAILURE() << c.drawing << ": " << tool.readAllStandardError().toStdString();
     return {};
   }
   return QImage(out).convertToFormat(QImage::Format_RGB32);
@@ -74,7 +75,7 @@ TEST_P(DrawnAsReference, InkMatchesTheReference) {
   const RenderCase& c = GetParam();
   QTemporaryDir dir;
   const QString out = dir.filePath("out.png");
-  const QImage ours = render(kRenderDir + c.drawing, c.background, out);
+  const QImage ours = render(c, out);
   ASSERT_FALSE(ours.isNull());
   const QString referencePath = QString::fromStdString(kRenderDir + c.reference);
   if (std::getenv("ORVANTA_UPDATE_REFERENCES")) {
@@ -101,7 +102,17 @@ std::string caseName(const ::testing::TestParamInfo<RenderCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, DrawnAsReference,
                          ::testing::Values(RenderCase{"colour7.dxf", "FFFFFF", "colour7-on-white.png"},
                                            RenderCase{"colour7.dxf", "000000", "colour7-on-black.png"},
-                                           RenderCase{"colour7.dxf", "202060", "colour7-on-dark-blue.png"}),
+                                           RenderCase{"colour7.dxf", "202060", "colour7-on-dark-blue.png"},
+                                           RenderCase{"extents-missing.dxf", "FFFFFF", "extents-missing.png"},
+                                           RenderCase{"extents-unset.dxf", "FFFFFF", "extents-unset.png"},
+                                           RenderCase{"forward-blocks.dxf", "FFFFFF", "forward-blocks.png"},
+                                           RenderCase{"circles.dxf", "FFFFFF", "circles.png"},
+                                           RenderCase{"solids-and-hidden.dxf", "FFFFFF", "solids-and-hidden.png"},
+                                           RenderCase{"polyline-shapes.dxf", "FFFFFF", "polyline-shapes.png"},
+                                           RenderCase{"texts.dxf", "FFFFFF", "texts.png"},
+                                           RenderCase{"closed-shapes.dxf", "FFFFFF", "closed-shapes-filled.png"},
+                                           RenderCase{"closed-shapes.dxf", "FFFFFF", "closed-shapes-outlined.png", "0"},
+                                           RenderCase{"deep-chain.dxf", "FFFFFF", "deep-chain.png"}),
                          caseName);
 
 }  // namespace

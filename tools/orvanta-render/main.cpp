@@ -30,6 +30,7 @@ const char* kUsage =
     "  --type 1|2         map type (default: 1 for .dxf, else 2)\n"
     "  --size WxH         size of the map area in pixels (default 800x566)\n"
     "  --background RRGGBB  the map's background colour (default FFFFFF)\n"
+    "  --fill-closed 0|1  closed shapes filled (default 1, as the settings)\n"
     "  --objects FILE     user objects from an object file (.UOB)\n"
     "  --session FILE     objects of a session log (.REC)...\n"
     "  --until MS         ...up to this session time in milliseconds (default: all)\n"
@@ -48,6 +49,7 @@ std::string absolute(const std::string& path) {
 int main(int argc, char** argv) {
   int width = 800, height = 566, type = 0;
   uint32_t background = 0xFFFFFF;  // 0x00BBGGRR, as the settings keep it
+  std::string fillClosed = "1";
   int64_t until = -1;
   std::string mapPath, outPath, objectsPath, sessionPath;
   for (int i = 1; i < argc; ++i) {
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       background = static_cast<uint32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    } else if (a == "--fill-closed") {
+      fillClosed = value() == "0" ? "0" : "1";
     } else if (a == "--objects") {
       objectsPath = value();
     } else if (a == "--session") {
@@ -117,7 +121,7 @@ int main(int argc, char** argv) {
   std::string dataDir = std::string(dir) + "/";
   ::setenv("ORVANTA_DATA_DIR", dataDir.c_str(), 1);
   writeTextLines(dataDir + "orvanta.cfg",
-                 {"[ORVANTA]", "WIDTH=" + intToStr(width), "HEIGHT=" + intToStr(height + 34), "BKCOLOR=" + intToStr(static_cast<int32_t>(background)), "SESIONLOG=0",
+                 {"[ORVANTA]", "WIDTH=" + intToStr(width), "HEIGHT=" + intToStr(height + 34), "BKCOLOR=" + intToStr(static_cast<int32_t>(background)), "FILLCLOSED=" + fillClosed, "SESIONLOG=0",
                   "TCP=0", "UDP=0", "LOADMAP=0"});
   if (!objectsPath.empty() && !copyFile(objectsPath, SideFileName(dataDir, mapPath, ".UOB"))) {
     std::fprintf(stderr, "cannot read %s\n", objectsPath.c_str());
