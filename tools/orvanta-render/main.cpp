@@ -31,6 +31,8 @@ const char* kUsage =
     "  --size WxH         size of the map area in pixels (default 800x566)\n"
     "  --background RRGGBB  the map's background colour (default FFFFFF)\n"
     "  --fill-closed 0|1  closed shapes filled (default 1, as the settings)\n"
+    "  --print-window     print the world window the picture shows:\n"
+    "                     \"window X0 Y0 X1 Y1\" for its left, bottom, right and top edges\n"
     "  --objects FILE     user objects from an object file (.UOB)\n"
     "  --session FILE     objects of a session log (.REC)...\n"
     "  --until MS         ...up to this session time in milliseconds (default: all)\n"
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   int width = 800, height = 566, type = 0;
   uint32_t background = 0xFFFFFF;  // 0x00BBGGRR, as the settings keep it
   std::string fillClosed = "1";
+  bool printWindow = false;
   int64_t until = -1;
   std::string mapPath, outPath, objectsPath, sessionPath;
   for (int i = 1; i < argc; ++i) {
@@ -82,6 +85,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       background = static_cast<uint32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    } else if (a == "--print-window") {
+      printWindow = true;
     } else if (a == "--fill-closed") {
       fillClosed = value() == "0" ? "0" : "1";
     } else if (a == "--objects") {
@@ -156,6 +161,11 @@ int main(int argc, char** argv) {
     if (rc == 0) {
       map.RedrawScene();
       QImage shot = map.mapImage->grab(QRect(0, 0, width, height)).toImage();
+      double left = 0, bottom = 0, right = 0, top = 0;
+      // Pixel edges: a pixel's centre stands where its point rounds to.
+      if (printWindow && map.View.ScreenToVector(-0.5, height - 0.5, left, bottom) &&
+          map.View.ScreenToVector(width - 0.5, -0.5, right, top))
+        std::printf("window %.17g %.17g %.17g %.17g\n", left, bottom, right, top);
       if (!shot.save(QString::fromLocal8Bit(outPath.c_str()), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
         rc = 1;
