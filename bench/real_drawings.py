@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Real drawings, drawn by orvanta-render and by an independent renderer.
 
 Gathers DXF drawings from Debian packages (LibreCAD's symbol libraries and
@@ -85,6 +85,7 @@ def reference(drawing: pathlib.Path, window, png: pathlib.Path) -> collections.C
     ctx.set_current_layout(msp)
     ctx.current_layout_properties.set_colors("#ffffff")
     Frontend(ctx, MatplotlibBackend(ax)).draw_layout(msp, finalize=False)
+    foreground_on_white(ax)
     left, bottom, right, top = window
     ax.set_xlim(left, right)
     ax.set_ylim(bottom, top)
@@ -92,6 +93,34 @@ def reference(drawing: pathlib.Path, window, png: pathlib.Path) -> collections.C
     fig.savefig(str(png), dpi=100, facecolor="#ffffff")
     plt.close(fig)
     return kinds
+
+
+def foreground_on_white(ax) -> None:
+    """The reference draws entities coloured by block at the top level in
+    white whatever the background, which on white hides them; CAD programs
+    draw them in the foreground colour, black here."""
+    import matplotlib.colors as mc
+    import numpy as np
+
+    def whites(colours):
+        c = np.array(mc.to_rgba_array(colours))
+        if c.size:
+            white = (c[:, :3] > 0.99).all(axis=1)
+            c[white, :3] = 0.0
+        return c
+
+    for line in ax.lines:
+        if mc.to_rgba(line.get_color())[:3] == (1.0, 1.0, 1.0):
+            line.set_color("#000000")
+    for collection in ax.collections:
+        collection.set_edgecolor(whites(collection.get_edgecolor()))
+        collection.set_facecolor(whites(collection.get_facecolor()))
+    for patch in ax.patches:
+        patch.set_edgecolor(whites(patch.get_edgecolor())[0])
+        patch.set_facecolor(whites(patch.get_facecolor())[0])
+    for text in ax.texts:
+        if mc.to_rgba(text.get_color())[:3] == (1.0, 1.0, 1.0):
+            text.set_color("#000000")
 
 
 def ink(png: pathlib.Path):
@@ -157,6 +186,11 @@ def main() -> int:
             rows.append((None, None, drawing, f"reference failed: {e}"))
             continue
         b = ink(theirs)
+        if b.sum() == 0 and a.sum() > 0:
+            # The reference draws nothing of it (for instance entities on a
+            # layer of colour 0): nothing to measure against.
+            rows.append((None, None, drawing, "reference draws nothing"))
+            continue
         precision, recall = share(a, within(b)), share(b, within(a))
         others = {k: v for k, v in kinds.items() if k not in DRAWN}
         cause = ", ".join(f"{k} x{v}" for k, v in sorted(others.items(), key=lambda kv: -kv[1])[:3])

@@ -171,13 +171,19 @@ Insert_::Insert_(const Coord3& extrusion, int32_t colour_number, double rotation
 
 void Insert_::build_ocs(const Coord3& extrusion) {
   extrusion_ = extrusion;
+  // The axes fail now, while reading, for an extrusion that has none.
   Coord3 ax, ay;
   ocs_axes(extrusion, ax, ay);
+}
+
+Matrix44 Insert_::transform() const {
+  Coord3 ax, ay;
+  ocs_axes(extrusion_, ax, ay);
   Matrix44 m = rotation_z(std::cos(-rotation_), std::sin(-rotation_));
   matrix_product(m, scaling_matrix(scale_), m);
   matrix_product(m, translation_matrix(position_), m);
-  matrix_product(m, axes_matrix(ax, ay, extrusion), m);
-  ocs_ = std::make_unique<Matrix44>(m);
+  matrix_product(m, axes_matrix(ax, ay, extrusion_), m);
+  return m;
 }
 
 Block_* Insert_::resolve_block() {
@@ -210,16 +216,17 @@ void Insert_::grow_extents(Coord3& max, Coord3& min) const {
   }
   const FlatBox& box = block_->extent_box();
   const Coord3 base = block_->base();
+  const Matrix44 m = transform();
   for (int i = 0; i < 4; ++i) {
     const Coord3 corner{((i & 1) ? box.max_x : box.min_x) - base.x, ((i & 2) ? box.max_y : box.min_y) - base.y, -base.z};
-    const Coord3 w = apply_transform(*ocs_, corner);
+    const Coord3 w = apply_transform(m, corner);
     stretch_max(max, w);
     stretch_min(min, w);
   }
 }
 
 void Insert_::paint(const PaintContext& ctx, const Matrix44* parent) const {
-  Matrix44 m = *ocs_;
+  Matrix44 m = transform();
   if (parent != nullptr) matrix_product(m, *parent, m);
   for (const auto& a : attributes_) a->paint(ctx, &m);
   if (culled(ctx, parent)) return;  // the contents lie out of sight

@@ -96,8 +96,11 @@ class Insert_ : public Point_ {
           const Coord3& scale, const Coord3& insertion, std::string block_name,
           std::vector<std::unique_ptr<Attrib_>> attributes);
   const char* class_name() const override { return "Insert_"; }
-  // Rotation, scaling, move to the insertion point, then the object axes.
+  // Keeps the extrusion; the matrix is worked out when needed (transform),
+  // as a drawing may hold millions of references.
   void build_ocs(const Coord3& extrusion) override;
+  // Rotation, scaling, move to the insertion point, then the object axes.
+  Matrix44 transform() const;
   Coord3 extrusion() const override { return extrusion_; }
   // Throws std::runtime_error "Block reference NAME not found".
   void bind_block_list(Entity_List* list) override;
@@ -120,6 +123,10 @@ class Insert_ : public Point_ {
   // The block's contents, when they can be judged; the attributes are
   // texts that judge themselves.
   bool own_bounds(Coord3& min, Coord3& max) const override;
+  const Matrix44* own_matrix(Matrix44& scratch) const override {
+    scratch = transform();
+    return &scratch;
+  }
   WhenCulled when_culled() const override { return attributes_.empty() ? WhenCulled::nothing : WhenCulled::paint; }
 
  private:

@@ -42,7 +42,8 @@ struct PaintContext {
   const WorldBox* visible = nullptr;
   // What colour number 7 draws in: the colour that stands out from the
   // background (black on light, white on dark), as CAD programs draw it.
-  uint32_t foreground = 0xFFFFFF;
+  // Black stands out from the control's own white background.
+  uint32_t foreground = 0x000000;
 
   ScreenPoint map(const Coord3& p, const Matrix44* m) const { return mapper(user_data, p, m); }
 };
@@ -111,9 +112,12 @@ class DXF_Entity {
   virtual WhenCulled when_culled() const { return WhenCulled::nothing; }
 
  protected:
-  // The colour the entity draws in: its own, or the foreground for colour 7.
+  // The colour the entity draws in: its own, or the foreground for colour 7
+  // and for colours by block or by layer left unresolved (0, 256), which CAD
+  // programs draw in the foreground colour too.
   uint32_t ink(const PaintContext& ctx) const {
-    return colour_ == 0xFFFFFF && (colour_number_ == 7 || colour_number_ == -7) ? ctx.foreground : colour_;
+    const int32_t n = colour_number_ < 0 ? -(colour_number_ % 256) : colour_number_ % 256;
+    return n == 7 || n == 0 ? ctx.foreground : colour_;
   }
   // The pen is written only when it changes.
   static void use_pen(Canvas& canvas, uint32_t colour) {
@@ -129,6 +133,9 @@ class DXF_Entity {
   // The box of the defining points in own coordinates; false when there is
   // none to cull by.
   virtual bool own_bounds(Coord3& min, Coord3& max) const;
+  // What carries own coordinates to the parent's: the stored matrix, or one
+  // worked out into `scratch` by an entity that keeps none; null for none.
+  virtual const Matrix44* own_matrix(Matrix44& scratch) const { return ocs_.get(); }
 
   uint32_t colour_ = 0;
   int32_t colour_number_ = 0;

@@ -189,7 +189,7 @@ TEST(CircleEntity, KeepsItsShapeThroughEveryTransform) {
     const auto pts = points_of(f.canvas.drawn()[0]);
     EXPECT_GE(pts.size(), 12u) << c.what << ": round, not shrunk to a sliver";
     // Back through the reference's matrix to block coordinates.
-    const Matrix44& m = *insert.ocs();
+    const Matrix44 m = insert.transform();
     for (const auto& [sx, sy] : pts) {
       // screen (x, -y) is world; solve the 2x2 part of the matrix.
       const double wx = sx - m.at(3, 0), wy = -sy - m.at(3, 1);
@@ -258,7 +258,7 @@ TEST(TextEntity, PlacedAsCadProgramsPlaceIt) {
     Text_ text(world_z_axis, c.justification, 7, 5.0, "T", c.second, first);
     text.set_shape(c.rotation, c.width, c.oblique, c.vertical);
     text.paint(f.ctx(), nullptr);
-    Lines expected{"fontcolour FFFFFF"};
+    Lines expected{"fontcolour 000000"};  // colour 7 on the default white background
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     EXPECT_EQ(f.canvas.calls, expected) << c.what;
   }
