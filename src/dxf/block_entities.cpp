@@ -177,9 +177,18 @@ void Insert_::build_ocs(const Coord3& extrusion) {
 }
 
 Matrix44 Insert_::transform() const {
+  const double c = std::cos(rotation_), s = std::sin(rotation_);
+  if (same_coord(extrusion_, world_z_axis)) {
+    // The usual reference, worked out at once: turned counter-clockwise,
+    // scaled, then moved (points are row vectors).
+    return Matrix44{{c * scale_.x, s * scale_.y, 0, 0,
+                     -s * scale_.x, c * scale_.y, 0, 0,
+                     0, 0, scale_.z, 0,
+                     position_.x, position_.y, position_.z, 1}};
+  }
   Coord3 ax, ay;
   ocs_axes(extrusion_, ax, ay);
-  Matrix44 m = rotation_z(std::cos(-rotation_), std::sin(-rotation_));
+  Matrix44 m = rotation_z(c, -s);
   matrix_product(m, scaling_matrix(scale_), m);
   matrix_product(m, translation_matrix(position_), m);
   matrix_product(m, axes_matrix(ax, ay, extrusion_), m);
@@ -226,11 +235,13 @@ void Insert_::grow_extents(Coord3& max, Coord3& min) const {
 }
 
 void Insert_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  // Attributes stand in the drawing's coordinates: no matrix of ours.
+  for (const auto& a : attributes_) a->paint(ctx, nullptr);
+  if (culled(ctx, parent)) return;  // the contents lie out of sight
+  if (block_name_.empty() || block_ == nullptr) return;
   Matrix44 m = transform();
   if (parent != nullptr) matrix_product(m, *parent, m);
-  for (const auto& a : attributes_) a->paint(ctx, &m);
-  if (culled(ctx, parent)) return;  // the contents lie out of sight
-  if (!block_name_.empty() && block_ != nullptr) block_->paint(ctx, &m);
+  block_->paint(ctx, &m);
 }
 
 }  // namespace orvanta::dxf

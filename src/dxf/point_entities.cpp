@@ -121,6 +121,16 @@ void Text_::paint_text(const PaintContext& ctx, const std::string& text, const M
   // Aligned (3) and fit (5) run from the insertion point to the second
   // point; the other alignments hang on the second point, left on the base
   // line on the first.
+  if (m == nullptr && ctx.visible != nullptr) {
+    // Most texts stand alone and out of sight: judged before any turning.
+    const double reach = (static_cast<double>(text.size()) + 2.0) * 2.0 * height_ * std::max(1.0, width_factor_);
+    const double far = reach + std::hypot(alignment_.x - position_.x, alignment_.y - position_.y);
+    const WorldBox& v = *ctx.visible;
+    if (!(position_.x + far >= v.min_x && position_.x - far <= v.max_x && position_.y + far >= v.min_y &&
+          position_.y - far <= v.max_y)) {
+      return;
+    }
+  }
   const bool two_points = justification_ == 3 || justification_ == 5;
   const bool on_second = !two_points && (justification_ != 0 || vertical_ != 0);
   const Coord3& p = on_second ? alignment_ : position_;

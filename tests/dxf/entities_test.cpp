@@ -296,6 +296,21 @@ TEST(BlockEntities, InsertPlacesBlockContents) {
   EXPECT_EQ(f.canvas.calls[f.canvas.calls.size() - 2], "frame 0,-20 -20,0 align 0,0 span 0");
 }
 
+TEST(BlockEntities, AReferenceTurnsScalesThenMoves) {
+  // The plain extrusion's shortcut and the general composition agree.
+  for (const Coord3& extrusion : {world_z_axis, Coord3{0, 0.6, 0.8}}) {
+    Insert_ insert(extrusion, 1, 30, make_coord(2, -3, 4), make_coord(10, 20, 30), "", {});
+    Coord3 ax, ay;
+    ocs_axes(extrusion, ax, ay);
+    Matrix44 expected = rotation_z(std::cos(-30 * M_PI / 180), std::sin(-30 * M_PI / 180));
+    matrix_product(expected, scaling_matrix(make_coord(2, -3, 4)), expected);
+    matrix_product(expected, translation_matrix(make_coord(10, 20, 30)), expected);
+    matrix_product(expected, axes_matrix(ax, ay, extrusion), expected);
+    const Matrix44 m = insert.transform();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.e[static_cast<size_t>(i)], expected.e[static_cast<size_t>(i)], 1e-12) << i;
+  }
+}
+
 TEST(BlockEntities, UnknownBlockAndTooManyAttributes) {
   Entity_List list("Block_");
   Insert_ lost(world_z_axis, 1, 0, make_coord(1, 1, 1), world_origin, "NOPE", {});
