@@ -32,6 +32,7 @@ Block_::Block_(std::string name, const Coord3& base) : name_(std::move(name)), b
 Block_::~Block_() = default;
 
 void Block_::bind_block_list(Entity_List* list) {
+  if (bound_list_ == list) return;  // and so is everything it reaches
   std::vector<Block_*> work{this};
   while (!work.empty()) {
     Block_* b = work.back();
