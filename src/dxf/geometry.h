@@ -87,6 +87,14 @@ Matrix44 matrix_product(const Matrix44& a, const Matrix44& b);
 // buffer (per thread) that the next call overwrites: use it at once, never
 // keep it.
 const Matrix44* chain_transforms(const Matrix44* a, const Matrix44* b);
+// The same product kept in the caller's storage, for a painter that maps
+// many points while the mapper may chain transforms of its own.
+inline const Matrix44* chain_into(const Matrix44* a, const Matrix44* b, Matrix44& own) {
+  const Matrix44* chained = chain_transforms(a, b);
+  if (chained == nullptr) return nullptr;
+  own = *chained;
+  return &own;
+}
 
 inline Coord3 apply_transform(const Matrix44& m, const Coord3& p) {
   const auto& e = m.e;

@@ -110,14 +110,8 @@ void Text_::set_shape(double rotation_degrees, double width_factor, double obliq
 void Text_::paint_text(const PaintContext& ctx, const std::string& text, const Matrix44* parent) const {
   // A height of zero, below zero or past all measure has nothing to read.
   if (text.empty() || !(height_ > 0) || !std::isfinite(height_)) return;
-  // The matrix is copied: the mapper may chain transforms of its own.
-  const Matrix44* chained = chain_transforms(ocs_.get(), parent);
   Matrix44 own;
-  const Matrix44* m = nullptr;
-  if (chained != nullptr) {
-    own = *chained;
-    m = &own;
-  }
+  const Matrix44* m = chain_into(ocs_.get(), parent, own);
   // Aligned (3) and fit (5) run from the insertion point to the second
   // point; the other alignments hang on the second point, left on the base
   // line on the first.
@@ -243,14 +237,8 @@ void Circle_::paint(const PaintContext& ctx, const Matrix44* parent) const {
 void Circle_::paint_curve(const PaintContext& ctx, const Matrix44* parent, double start, double sweep) const {
   Canvas& c = *ctx.canvas;
   use_pen(c, ink(ctx));
-  // The matrix is copied: the mapper may chain transforms of its own.
-  const Matrix44* chained = chain_transforms(ocs_.get(), parent);
   Matrix44 own;
-  const Matrix44* m = nullptr;
-  if (chained != nullptr) {
-    own = *chained;
-    m = &own;
-  }
+  const Matrix44* m = chain_into(ocs_.get(), parent, own);
   std::vector<ScreenPoint>& points = curve_points();
   points.clear();
   map_arc(ctx, m, position_, radius_, start, sweep, points);

@@ -119,10 +119,8 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   }
   use_pen(*ctx.canvas, ink(ctx));
   if (shapes_.get() != nullptr) {
-    const Matrix44* chained = chain_transforms(ocs_.get(), parent);
     Matrix44 own;
-    if (chained != nullptr) own = *chained;
-    paint_shaped(ctx, chained ? &own : nullptr);
+    paint_shaped(ctx, chain_into(ocs_.get(), parent, own));
     return;
   }
   const ScreenPoint* pts = map_points(ctx, chain_transforms(ocs_.get(), parent));
