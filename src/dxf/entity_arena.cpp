@@ -33,11 +33,13 @@ static_assert(sizeof(void*) * 2 <= header_size);
 
 thread_local EntityArena* current_arena = nullptr;
 
+#ifndef ORVANTA_ARENA_BYPASS
 EntityArena& process_arena() {
   // Never destroyed: entities of static drawings may be freed after it.
   static EntityArena* arena = new EntityArena;
   return *arena;
 }
+#endif
 
 // One block, aligned to its size so that masking an address finds it.
 void* map_block() {
