@@ -121,7 +121,9 @@ TEST(DrawingMemory, AbsorbedEntitiesOutliveTheDrawingTheyCameFrom) {
   const size_t other_memory = other->entity_memory();
   held->absorb(*other);
   other.reset();
-  if (!sanitized) EXPECT_EQ(held->entity_memory(), held_memory + other_memory);
+  if (!sanitized) {
+    EXPECT_EQ(held->entity_memory(), held_memory + other_memory);
+  }
   // Every moved entity is still there to read, and the references still
   // reach their block.
   size_t texts = 0;
