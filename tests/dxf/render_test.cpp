@@ -12,7 +12,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <memory>
 #include <string>
+
+#include "control/zelmap.h"
+#include "platform/files.h"
+#include "support/qt_test_support.h"
 
 namespace {
 
@@ -114,5 +119,34 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DrawnAsReference,
                                            RenderCase{"closed-shapes.dxf", "FFFFFF", "closed-shapes-outlined.png", "0"},
                                            RenderCase{"deep-chain.dxf", "FFFFFF", "deep-chain.png"}),
                          caseName);
+
+// Colour 7 follows the background when the operator changes it: the
+// palette stays, the pen changes.
+TEST(ForegroundColour, FollowsTheControlsBackground) {
+  orvanta::test::ScopedDataDir data;
+  qputenv("ORVANTA_NO_PAUSES", "1");
+  orvanta::writeTextLines(data.file("orvanta.cfg"), {"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
+  auto map = std::make_unique<orvanta::Tzelmap>(nullptr);
+  map->OpenMap(kRenderDir + "colour7.dxf", 1, -1, true);
+  ASSERT_EQ(map->MapType, 1);
+  // A point on the colour 7 line from (10, 10) to (90, 10).
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(map->View.VectorToScreen(50, 10, x, y));
+  auto inkNear = [&] {
+    const QImage& picture = map->mapImage->canvas();
+    for (int dy = -1; dy <= 1; ++dy) {
+      const QRgb c = picture.pixel(x, y + dy);
+      if (!sameColour(c, 0xFF000000 | ((map->BackColor & 0xFF) << 16) | (map->BackColor & 0xFF00) |
+                             ((map->BackColor >> 16) & 0xFF)))
+        return c;
+    }
+    return QRgb(0);
+  };
+  map->RedrawScene();
+  EXPECT_EQ(inkNear(), QColor(Qt::black).rgb()) << "black on the default white";
+  map->BackColor = 0x000000;
+  map->RedrawScene();
+  EXPECT_EQ(inkNear(), QColor(Qt::white).rgb()) << "white on black";
+}
 
 }  // namespace
