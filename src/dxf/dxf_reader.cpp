@@ -1,5 +1,6 @@
 #include "dxf/dxf_reader.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "dxf/block_entities.h"
@@ -135,8 +136,15 @@ void DXF_Reader::push_back_group(int32_t code) {
 
 double DXF_Reader::real_value() const {
   double v;
-  if (!parse_dxf_real(current_, v)) throw DXF_read_exception("Invalid Floating point operation");
-  return v;
+  if (parse_dxf_real(current_, v)) return v;
+  // A value written as "not a number" or "infinite" costs only its entity;
+  // anything else that is no number means the file is not what it claims.
+  std::string lower(current_);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos) {
+    throw std::runtime_error("Invalid Floating point operation");
+  }
+  throw DXF_read_exception("Invalid Floating point operation");
 }
 
 int32_t DXF_Reader::int_value() const {
@@ -669,7 +677,9 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_insert(abstract_entity& header, boo
   if (scale.x == 0) scale.x = 1;
   if (scale.y == 0) scale.y = 1;
   if (scale.z == 0) scale.z = 1;
-  auto insert = std::make_unique<Insert_>(h.extrusion, h.colour, h.angle1, scale, h.points[0],
+  // A turn of 1e20 degrees is a turn of its remainder, not of noise.
+  const double rotation = std::fmod(h.angle1, 360.0);
+  auto insert = std::make_unique<Insert_>(h.extrusion, h.colour, rotation, scale, h.points[0],
                                           h.name, std::move(attributes));
   ok = true;
   if (reading_blocks_) return insert;  // bound when the section is read

@@ -141,7 +141,8 @@ TEST(DxfReader, GroupCodeLines) {
 }
 
 TEST(DxfReader, ValueConversionErrorsFailTheLoad) {
-  for (const std::string bad : {"1,5", "abc", "1e999", "nan", "inf", ""}) {
+  // "nan" and "inf" cost only their entity (ANotANumberCostsOnlyItsEntity).
+  for (const std::string bad : {"1,5", "abc", "1e999", ""}) {
     auto l = load(dxf_text(section("ENTITIES", Groups{{0, "POINT"}, {8, "0"}, {10, bad}}) + eof()));
     EXPECT_TRUE(l->drawing->failed()) << bad;
     EXPECT_EQ(l->progress.texts.back(), "Error reading ENTITIES section in DXF file");
@@ -362,6 +363,29 @@ TEST(DxfReader, BadExtrusionDropsOnlyThatEntity) {
   EXPECT_EQ(list_of(*l->drawing, "0", "Circle_"), nullptr);
   EXPECT_NE(list_of(*l->drawing, "0", "Line_"), nullptr);
   EXPECT_EQ(l->progress.paused_ms, 3 * 1500 + 1500);
+}
+
+TEST(DxfReader, ANotANumberCostsOnlyItsEntity) {
+  for (const std::string value : {"nan", "-nan", "NaN", "inf", "-1.#QNAN", "1.#INF"}) {
+    Groups bulged{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {42, value},
+                  {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"}, {0, "SEQEND"}};
+    auto l = load(dxf_text(section("ENTITIES", bulged + line("0", 0, 0, 1, 1)) + eof()));
+    ASSERT_FALSE(l->drawing->failed()) << value;
+    EXPECT_EQ(list_of(*l->drawing, "0", "Line_")->entity_count(), 1) << value;
+    EXPECT_EQ(list_of(*l->drawing, "0", "Polyline_"), nullptr) << value;
+  }
+  // Anything else that is no number still means a broken file.
+  auto l = load(dxf_text(section("ENTITIES", line("0", 0, 0, 1, 1) + Groups{{0, "LINE"}, {10, "abc"}}) + eof()));
+  EXPECT_TRUE(l->drawing->failed());
+}
+
+TEST(DxfReader, AReferenceTurnedPastAllMeasureTurnsByTheRemainder) {
+  auto l = load(dxf_text(blocks_with(block("B", line("0", 0, 0, 1, 1))) +
+                         section("ENTITIES", insert("0", "B", 5, 5) + Groups{{50, "1e20"}}) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  const auto& ins = static_cast<const Insert_&>(list_of(*l->drawing, "0", "Insert_")->entity(0));
+  EXPECT_NEAR(ins.rotation(), std::fmod(1e20, 360.0) * M_PI / 180, 1e-12);
+  EXPECT_EQ(ins.scale().x, 1);  // none given
 }
 
 TEST(DxfReader, SelfReferencingBlocksLoadAndPaint) {
