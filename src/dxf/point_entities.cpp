@@ -154,8 +154,10 @@ void Text_::paint_text(const PaintContext& ctx, const std::string& text, const M
   TextPlacement t;
   t.x = a.x;
   t.y = a.y;
-  screen_step(ctx, m, p, a, along, t.ux, t.uy);
   screen_step(ctx, m, p, a, up, t.vx, t.vy);
+  // Under a pixel high there is nothing to read: most texts of a whole map.
+  if (!(std::hypot(t.vx, t.vy) >= 1.0)) return;
+  screen_step(ctx, m, p, a, along, t.ux, t.uy);
   t.horizontal = justification_ >= 0 && justification_ <= 5 ? justification_ : 0;
   t.vertical = vertical_;
   if (two_points) {
