@@ -9,6 +9,7 @@
 #include <QImage>
 #include <malloc.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,55 @@ void BM_PaintDrawing(benchmark::State& state) {
                                      ("orvanta_bench_paint_x" + std::to_string(state.range(0)) + ".png")).string()));
 }
 BENCHMARK(BM_PaintDrawing)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// A million blocks, each inserting the one before it; the entities section
+// inserts the last one (arg 1) or nothing (arg 0). Read, then painted whole
+// through the nesting limit.
+std::string block_chain(int blocks, bool inserted) {
+  std::string out = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC0\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n0\nENDBLK\n";
+  for (int i = 1; i < blocks; ++i) {
+    out += "0\nBLOCK\n2\nC" + std::to_string(i) + "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n0\nINSERT\n2\nC" +
+           std::to_string(i - 1) + "\n10\n1\n20\n0\n0\nENDBLK\n";
+  }
+  out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n100\n21\n100\n";
+  if (inserted) out += "0\nINSERT\n2\nC" + std::to_string(blocks - 1) + "\n10\n0\n20\n0\n";
+  return out + "0\nENDSEC\n0\nEOF\n";
+}
+
+void BM_BlockChain(benchmark::State& state) {
+  const std::string text = block_chain(1000000, state.range(0) != 0);
+  double read_ms = 0, paint_ms = 0, peak_over_file = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const int64_t before = status_kb("VmRSS:");
+    reset_peak();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto drawing = DXF_Object::from_memory("chain.dxf", text);
+    const auto t1 = std::chrono::steady_clock::now();
+    peak_over_file = std::max(peak_over_file, (status_kb("VmHWM:") - before) * 1024.0 / static_cast<double>(text.size()));
+    std::vector<TreeLine> tree;
+    drawing->fill_tree(tree);
+    View view{8, -5, 95};
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainterCanvas canvas(image);
+      PaintContext ctx{&canvas, to_screen, &view, false, nullptr};
+      for (const TreeLine& line : tree)
+        if (line.list != nullptr) line.list->paint_all(1, ctx, nullptr);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    read_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    paint_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    if (drawing->failed()) state.SkipWithError("the chain did not load");
+  }
+  const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["read_ms"] = read_ms / n;
+  state.counters["paint_ms"] = paint_ms / n;
+  state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+  state.counters["peak_mem_over_file"] = peak_over_file;
+}
+BENCHMARK(BM_BlockChain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

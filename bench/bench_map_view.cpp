@@ -48,6 +48,7 @@ void BM_VectorRepaint(benchmark::State& state) {
   if (!map) {
     map = makeControl();
     map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
+    map->WaitForMapLoad();
   }
   map->FitAllAction();
   for (int i = 0; i < state.range(0); ++i) map->View.ZoomBy(0.8);  // zoomed in
@@ -66,6 +67,7 @@ void BM_VectorRepaintNewScale(benchmark::State& state) {
   for (auto _ : state) {
     auto map = makeControl();
     map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
+    map->WaitForMapLoad();
     map->View.ZoomBy(2.0);
     auto timed = [&] {
       const auto start = std::chrono::steady_clock::now();
@@ -102,6 +104,7 @@ Tzelmap& rasterControl() {
   if (!map) {
     map = makeControl();
     map->OpenMap(bigJpeg(), 2, -1, true);
+    map->WaitForMapLoad();
   }
   return *map;
 }
@@ -140,7 +143,7 @@ BENCHMARK(BM_RasterZoomWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("ORVANTA_NO_PAUSES", "1");
+  qputenv("ORVANTA_LOOPBACK_PORTS", "0,0");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -53,13 +53,14 @@ dxf::ScreenPoint MapPoint(void* user, const dxf::Coord3& p, const dxf::Matrix44*
 
 // Paints every entity that can reach rows [top, bottom) of the image.
 void PaintRows(QImage& image, int top, int bottom, const std::vector<dxf::TreeLine>& tree, Mapping& mapping,
-               bool fillClosed, TextCache& texts) {
+               bool fillClosed, uint32_t background, TextCache& texts) {
   QPainterCanvas canvas(image, &texts);
   dxf::PaintContext ctx;
   ctx.canvas = &canvas;
   ctx.mapper = &MapPoint;
   ctx.user_data = &mapping;
   ctx.fill_closed = fillClosed;
+  ctx.foreground = dxf::contrasting_colour(background);
   dxf::WorldBox box{};
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   const ViewTransform& view = *mapping.view;
@@ -133,7 +134,7 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
           timed(b, [&] {
             QImage& image = scratch_[static_cast<size_t>(b - 1)];
             QPainter(&image).fillRect(0, top(b), image.width(), top(b + 1) - top(b), toQColor(background));
-            PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed, texts_[static_cast<size_t>(b)]);
+            PaintRows(image, top(b), top(b + 1), tree, mapping, fillClosed, background, texts_[static_cast<size_t>(b)]);
           });
         } catch (...) {
           failed = true;  // painted again whole below, where it may throw
@@ -144,7 +145,7 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
     // The first band is painted on the picture itself; what it draws below
     // its rows is overwritten by the other bands.
     try {
-      timed(0, [&] { PaintRows(picture, 0, top(1), tree, mapping, fillClosed, texts_[0]); });
+      timed(0, [&] { PaintRows(picture, 0, top(1), tree, mapping, fillClosed, background, texts_[0]); });
     } catch (...) {
       done.wait();  // the other bands use what unwinding would take away
       throw;
@@ -159,7 +160,7 @@ void DrawingPainter::paint(QImage& picture, const std::vector<dxf::TreeLine>& tr
     picture.fill(toQColor(background));
   }
   Mapping mapping{&view, nullptr};
-  PaintRows(picture, 0, picture.height(), tree, mapping, fillClosed, texts_[0]);
+  PaintRows(picture, 0, picture.height(), tree, mapping, fillClosed, background, texts_[0]);
   split_ = Clock::now() - start > split_above;
 }
 

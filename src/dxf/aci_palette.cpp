@@ -46,3 +46,13 @@ uint32_t aci_colour(int32_t number) {
 }
 
 }  // namespace orvanta::dxf
+
+namespace orvanta::dxf {
+
+uint32_t contrasting_colour(uint32_t background) {
+  const uint32_t r = background & 0xFF, g = (background >> 8) & 0xFF, b = (background >> 16) & 0xFF;
+  // Perceived brightness, weighted as the eye weighs the primaries.
+  return 299 * r + 587 * g + 114 * b >= 128 * 1000 ? 0x000000 : 0xFFFFFF;
+}
+
+}  // namespace orvanta::dxf

@@ -19,6 +19,10 @@ class DXF_Layer {
   const std::string& name() const { return name_; }
   int32_t colour_number() const { return colour_number_; }
   void set_colour_number(int32_t n) { colour_number_ = n; }
+  bool frozen() const { return frozen_; }
+  void set_frozen(bool frozen) { frozen_ = frozen; }
+  // A layer switched off (negative colour) or frozen is not drawn.
+  bool shown() const { return colour_number_ >= 0 && !frozen_; }
 
   // Files the entity in the list of its class (made when missing). An
   // entity coloured by block or by layer takes the layer's colour.
@@ -36,6 +40,7 @@ class DXF_Layer {
  private:
   std::string name_;
   int32_t colour_number_ = 0;
+  bool frozen_ = false;
   std::vector<std::unique_ptr<Entity_List>> lists_;
   const char* last_class_ = nullptr;
   Entity_List* last_list_ = nullptr;

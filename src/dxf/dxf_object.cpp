@@ -1,11 +1,16 @@
 #include "dxf/dxf_object.h"
 
+#include <malloc.h>
+
 #include "dxf/block_entities.h"
 #include "dxf/dxf_reader.h"
 
 namespace orvanta::dxf {
 
 namespace {
+
+// Drawings that held this much are followed by a trim of the general heap.
+constexpr size_t large_drawing = size_t{32} << 20;
 
 std::string_view file_part(std::string_view path) {
   const size_t cut = path.find_last_of("/\\");
@@ -25,7 +30,14 @@ DXF_Object::DXF_Object(const std::string& file_name, std::vector<std::string>* s
   load(reader, file_name);
 }
 
-DXF_Object::~DXF_Object() = default;
+DXF_Object::~DXF_Object() {
+  const bool large = arena_.reserved_bytes() >= large_drawing;
+  arena_.retire();
+  layers_.clear();
+  // The texts, names and lists beside the entities came from the general
+  // heap; after a large drawing its free pages go back to the system too.
+  if (large) ::malloc_trim(0);
+}
 
 std::unique_ptr<DXF_Object> DXF_Object::from_memory(std::string_view name, std::string_view bytes,
                                                     std::vector<std::string>* skip_list,
@@ -38,6 +50,8 @@ std::unique_ptr<DXF_Object> DXF_Object::from_memory(std::string_view name, std::
 }
 
 void DXF_Object::load(DXF_Reader& reader, std::string_view file_name) {
+  // Whichever thread reads, the entities come from this drawing's memory.
+  EntityArena::Scope scope(arena_);
   bool ok = false;
   try {
     ok = reader.load_all();
@@ -73,6 +87,7 @@ DXF_Layer& DXF_Object::new_layer(const std::string& name, bool allow_existing) {
 DXF_Layer& DXF_Object::layer_by_name(const std::string& name) { return new_layer(name, true); }
 
 void DXF_Object::absorb(DXF_Object& other) {
+  arena_.adopt(other.arena_);
   Entity_List* blocks = &layer_by_name("0").list_by_name("Block_");
   for (auto& from_layer : other.layers_) {
     DXF_Layer& to_layer = layer_by_name(from_layer->name());

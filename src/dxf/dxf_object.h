@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dxf/dxf_layer.h"
+#include "dxf/entity_arena.h"
 #include "dxf/progress_sink.h"
 
 namespace orvanta::dxf {
@@ -58,17 +59,22 @@ class DXF_Object {
   // The first layer of that name, appended when missing.
   DXF_Layer& layer_by_name(const std::string& name);
   // Moves every entity of the other drawing into this one; the other keeps
-  // its emptied layers and lists.
+  // its emptied layers and lists. The other's memory comes along, so the
+  // moved entities live as long as this drawing.
   void absorb(DXF_Object& other);
   // Drops empty entity lists, then layers left without lists.
   void purge_empty();
   void fill_tree(std::vector<TreeLine>& tree) const;
   Coord3 extent_max() const { return extmax_; }
   Coord3 extent_min() const { return extmin_; }
+  // Bytes of memory held for the entities.
+  size_t entity_memory() const { return arena_.reserved_bytes(); }
 
  private:
   void load(DXF_Reader& reader, std::string_view file_name);
 
+  // First, so it goes last: everything below is carved from it.
+  EntityArena arena_;
   std::string name_;
   std::vector<std::unique_ptr<DXF_Layer>> layers_;
   Coord3 extmax_;

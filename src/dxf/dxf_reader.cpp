@@ -1,5 +1,6 @@
 #include "dxf/dxf_reader.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "dxf/block_entities.h"
@@ -25,11 +26,16 @@ int section_rank(std::string_view name) {
 
 enum class Kind { point, text, line, circle, arc, face, solid, attdef, attrib, polyline, insert, other };
 
+// TRACE is a SOLID by another name.
+
 Kind kind_of(std::string_view word) {
   switch (word.size()) {
     case 3: if (word == "ARC") return Kind::arc; break;
     case 4: if (word == "TEXT") return Kind::text; if (word == "LINE") return Kind::line; break;
-    case 5: if (word == "POINT") return Kind::point; if (word == "SOLID") return Kind::solid; break;
+    case 5:
+      if (word == "POINT") return Kind::point;
+      if (word == "SOLID" || word == "TRACE") return Kind::solid;
+      break;
     case 6:
       if (word == "CIRCLE") return Kind::circle;
       if (word == "3DFACE") return Kind::face;
@@ -58,7 +64,7 @@ void abstract_entity::clear() {
   points = {};
   thickness = height = angle1 = angle2 = 0.0;
   scale = {};
-  colour = follows = flags = 0;
+  colour = follows = flags = space = 0;
   ints = {};
   extrusion = world_z_axis;
 }
@@ -130,8 +136,15 @@ void DXF_Reader::push_back_group(int32_t code) {
 
 double DXF_Reader::real_value() const {
   double v;
-  if (!parse_dxf_real(current_, v)) throw DXF_read_exception("Invalid Floating point operation");
-  return v;
+  if (parse_dxf_real(current_, v)) return v;
+  // A value written as "not a number" or "infinite" costs only its entity;
+  // anything else that is no number means the file is not what it claims.
+  std::string lower(current_);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos) {
+    throw std::runtime_error("Invalid Floating point operation");
+  }
+  throw DXF_read_exception("Invalid Floating point operation");
 }
 
 int32_t DXF_Reader::int_value() const {
@@ -197,9 +210,15 @@ bool DXF_Reader::read_point_into(Coord3& target) {
       return true;
     }
   }
-  const double x = real_value();
+  // A value that is no number ("nan") leaves the extents unset, to be
+  // worked out from the entities, rather than costing the drawing.
+  auto value = [this] {
+    double v;
+    return parse_dxf_real(current_, v) ? v : std::nan("");
+  };
+  const double x = value();
   if (next_group() < 0) return false;
-  const double y = real_value();
+  const double y = value();
   target.x = x;
   target.y = y;
   return true;
@@ -212,8 +231,10 @@ bool DXF_Reader::read_header() {
     if (code == 0 && current_ == "ENDSEC") return true;
     if (code == 9 && current_ == "$EXTMAX") {
       if (!read_point_into(extmax_)) return false;
+      extmax_read_ = true;
     } else if (code == 9 && current_ == "$EXTMIN") {
       if (!read_point_into(extmin_)) return false;
+      extmin_read_ = true;
     }
   }
 }
@@ -262,6 +283,8 @@ bool DXF_Reader::read_layer_table() {
       layer_index_.try_emplace(current->name(), static_cast<int32_t>(layers_.size() - 1));
     } else if (code == 62 && current != nullptr && !wants_name) {
       current->set_colour_number(int_value());
+    } else if (code == 70 && current != nullptr && !wants_name) {
+      current->set_frozen((int_value() & 1) != 0);
     }
   }
 }
@@ -291,6 +314,11 @@ bool DXF_Reader::read_vport_table() {
 // ---- BLOCKS ----
 
 bool DXF_Reader::read_blocks() {
+  reading_blocks_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{reading_blocks_};
   for (;;) {
     const int32_t code = next_group();
     if (code < 0) return false;
@@ -327,6 +355,21 @@ bool DXF_Reader::read_block() {
   }
 }
 
+void DXF_Reader::finish_blocks() {
+  Entity_List* blocks = block_list();
+  if (blocks == nullptr) return;
+  try {
+    for (const auto& e : blocks->entities()) e->bind_block_list(blocks);
+  } catch (const std::runtime_error&) {
+    throw DXF_read_exception("Error undefined BLOCK");
+  }
+  const BlockNesting nesting = Block_::measure_all(*blocks);
+  if (nesting.deepest > max_block_nesting || nesting.circular) {
+    message("Blocks nested deeper than " + std::to_string(max_block_nesting) +
+            " levels, or inserting themselves, are drawn to that depth only");
+  }
+}
+
 // ---- ENTITIES ----
 
 void DXF_Reader::drop_entity(const std::exception& e) {
@@ -348,8 +391,8 @@ bool DXF_Reader::read_entities() {
       if (dispatch("ENDSEC", made, layer)) return true;
       if (made) {
         // Widened while the entity is fresh in the cache; used only when
-        // the header's extents have to be completed.
-        made->grow_extents(entity_max_, entity_min_);
+        // the header's extents have to be completed or replaced.
+        grow_entity_extents(*made, layer);
         layers_[static_cast<size_t>(layer)]->add_entity(std::move(made));
       }
     } catch (const DXF_read_exception&) {
@@ -389,6 +432,7 @@ bool DXF_Reader::read_record(abstract_entity& r) {
       case 51: r.angle2 = real_value(); break;
       case 62: r.colour = int_value(); break;
       case 66: r.follows = int_value(); break;
+      case 67: r.space = int_value(); break;
       case 70: r.flags = int_value(); break;
       case 71: case 72: case 73: case 74: r.ints[code - 71] = int_value(); break;
       case 210: r.extrusion.x = real_value(); break;
@@ -422,8 +466,11 @@ bool DXF_Reader::record_with_layer(abstract_entity& rec, int32_t& layer) {
 }
 
 std::unique_ptr<Attrib_> DXF_Reader::make_attrib(const abstract_entity& r) const {
-  return std::make_unique<Attrib_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags, r.text,
-                                   r.name, r.points[1], r.points[0]);
+  auto a = std::make_unique<Attrib_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags, r.text,
+                                     r.name, r.points[1], r.points[0]);
+  // Attributes keep their vertical alignment in 74 (73 is the field length).
+  a->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[3]);
+  return a;
 }
 
 Entity_List* DXF_Reader::block_list() {
@@ -454,10 +501,13 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
       case Kind::point:
         made = std::make_unique<Point_>(r.extrusion, r.colour, r.points[0]);
         break;
-      case Kind::text:
-        made = std::make_unique<Text_>(r.extrusion, r.ints[1], r.colour, r.height, r.text,
-                                       r.points[1], r.points[0]);
+      case Kind::text: {
+        auto text = std::make_unique<Text_>(r.extrusion, r.ints[1], r.colour, r.height, r.text,
+                                            r.points[1], r.points[0]);
+        text->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[2]);
+        made = std::move(text);
         break;
+      }
       case Kind::line:
         made = std::make_unique<Line_>(r.points[0], r.colour, r.points[1]);
         break;
@@ -475,10 +525,13 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
         made = std::make_unique<Solid_>(r.extrusion, r.thickness, r.colour, r.points.data(),
                                         corner_count(r));
         break;
-      case Kind::attdef:
-        made = std::make_unique<Attdef_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags,
-                                         r.text, r.name, r.points[1], r.points[0], r.prompt);
+      case Kind::attdef: {
+        auto attdef = std::make_unique<Attdef_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags,
+                                                r.text, r.name, r.points[1], r.points[0], r.prompt);
+        attdef->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[3]);
+        made = std::move(attdef);
         break;
+      }
       case Kind::attrib:
         made = make_attrib(r);
         break;
@@ -496,6 +549,8 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
     made.reset();
     throw DXF_read_exception("Error reading " + word + " entity");
   }
+  // Paper space is the sheet's layout, not the map.
+  if (r.space == 1) made.reset();
   return false;
 }
 
@@ -508,10 +563,16 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
   const int32_t m = header.ints[0];
   const int32_t n = header.ints[1];
   const Coord3 extrusion = header.extrusion;
+  // Widths a vertex gives no width of its own take: the polyline's start
+  // and end widths, or its constant width.
+  const double default_start = header.height != 0 ? header.height : header.scale.z;
+  const double default_end = header.scale.x != 0 ? header.scale.x : header.scale.z;
+  bool shaped = false;
   enum class Form { plain, mesh, faces } form =
       (flags & 16) ? Form::mesh : (flags & 64) ? Form::faces : Form::plain;
 
   vertices_.clear();
+  shapes_.clear();
   faces_.clear();
   int64_t counted = 0;
   auto add_vertex = [&](const Coord3& p) {
@@ -530,9 +591,14 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
       if (!read_record(vertex_)) return nullptr;
       const int32_t vflags = vertex_.flags;
       switch (form) {
-        case Form::plain:
+        case Form::plain: {
           add_vertex(vertex_.points[0]);
+          SegmentShape shape{vertex_.scale.y, vertex_.height != 0 ? vertex_.height : default_start,
+                             vertex_.scale.x != 0 ? vertex_.scale.x : default_end};
+          shaped = shaped || shape.bulge != 0 || shape.start_width != 0 || shape.end_width != 0;
+          shapes_.push_back(shape);
           break;
+        }
         case Form::mesh:
           ++counted;
           if ((vflags & 64) == 0) return nullptr;
@@ -569,7 +635,7 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
   switch (form) {
     case Form::plain:
       return std::make_unique<Polyline_>(extrusion, (flags & 1) != 0, colour, vertices_.data(),
-                                         count);
+                                         count, shaped ? shapes_.data() : nullptr);
     case Form::mesh:
       if (int64_t{m} * n != counted) return nullptr;
       return std::make_unique<Polygon_mesh_>(count, colour, flags, vertices_.data(), n, m);
@@ -611,8 +677,12 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_insert(abstract_entity& header, boo
   if (scale.x == 0) scale.x = 1;
   if (scale.y == 0) scale.y = 1;
   if (scale.z == 0) scale.z = 1;
-  auto insert = std::make_unique<Insert_>(h.extrusion, h.colour, h.angle1, scale, h.points[0],
+  // A turn of 1e20 degrees is a turn of its remainder, not of noise.
+  const double rotation = std::fmod(h.angle1, 360.0);
+  auto insert = std::make_unique<Insert_>(h.extrusion, h.colour, rotation, scale, h.points[0],
                                           h.name, std::move(attributes));
+  ok = true;
+  if (reading_blocks_) return insert;  // bound when the section is read
   Entity_List* blocks = block_list();
   try {
     if (blocks == nullptr) throw std::runtime_error("no blocks");
@@ -659,6 +729,7 @@ bool DXF_Reader::load_all() {
       pause(message_pause_ms);
       back_to_mark();
     }
+    finish_blocks();
     set_mark();
     message("Loading map...");
     if (!(seek_section("ENTITIES") && read_entities())) {
@@ -673,14 +744,49 @@ bool DXF_Reader::load_all() {
     pause(message_pause_ms);
     result = false;
   }
-  if (result && (same_coord(extmin_, world_origin) || same_coord(extmax_, world_origin))) {
+  if (result) settle_extents();
+  return result;
+}
+
+void DXF_Reader::grow_entity_extents(const DXF_Entity& e, int32_t layer) {
+  if (!layers_[static_cast<size_t>(layer)]->shown()) return;
+  if (e.ocs() == nullptr || dynamic_cast<const Insert_*>(&e) != nullptr) {
+    e.grow_extents(entity_max_, entity_min_);
+    return;
+  }
+  // Points in the entity's own coordinates: the corners of their box are
+  // carried to the world.
+  Coord3 hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, lo{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  e.grow_extents(hi, lo);
+  if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return;
+  for (int i = 0; i < 8; ++i) {
+    const Coord3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    const Coord3 w = apply_transform(*e.ocs(), c);
+    stretch_max(entity_max_, w);
+    stretch_min(entity_min_, w);
+  }
+}
+
+void DXF_Reader::settle_extents() {
+  // Writers leave 1e20 and -1e20, or the minimum above the maximum, when
+  // they never worked the extents out.
+  auto unset = [](const Coord3& p) { return !(std::fabs(p.x) < 1e19) || !(std::fabs(p.y) < 1e19); };
+  const bool header_valid = extmin_read_ && extmax_read_ && !unset(extmin_) && !unset(extmax_) &&
+                            extmin_.x <= extmax_.x && extmin_.y <= extmax_.y;
+  const bool entities_known = entity_min_.x <= entity_max_.x && entity_min_.y <= entity_max_.y &&
+                              !unset(entity_min_) && !unset(entity_max_);
+  if (!header_valid) {
+    extmin_ = entities_known ? Coord3{entity_min_.x, entity_min_.y, 0} : world_origin;
+    extmax_ = entities_known ? Coord3{entity_max_.x, entity_max_.y, 0} : world_origin;
+    return;
+  }
+  if (same_coord(extmin_, world_origin) || same_coord(extmax_, world_origin)) {
     // The same as widening by every entity of every layer, gathered as they
     // were read: only ENTITIES fills the layers' lists besides the blocks,
     // which add nothing.
     stretch_max(extmax_, entity_max_);
     stretch_min(extmin_, entity_min_);
   }
-  return result;
 }
 
 }  // namespace orvanta::dxf

@@ -41,6 +41,7 @@ struct abstract_entity {
   double angle1 = 0;               // 50
   double angle2 = 0;               // 51
   int32_t colour = 0;              // 62
+  int32_t space = 0;               // 67: 1 for paper space
   int32_t follows = 0;             // 66
   int32_t flags = 0;               // 70
   std::array<int32_t, 4> ints{};   // 71 .. 74
@@ -104,6 +105,13 @@ class DXF_Reader {
   bool read_vport_table();
   bool read_blocks();
   bool read_block();
+  // Binds the references inside blocks, now that every block is known, and
+  // measures the blocks. Throws DXF_read_exception for a block named
+  // nowhere.
+  void finish_blocks();
+  // Widens the entities' extents by what a fit of the view should show.
+  void grow_entity_extents(const DXF_Entity& e, int32_t layer);
+  void settle_extents();
   bool read_entities();
   // Handles the code-0 group in hand: true when it is the terminator.
   bool dispatch(std::string_view terminator, std::unique_ptr<DXF_Entity>& made, int32_t& layer);
@@ -125,6 +133,8 @@ class DXF_Reader {
   int64_t mark_ = 0;
   Coord3 extmin_{};
   Coord3 extmax_{};
+  bool extmin_read_ = false;
+  bool extmax_read_ = false;
   Coord3 entity_max_{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   Coord3 entity_min_{HUGE_VAL, HUGE_VAL, HUGE_VAL};
   std::vector<std::unique_ptr<DXF_Layer>> layers_;
@@ -134,10 +144,14 @@ class DXF_Reader {
   std::vector<std::string>* skip_list_ = nullptr;
   std::unordered_set<std::string> skipped_;
   Entity_List* block_list_ = nullptr;
+  // References inside blocks are bound once the whole section is read: a
+  // block may name one that comes later.
+  bool reading_blocks_ = false;
   int32_t drop_pauses_ = 0;
   abstract_entity record_;
   abstract_entity vertex_;
   std::vector<Coord3> vertices_;
+  std::vector<SegmentShape> shapes_;
   std::vector<PolyfaceFace> faces_;
 };
 

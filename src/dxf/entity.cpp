@@ -44,13 +44,15 @@ void DXF_Entity::cache_bounds() const {
   Coord3 hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   bool known = own_bounds(lo, hi);
   double min_x = lo.x, min_y = lo.y, max_x = hi.x, max_y = hi.y;
-  if (known && ocs_) {
+  Matrix44 scratch;
+  const Matrix44* own = known ? own_matrix(scratch) : nullptr;
+  if (own != nullptr) {
     // The corners of the own box, carried to the world.
     min_x = min_y = HUGE_VAL;
     max_x = max_y = -HUGE_VAL;
     for (int i = 0; i < 8; ++i) {
       const Coord3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-      const Coord3 w = apply_transform(*ocs_, c);
+      const Coord3 w = apply_transform(*own, c);
       min_x = std::min(min_x, w.x);
       min_y = std::min(min_y, w.y);
       max_x = std::max(max_x, w.x);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dxf/entity_pool.h"
+#include "dxf/entity_arena.h"
 #include "dxf/geometry.h"
 #include "platform/canvas.h"
 
@@ -40,6 +40,10 @@ struct PaintContext {
   // entity wholly outside it is not drawn, only its effect on the canvas
   // state is kept, so the picture is the same as drawing everything.
   const WorldBox* visible = nullptr;
+  // What colour number 7 draws in: the colour that stands out from the
+  // background (black on light, white on dark), as CAD programs draw it.
+  // Black stands out from the control's own white background.
+  uint32_t foreground = 0x000000;
 
   ScreenPoint map(const Coord3& p, const Matrix44* m) const { return mapper(user_data, p, m); }
 };
@@ -53,6 +57,9 @@ extern const std::array<uint32_t, 256> aci_palette;
 // still shows in its colour rather than vanishing or turning black.
 uint32_t aci_colour(int32_t number);
 
+// Black on a light background, white on a dark one.
+uint32_t contrasting_colour(uint32_t background);
+
 class DXF_Entity {
  public:
   DXF_Entity() = default;
@@ -60,10 +67,10 @@ class DXF_Entity {
   DXF_Entity& operator=(const DXF_Entity&) = delete;
   virtual ~DXF_Entity() = default;
 
-  // Entities come from the entity pool; the destructor is virtual, so the
+  // Entities come from the entity arena; the destructor is virtual, so the
   // size handed back is the whole object's.
-  static void* operator new(size_t size) { return entity_pool::allocate(size); }
-  static void operator delete(void* p, size_t size) noexcept { entity_pool::release(p, size); }
+  static void* operator new(size_t size) { return EntityArena::allocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { EntityArena::release(p, size); }
 
   // Also the name of the entity list that holds the entity in a layer.
   virtual const char* class_name() const = 0;
@@ -105,6 +112,13 @@ class DXF_Entity {
   virtual WhenCulled when_culled() const { return WhenCulled::nothing; }
 
  protected:
+  // The colour the entity draws in: its own, or the foreground for colour 7
+  // and for colours by block or by layer left unresolved (0, 256), which CAD
+  // programs draw in the foreground colour too.
+  uint32_t ink(const PaintContext& ctx) const {
+    const int32_t n = colour_number_ < 0 ? -(colour_number_ % 256) : colour_number_ % 256;
+    return n == 7 || n == 0 ? ctx.foreground : colour_;
+  }
   // The pen is written only when it changes.
   static void use_pen(Canvas& canvas, uint32_t colour) {
     if (canvas.pen_colour() != colour) canvas.set_pen_colour(colour);
@@ -119,6 +133,9 @@ class DXF_Entity {
   // The box of the defining points in own coordinates; false when there is
   // none to cull by.
   virtual bool own_bounds(Coord3& min, Coord3& max) const;
+  // What carries own coordinates to the parent's: the stored matrix, or one
+  // worked out into `scratch` by an entity that keeps none; null for none.
+  virtual const Matrix44* own_matrix(Matrix44& scratch) const { return ocs_.get(); }
 
   uint32_t colour_ = 0;
   int32_t colour_number_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dxf/block_entities.h"
+#include "dxf/dxf_layer.h"
 
 namespace orvanta::dxf {
 
@@ -42,9 +43,10 @@ void Entity_List::paint_all(int32_t tag, const PaintContext& ctx, const Matrix44
 }
 
 void Entity_List::paint_prepared(const PaintContext& ctx, const Matrix44* parent) const {
-  // Entities lie scattered over the pool's pages; fetching a few ahead
+  // Entities lie scattered over the arena's pages; fetching a few ahead
   // hides most of the memory latency of a large drawing.
   constexpr size_t ahead = 4;
+  if (parent == nullptr && layer_ != nullptr && !layer_->shown()) return;
   const size_t n = entities_.size();
   if (ctx.visible == nullptr || parent != nullptr || boxes_.size() != n) {
     for (size_t i = 0; i < n; ++i) {
@@ -73,6 +75,7 @@ void Entity_List::grow_extents(Coord3& max, Coord3& min) const {
 }
 
 Block_* Entity_List::find_block(std::string_view name) const {
+  if (indexed_ < entities_.size()) block_index_.reserve(entities_.size());
   for (; indexed_ < entities_.size(); ++indexed_) {
     if (auto* b = dynamic_cast<Block_*>(entities_[indexed_].get())) {
       block_index_.try_emplace(b->name(), b);  // the first of a name wins

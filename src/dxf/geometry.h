@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "dxf/entity_arena.h"
+
 namespace orvanta::dxf {
 
 struct Coord3 {
@@ -20,6 +22,9 @@ struct Coord3 {
 // Row-major: element [r][c] at index 4*r + c; the translation lives in row 3.
 struct Matrix44 {
   std::array<double, 16> e;
+  // An entity's own transform lives beside it, in the drawing's memory.
+  static void* operator new(size_t size) { return EntityArena::allocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { EntityArena::release(p, size); }
   double& at(int r, int c) { return e[static_cast<size_t>(4 * r + c)]; }
   double at(int r, int c) const { return e[static_cast<size_t>(4 * r + c)]; }
 };
@@ -82,6 +87,14 @@ Matrix44 matrix_product(const Matrix44& a, const Matrix44& b);
 // buffer (per thread) that the next call overwrites: use it at once, never
 // keep it.
 const Matrix44* chain_transforms(const Matrix44* a, const Matrix44* b);
+// The same product kept in the caller's storage, for a painter that maps
+// many points while the mapper may chain transforms of its own.
+inline const Matrix44* chain_into(const Matrix44* a, const Matrix44* b, Matrix44& own) {
+  const Matrix44* chained = chain_transforms(a, b);
+  if (chained == nullptr) return nullptr;
+  own = *chained;
+  return &own;
+}
 
 inline Coord3 apply_transform(const Matrix44& m, const Coord3& p) {
   const auto& e = m.e;

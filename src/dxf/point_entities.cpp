@@ -1,5 +1,8 @@
 #include "dxf/point_entities.h"
 
+#include "dxf/screen_curves.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -8,12 +11,6 @@ namespace orvanta::dxf {
 namespace {
 
 constexpr double deg_to_rad = std::numbers::pi / 180.0;
-
-// The circle's screen box is large enough for an ellipse; 64-bit so that far
-// off-screen points cannot overflow the comparison.
-bool box_drawable(ScreenPoint p1, ScreenPoint p2) {
-  return int64_t{p1.x} + 1 < p2.x && int64_t{p2.y} + 1 < p1.y;
-}
 
 // First quarter point (degrees) passed going counter-clockwise from a, and
 // the one where the walk stops, both in 0, 90, 180, 270.
@@ -35,6 +32,22 @@ int walk_degrees(double degrees) {
   return static_cast<int>(t);
 }
 
+// The screen image of the step d from own point p (carried by m), found to
+// a fraction of a pixel: a short step is mapped lengthened, then shrunk back.
+void screen_step(const PaintContext& ctx, const Matrix44* m, const Coord3& p, ScreenPoint at, const Coord3& d,
+                 double& x, double& y) {
+  ScreenPoint q = ctx.map(coord_add(p, d), m);
+  x = q.x - at.x;
+  y = q.y - at.y;
+  const double length = std::hypot(x, y);
+  if (length >= 1 && length < 256) {
+    const double k = std::floor(1024 / length);
+    q = ctx.map(coord_add(p, Coord3{d.x * k, d.y * k, d.z * k}), m);
+    x = (q.x - at.x) / k;
+    y = (q.y - at.y) / k;
+  }
+}
+
 }  // namespace
 
 // ---- Point_ ----
@@ -53,7 +66,7 @@ bool Point_::own_bounds(Coord3& min, Coord3& max) const {
 void Point_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const ScreenPoint p = ctx.map(position_, chain_transforms(ocs_.get(), parent));
   c.move_to(p.x - 2, p.y - 2);
   c.line_to(p.x + 3, p.y + 3);
@@ -76,40 +89,85 @@ Text_::Text_(const Coord3& extrusion, int32_t justification, int32_t colour_numb
       alignment_(same_coord(alignment, world_origin) ? insertion : alignment),
       justification_(justification) {}
 
-void Text_::paint(const PaintContext& ctx, const Matrix44*) const { paint_text(ctx, text_); }
+void Text_::paint(const PaintContext& ctx, const Matrix44* parent) const { paint_text(ctx, text_, parent); }
 
-void Text_::paint_text(const PaintContext& ctx, const std::string& text) const {
-  Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
-  const ScreenPoint a = ctx.map(world_origin, nullptr);
-  const ScreenPoint b = ctx.map(Coord3{0.0, height_, 0.0}, nullptr);
-  const int64_t h = int64_t{a.y} - b.y;
-  // Less than a pixel high (or upside down): nothing to read.
-  if (h < 1) return;
-  c.set_font_height(static_cast<int>(std::min<int64_t>(h + 2, INT32_MAX)));
-  c.set_font_colour(colour_);
-  switch (justification_) {
-    case 0: c.set_text_align(Canvas::TextAlign::left); break;
-    case 1: c.set_text_align(Canvas::TextAlign::centre); break;
-    case 2: c.set_text_align(Canvas::TextAlign::right); break;
-    default: break;  // keeps whatever the previous text left
-  }
-  const ScreenPoint p = ctx.map(alignment_, ocs_.get());
-  if (ctx.visible != nullptr) {
-    // Far enough outside that no glyph can reach the picture: glyphs are
-    // narrower than twice the cell height and reach at most one cell below
-    // the base line. The font and alignment are set all the same.
-    const double world_per_pixel = std::fabs(height_) / static_cast<double>(h);
-    const double reach_x = (static_cast<double>(text.size()) * 2.0 + 2.0) * (h + 2) * world_per_pixel;
-    const double reach_y = 2.0 * (h + 2) * world_per_pixel;
-    const Coord3 w = ocs_ ? apply_transform(*ocs_, alignment_) : alignment_;
+void Text_::grow_extents(Coord3& max, Coord3& min) const {
+  Point_::grow_extents(max, min);
+  if (!std::isfinite(height_)) return;
+  const Coord3 top = coord_add(position_, Coord3{0.0, height_, 0.0});
+  stretch_max(max, top);
+  stretch_min(min, top);
+}
+
+void Text_::set_shape(double rotation_degrees, double width_factor, double oblique_degrees, int32_t vertical) {
+  rotation_ = std::isfinite(rotation_degrees) ? std::fmod(rotation_degrees, 360.0) * deg_to_rad : 0.0;
+  width_factor_ = std::isfinite(width_factor) && width_factor != 0 ? std::clamp(std::fabs(width_factor), 0.01, 100.0) : 1.0;
+  // Past 85 degrees a glyph lies flat on its base line.
+  oblique_ = std::isfinite(oblique_degrees) ? std::clamp(std::remainder(oblique_degrees, 360.0), -85.0, 85.0) * deg_to_rad : 0.0;
+  vertical_ = vertical >= 0 && vertical <= 3 ? vertical : 0;
+}
+
+void Text_::paint_text(const PaintContext& ctx, const std::string& text, const Matrix44* parent) const {
+  // A height of zero, below zero or past all measure has nothing to read.
+  if (text.empty() || !(height_ > 0) || !std::isfinite(height_)) return;
+  Matrix44 own;
+  const Matrix44* m = chain_into(ocs_.get(), parent, own);
+  // Aligned (3) and fit (5) run from the insertion point to the second
+  // point; the other alignments hang on the second point, left on the base
+  // line on the first.
+  if (m == nullptr && ctx.visible != nullptr) {
+    // Most texts stand alone and out of sight: judged before any turning.
+    const double reach = (static_cast<double>(text.size()) + 2.0) * 2.0 * height_ * std::max(1.0, width_factor_);
+    const double far = reach + std::hypot(alignment_.x - position_.x, alignment_.y - position_.y);
     const WorldBox& v = *ctx.visible;
-    if (w.x + reach_x < v.min_x || w.x - reach_x > v.max_x || w.y + reach_y < v.min_y ||
-        w.y - reach_y > v.max_y) {
+    if (!(position_.x + far >= v.min_x && position_.x - far <= v.max_x && position_.y + far >= v.min_y &&
+          position_.y - far <= v.max_y)) {
       return;
     }
   }
-  c.text_out(p.x, p.y, text);
+  const bool two_points = justification_ == 3 || justification_ == 5;
+  const bool on_second = !two_points && (justification_ != 0 || vertical_ != 0);
+  const Coord3& p = on_second ? alignment_ : position_;
+  const Coord3 span = coord_sub(alignment_, position_);
+  double rotation = rotation_;
+  if (two_points && (span.x != 0 || span.y != 0)) rotation = std::atan2(span.y, span.x);
+  const double cs = std::cos(rotation), sn = std::sin(rotation), lean = std::tan(oblique_);
+  const Coord3 along{cs * height_ * width_factor_, sn * height_ * width_factor_, 0.0};
+  const Coord3 up{(-sn + cs * lean) * height_, (cs + sn * lean) * height_, 0.0};
+  if (ctx.visible != nullptr) {
+    // Far enough outside that no glyph can reach the picture: glyphs are
+    // narrower than two cap heights and reach at most two below the base
+    // line.
+    auto world = [&](const Coord3& q) { return m ? apply_transform(*m, q) : q; };
+    const Coord3 w = world(p);
+    const Coord3 top = world(coord_add(p, up));
+    const Coord3 end = world(alignment_);
+    const double cap = std::hypot(top.x - w.x, top.y - w.y);
+    const double reach = (static_cast<double>(text.size()) + 2.0) * 2.0 * cap * std::max(1.0, width_factor_) +
+                         (two_points ? std::hypot(end.x - w.x, end.y - w.y) : 0.0);
+    const WorldBox& v = *ctx.visible;
+    if (!(w.x + reach >= v.min_x && w.x - reach <= v.max_x && w.y + reach >= v.min_y && w.y - reach <= v.max_y)) {
+      return;
+    }
+  }
+  const ScreenPoint a = ctx.map(p, m);
+  TextPlacement t;
+  t.x = a.x;
+  t.y = a.y;
+  screen_step(ctx, m, p, a, up, t.vx, t.vy);
+  // Under a pixel high there is nothing to read: most texts of a whole map.
+  if (!(std::hypot(t.vx, t.vy) >= 1.0)) return;
+  screen_step(ctx, m, p, a, along, t.ux, t.uy);
+  t.horizontal = justification_ >= 0 && justification_ <= 5 ? justification_ : 0;
+  t.vertical = vertical_;
+  if (two_points) {
+    double sx = 0, sy = 0;
+    screen_step(ctx, m, p, a, span, sx, sy);
+    t.span = std::hypot(sx, sy);
+  }
+  Canvas& c = *ctx.canvas;
+  c.set_font_colour(ink(ctx));
+  c.place_text(t, text);
 }
 
 // ---- Attrib_ / Attdef_ ----
@@ -122,7 +180,7 @@ Attrib_::Attrib_(const Coord3& extrusion, int32_t colour_number, double height,
       visible_((flags & 1) == 0) {}
 
 void Attrib_::paint(const PaintContext& ctx, const Matrix44*) const {
-  if (visible_) paint_text(ctx, value_);
+  if (visible_) paint_text(ctx, value_, nullptr);
 }
 
 Attdef_::Attdef_(const Coord3& extrusion, int32_t colour_number, double height,
@@ -145,7 +203,7 @@ bool Line_::own_bounds(Coord3& min, Coord3& max) const {
 void Line_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const Matrix44* m = chain_transforms(ocs_.get(), parent);
   const ScreenPoint a = ctx.map(position_, m);
   const ScreenPoint b = ctx.map(end_, m);
@@ -175,16 +233,22 @@ bool Circle_::own_bounds(Coord3& min, Coord3& max) const {
 
 void Circle_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
+  paint_curve(ctx, parent, 0.0, 2.0 * std::numbers::pi);
+}
+
+void Circle_::paint_curve(const PaintContext& ctx, const Matrix44* parent, double start, double sweep) const {
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
-  const Matrix44* m = chain_transforms(ocs_.get(), parent);
-  const Coord3 r{radius_, radius_, radius_};
-  const ScreenPoint p1 = ctx.map(coord_sub(position_, r), m);
-  const ScreenPoint p2 = ctx.map(coord_add(position_, r), m);
-  if (box_drawable(p1, p2)) {
-    c.ellipse(p1.x, p1.y, p2.x, p2.y);
-  } else {
-    c.pixel(p1.x, p1.y, colour_);
+  use_pen(c, ink(ctx));
+  Matrix44 own;
+  const Matrix44* m = chain_into(ocs_.get(), parent, own);
+  std::vector<ScreenPoint>& points = curve_points();
+  points.clear();
+  map_arc(ctx, m, position_, radius_, start, sweep, points);
+  // An outline, never filled: whatever lies under it stays in sight.
+  if (points.size() == 1) {
+    c.pixel(points[0].x, points[0].y, ink(ctx));
+  } else if (!points.empty()) {
+    c.polyline(points.data(), static_cast<int>(points.size()));
   }
 }
 
@@ -205,29 +269,11 @@ Arc_::Arc_(const Coord3& extrusion, int32_t colour_number, double radius, double
 
 void Arc_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
-  Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
-  // The matrix is copied: the mapper may chain transforms of its own.
-  const Matrix44* chained = chain_transforms(ocs_.get(), parent);
-  Matrix44 own;
-  const Matrix44* m = nullptr;
-  if (chained != nullptr) {
-    own = *chained;
-    m = &own;
-  }
-  const Coord3 r{radius_, radius_, radius_};
-  const ScreenPoint p1 = ctx.map(coord_sub(position_, r), m);
-  const ScreenPoint p2 = ctx.map(coord_add(position_, r), m);
-  if (!box_drawable(p1, p2)) {
-    c.pixel(p1.x, p1.y, colour_);
-    return;
-  }
-  const Coord3& o = position_;
-  const ScreenPoint s = ctx.map(
-      Coord3{o.x + radius_ * std::cos(start_), o.y + radius_ * std::sin(start_), o.z + radius_}, m);
-  const ScreenPoint f = ctx.map(
-      Coord3{o.x + radius_ * std::cos(end_), o.y + radius_ * std::sin(end_), o.z + radius_}, m);
-  c.arc(p1.x, p1.y, p2.x, p2.y, s.x, s.y, f.x, f.y);
+  // Counter-clockwise from the start to the end angle; equal angles are a
+  // whole circle.
+  double sweep = std::remainder(end_ - start_, 2.0 * std::numbers::pi);
+  if (sweep <= 0) sweep += 2.0 * std::numbers::pi;
+  paint_curve(ctx, parent, std::remainder(start_, 2.0 * std::numbers::pi), sweep);
 }
 
 void Arc_::grow_extents(Coord3& max, Coord3& min) const {

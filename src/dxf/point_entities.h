@@ -28,28 +28,41 @@ class Text_ : public Point_ {
         std::string text, const Coord3& alignment, const Coord3& insertion);
   const char* class_name() const override { return "Text_"; }
   std::string type_word() const override { return "TEXT"; }
+  // Inside a block the text moves, turns and scales with the reference.
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  // The insertion point and a cap height above it.
+  void grow_extents(Coord3& max, Coord3& min) const override;
+  // Rotation (50), width factor (41, 0 for none given), oblique angle (51)
+  // and vertical alignment (73): upright, as wide as high, on the base line
+  // until set.
+  void set_shape(double rotation_degrees, double width_factor, double oblique_degrees, int32_t vertical);
 
   double height() const { return height_; }
   const std::string& text() const { return text_; }
   const Coord3& alignment() const { return alignment_; }
   int32_t justification() const { return justification_; }
+  int32_t vertical_alignment() const { return vertical_; }
 
  protected:
   // Glyphs reach far beyond the defining point: a text judges whether it
-  // can be seen when it paints, knowing its size on screen.
+  // can be seen when it paints, knowing its size.
   bool own_bounds(Coord3&, Coord3&) const override { return false; }
-  // Texts keep their world height at every scale, stay horizontal and are
-  // not moved by a block reference: only their own matrix places them.
-  void paint_text(const PaintContext& ctx, const std::string& text) const;
+  // The height is that of a capital letter, as in CAD programs.
+  void paint_text(const PaintContext& ctx, const std::string& text, const Matrix44* parent) const;
 
   double height_;
   std::string text_;
   Coord3 alignment_;
   int32_t justification_;
+  int32_t vertical_ = 0;
+  double rotation_ = 0;
+  double width_factor_ = 1;
+  double oblique_ = 0;
 };
 
-// The inherited text holds the tag; the value is what is drawn.
+// The inherited text holds the tag; the value is what is drawn. Attributes
+// stand where the file puts them, in the drawing's coordinates, not in the
+// block's.
 class Attrib_ : public Text_ {
  public:
   Attrib_(const Coord3& extrusion, int32_t colour_number, double height, int32_t justification,
@@ -106,6 +119,8 @@ class Circle_ : public Point_ {
 
  protected:
   bool own_bounds(Coord3& min, Coord3& max) const override;
+  // The outline from angle `start` turning by `sweep` radians.
+  void paint_curve(const PaintContext& ctx, const Matrix44* parent, double start, double sweep) const;
   double radius_;
 };
 

@@ -1,16 +1,19 @@
 #include "dxf/polyline_entities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "dxf/screen_curves.h"
 
 namespace orvanta::dxf {
 
 namespace {
 
-entity_pool::Array<Coord3> copy_points(const Coord3* points, int32_t count) {
+ArenaArray<Coord3> copy_points(const Coord3* points, int32_t count) {
   if (count <= 0) return {};
-  entity_pool::Array<Coord3> copy(static_cast<size_t>(count));
+  ArenaArray<Coord3> copy(static_cast<size_t>(count));
   std::memcpy(copy.get(), points, sizeof(Coord3) * static_cast<size_t>(count));
   return copy;
 }
@@ -23,12 +26,36 @@ std::vector<ScreenPoint>& work_points(size_t n) {
   return work;
 }
 
+// The fine points of one bulged segment strictly between its ends, in own
+// coordinates: the arc through a and b that turns by four times the
+// arc tangent of the bulge, counter-clockwise for a positive one.
+void add_bulge(std::vector<Coord3>& out, const Coord3& a, const Coord3& b, double bulge, int chords) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double off = (1.0 - bulge * bulge) / (4.0 * bulge);  // centre beside the chord's middle
+  const double cx = (a.x + b.x) / 2 - dy * off, cy = (a.y + b.y) / 2 + dx * off;
+  const double r = std::hypot(a.x - cx, a.y - cy);
+  const double a0 = std::atan2(a.y - cy, a.x - cx);
+  const double turn = 4.0 * std::atan(bulge);
+  for (int k = 1; k < chords; ++k) {
+    const double t = static_cast<double>(k) / chords;
+    out.push_back(Coord3{cx + r * std::cos(a0 + turn * t), cy + r * std::sin(a0 + turn * t), a.z + (b.z - a.z) * t});
+  }
+}
+
+// A bulge that draws an arc: finite, and not so large that the circle
+// through the ends leaves every picture.
+bool arc_bulge(double bulge) { return bulge != 0 && std::fabs(bulge) < 1e6; }
+
+double screen_distance(ScreenPoint a, ScreenPoint b) {
+  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+}
+
 }  // namespace
 
 // ---- Polyline_ ----
 
 Polyline_::Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number,
-                     const Coord3* points, int32_t count) {
+                     const Coord3* points, int32_t count, const SegmentShape* shapes) {
   build_ocs(extrusion);
   count = std::max(count, 0);
   closed_ = closed;
@@ -38,6 +65,14 @@ Polyline_::Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number
   }
   count_ = count;
   points_ = copy_points(points, count);
+  bool shaped = false;
+  for (int32_t i = 0; shapes != nullptr && i < count && !shaped; ++i) {
+    shaped = arc_bulge(shapes[i].bulge) || shapes[i].start_width > 0 || shapes[i].end_width > 0;
+  }
+  if (shaped) {
+    shapes_ = ArenaArray<SegmentShape>(static_cast<size_t>(count));
+    std::copy(shapes, shapes + count, shapes_.get());
+  }
   assign_colour_number(colour_number);
 }
 
@@ -61,10 +96,10 @@ void Polyline_::paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n
     return;
   }
   if (ctx.fill_closed) {
-    c.set_brush_colour(colour_);
+    c.set_brush_colour(ink(ctx));
     c.set_brush_style(Canvas::BrushStyle::solid);
     // One step off the fill colour, as the drawings were always shown.
-    use_pen(c, colour_ + 1);
+    use_pen(c, ink(ctx) + 1);
   } else {
     c.set_brush_style(Canvas::BrushStyle::clear);
   }
@@ -82,9 +117,71 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
     if (closed_) ctx.canvas->set_brush_style(Canvas::BrushStyle::clear);  // as drawing leaves it
     return;
   }
-  use_pen(*ctx.canvas, colour_);
+  use_pen(*ctx.canvas, ink(ctx));
+  if (shapes_.get() != nullptr) {
+    Matrix44 own;
+    paint_shaped(ctx, chain_into(ocs_.get(), parent, own));
+    return;
+  }
   const ScreenPoint* pts = map_points(ctx, chain_transforms(ocs_.get(), parent));
   paint_run(ctx, pts, count_, closed_);
+}
+
+void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
+  static thread_local std::vector<Coord3> fine;
+  static thread_local std::vector<double> widths;
+  fine.clear();
+  widths.clear();
+  const int32_t segments = closed_ ? count_ : count_ - 1;
+  bool wide = false;
+  for (int32_t i = 0; i < segments; ++i) {
+    const Coord3& a = points_[i];
+    const Coord3& b = points_[(i + 1) % count_];
+    const SegmentShape& shape = shapes_[i];
+    const size_t first = fine.size();
+    fine.push_back(a);
+    if (arc_bulge(shape.bulge)) {
+      const double turn = 4.0 * std::atan(shape.bulge);
+      const double chord = screen_distance(ctx.map(a, m), ctx.map(b, m));
+      const int chords = std::max(1, chords_for(chord / (2.0 * std::fabs(std::sin(turn / 2))), turn));
+      add_bulge(fine, a, b, shape.bulge, chords);
+    }
+    const size_t n = fine.size() - first;
+    for (size_t k = 0; k < n; ++k) {
+      const double t = static_cast<double>(k) / static_cast<double>(n);
+      widths.push_back(shape.start_width + (shape.end_width - shape.start_width) * t);
+    }
+    wide = wide || shape.start_width > 0 || shape.end_width > 0;
+  }
+  fine.push_back(points_[closed_ ? 0 : count_ - 1]);
+  widths.push_back(segments > 0 ? shapes_[segments - 1].end_width : 0.0);
+  std::vector<ScreenPoint>& screen = curve_points();
+  screen.clear();
+  for (const Coord3& p : fine) screen.push_back(ctx.map(p, m));
+  // The closing point repeats the first: a closed run is a polygon again.
+  const int n = static_cast<int>(screen.size()) - (closed_ ? 1 : 0);
+  paint_run(ctx, screen.data(), n, closed_);
+  if (!wide) return;
+  // Each piece a filled band from its start width to its end width.
+  Canvas& c = *ctx.canvas;
+  c.set_brush_colour(ink(ctx));
+  c.set_brush_style(Canvas::BrushStyle::solid);
+  use_pen(c, ink(ctx));
+  for (size_t k = 0; k + 1 < fine.size(); ++k) {
+    const Coord3& p = fine[k];
+    const Coord3& q = fine[k + 1];
+    const double w0 = widths[k] / 2;
+    const double w1 = (k + 2 == fine.size() || widths[k + 1] == 0 ? widths[k] : widths[k + 1]) / 2;
+    const double length = std::hypot(q.x - p.x, q.y - p.y);
+    if (!(length > 0) || (w0 <= 0 && w1 <= 0)) continue;
+    const double nx = -(q.y - p.y) / length, ny = (q.x - p.x) / length;
+    const ScreenPoint band[4] = {ctx.map(Coord3{p.x + nx * w0, p.y + ny * w0, p.z}, m),
+                                 ctx.map(Coord3{q.x + nx * w1, q.y + ny * w1, q.z}, m),
+                                 ctx.map(Coord3{q.x - nx * w1, q.y - ny * w1, q.z}, m),
+                                 ctx.map(Coord3{p.x - nx * w0, p.y - ny * w0, p.z}, m)};
+    c.polygon(band, 4);
+  }
+  c.set_brush_style(Canvas::BrushStyle::clear);
 }
 
 void Polyline_::grow_extents(Coord3& max, Coord3& min) const {
@@ -99,10 +196,36 @@ void Polyline_::grow_extents(Coord3& max, Coord3& min) const {
 Face3D_::Face3D_(int32_t count, int32_t colour_number, const Coord3* points)
     : Polyline_(world_z_axis, true, colour_number, points, count) {}
 
+namespace {
+
+// The third and fourth corners swap places; three corners stay as they are.
+std::array<Coord3, 4> solid_corners(const Coord3* points, int32_t count) {
+  if (count == 4) return {points[0], points[1], points[3], points[2]};
+  std::array<Coord3, 4> corners{};
+  std::copy(points, points + std::clamp(count, 0, 4), corners.begin());
+  return corners;
+}
+
+}  // namespace
+
 Solid_::Solid_(const Coord3& extrusion, double thickness, int32_t colour_number,
                const Coord3* points, int32_t count)
-    : Face3D_(count, colour_number, points), thickness_(thickness) {
+    : Face3D_(count, colour_number, solid_corners(points, count).data()), thickness_(thickness) {
   build_ocs(extrusion);
+}
+
+void Solid_::paint(const PaintContext& ctx, const Matrix44* parent) const {
+  if (culled(ctx, parent)) {
+    ctx.canvas->set_brush_style(Canvas::BrushStyle::clear);  // as drawing leaves it
+    return;
+  }
+  Canvas& c = *ctx.canvas;
+  use_pen(c, ink(ctx));
+  c.set_brush_colour(ink(ctx));
+  c.set_brush_style(Canvas::BrushStyle::solid);
+  const ScreenPoint* pts = map_points(ctx, chain_transforms(ocs_.get(), parent));
+  if (count_ > 0) c.polygon(pts, count_);
+  c.set_brush_style(Canvas::BrushStyle::clear);
 }
 
 // ---- Polygon_mesh_ ----
@@ -118,19 +241,19 @@ Polygon_mesh_::Polygon_mesh_(int32_t count, int32_t colour_number, int32_t flags
 void Polygon_mesh_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   // Sizes that do not match the points would index past them.
   if (m_ <= 0 || n_ <= 0 || int64_t{m_} * n_ != count_) return;
   const ScreenPoint* pts = map_points(ctx, chain_transforms(ocs_.get(), parent));
+  // Rows and columns are lines, never filled: gathered apart, with the
+  // first point again to close a closed one.
+  std::vector<ScreenPoint> row_points(static_cast<size_t>(n_) + 1);
   for (int32_t row = 0; row < m_; ++row) {
     const ScreenPoint* first = pts + static_cast<ptrdiff_t>(row) * n_;
-    if (closed_n_) {
-      c.polygon(first, n_);
-    } else {
-      c.polyline(first, n_);
-    }
+    std::copy(first, first + n_, row_points.begin());
+    row_points[static_cast<size_t>(n_)] = first[0];
+    c.polyline(row_points.data(), n_ + (closed_n_ ? 1 : 0));
   }
-  // Columns are gathered apart: the rows' points are not contiguous there.
   std::vector<ScreenPoint> column(static_cast<size_t>(m_) + 1);
   for (int32_t j = 0; j < n_; ++j) {
     int k = 0;
@@ -148,7 +271,7 @@ Polyface_mesh_::Polyface_mesh_(int32_t vertex_count, int32_t colour_number,
     : Polyline_(KeepAll{}, colour_number, points, vertex_count),
       face_count_(std::max(face_count, 0)) {
   if (face_count_ > 0) {
-    faces_ = entity_pool::Array<PolyfaceFace>(static_cast<size_t>(face_count_));
+    faces_ = ArenaArray<PolyfaceFace>(static_cast<size_t>(face_count_));
     std::copy(faces, faces + face_count_, faces_.get());
   }
 }
@@ -156,21 +279,23 @@ Polyface_mesh_::Polyface_mesh_(int32_t vertex_count, int32_t colour_number,
 void Polyface_mesh_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
   Canvas& c = *ctx.canvas;
-  use_pen(c, colour_);
+  use_pen(c, ink(ctx));
   const Matrix44* m = chain_transforms(ocs_.get(), parent);
   for (int32_t f = 0; f < face_count_; ++f) {
-    ScreenPoint corners[4];
     int n = 0;
     bool valid = true;
+    ScreenPoint outline[5];
     for (int32_t index : faces_[f]) {
       if (index < 0) break;
       if (index >= count_) {
         valid = false;
         break;
       }
-      corners[n++] = ctx.map(points_[index], m);
+      outline[n++] = ctx.map(points_[index], m);
     }
-    if (valid && n > 0) c.polygon(corners, n);
+    if (!valid || n == 0) continue;
+    outline[n] = outline[0];
+    c.polyline(outline, n + 1);
   }
 }
 

@@ -9,12 +9,22 @@
 
 namespace orvanta::dxf {
 
+// How a polyline runs from one vertex to the next: the bulge (group 42,
+// the tangent of a quarter of the arc's angle; 0 for a straight segment)
+// and the widths at its start and end (40, 41).
+struct SegmentShape {
+  double bulge = 0;
+  double start_width = 0;
+  double end_width = 0;
+};
+
 class Polyline_ : public DXF_Entity {
  public:
   // An open polyline whose first and last points are equal becomes closed
-  // and drops the last point.
+  // and drops the last point. Shapes, one per point, only when some segment
+  // bulges or has a width.
   Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number, const Coord3* points,
-            int32_t count);
+            int32_t count, const SegmentShape* shapes = nullptr);
   const char* class_name() const override { return "Polyline_"; }
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
   void grow_extents(Coord3& max, Coord3& min) const override;
@@ -24,6 +34,8 @@ class Polyline_ : public DXF_Entity {
   bool closed() const { return closed_; }
   int32_t point_count() const { return count_; }
   const Coord3* points() const { return points_.get(); }
+  // Null when every segment is straight and thin.
+  const SegmentShape* shapes() const { return shapes_.get(); }
 
  protected:
   bool own_bounds(Coord3& min, Coord3& max) const override;
@@ -36,10 +48,13 @@ class Polyline_ : public DXF_Entity {
   const ScreenPoint* map_points(const PaintContext& ctx, const Matrix44* m) const;
   // Open: one polyline; closed: one polygon, filled when asked.
   void paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n, bool closed) const;
+  // Bulges as arcs and widths as width, as CAD programs draw them.
+  void paint_shaped(const PaintContext& ctx, const Matrix44* m) const;
 
   bool closed_ = false;
   int32_t count_ = 0;
-  entity_pool::Array<Coord3> points_;
+  ArenaArray<Coord3> points_;
+  ArenaArray<SegmentShape> shapes_;
 };
 
 // Three or four corners, always closed.
@@ -50,12 +65,16 @@ class Face3D_ : public Polyline_ {
   std::string type_word() const override { return "3DFACE"; }
 };
 
+// Corners given in the DXF order 1, 2, 3, 4 are kept in drawing order
+// 1, 2, 4, 3, so a square written as CAD programs write it is a square.
+// Filled, as CAD programs fill them.
 class Solid_ : public Face3D_ {
  public:
   Solid_(const Coord3& extrusion, double thickness, int32_t colour_number, const Coord3* points,
          int32_t count);
   const char* class_name() const override { return "Solid_"; }
   std::string type_word() const override { return "SOLID"; }
+  void paint(const PaintContext& ctx, const Matrix44* parent) const override;
   double thickness() const { return thickness_; }
 
  private:
@@ -93,7 +112,8 @@ class Polyface_mesh_ : public Polyline_ {
   const char* class_name() const override { return "Polyface_mesh_"; }
   std::string type_word() const override { return "POLYLINE"; }
   // A face naming a vertex that does not exist is skipped whole: drawing it
-  // without that corner would show a shape the drawing never had.
+  // without that corner would show a shape the drawing never had. Faces
+  // are outlines, never filled.
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
 
   int32_t face_count() const { return face_count_; }
@@ -101,7 +121,7 @@ class Polyface_mesh_ : public Polyline_ {
 
  private:
   int32_t face_count_;
-  entity_pool::Array<PolyfaceFace> faces_;
+  ArenaArray<PolyfaceFace> faces_;
 };
 
 }  // namespace orvanta::dxf

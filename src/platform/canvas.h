@@ -13,6 +13,20 @@ struct ScreenPoint {
   int32_t y = 0;
 };
 
+// A text placed as CAD programs place it, worked out on screen: the
+// alignment point, and the glyphs' frame there, each axis one cap height long
+// (the base line's with the width factor, the upright's leaning by the
+// oblique angle). Alignment codes as DXF groups 72 and 73 give them.
+struct TextPlacement {
+  double x = 0, y = 0;    // the alignment point
+  double ux = 1, uy = 0;  // along the base line
+  double vx = 0, vy = -1; // up the glyphs
+  int horizontal = 0;     // 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
+  int vertical = 0;       // 0 base line, 1 bottom, 2 middle, 3 top
+  // Aligned and fit: the length on screen the text fills along the base line.
+  double span = 0;
+};
+
 class Canvas {
  public:
   enum class PenMode { copy, xor_ };
@@ -50,6 +64,8 @@ class Canvas {
   virtual void pixel(int32_t x, int32_t y, uint32_t colour) = 0;
   // Text is code page 1252 bytes.
   virtual void text_out(int32_t x, int32_t y, std::string_view text) = 0;
+  // In the font colour; a text less than a pixel high is not drawn.
+  virtual void place_text(const TextPlacement& placement, std::string_view text) = 0;
 };
 
 }  // namespace orvanta

@@ -199,6 +199,64 @@ void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
   if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(mode);
 }
 
+double QPainterCanvas::cap_share() {
+  if (cap_share_ == 0) {
+    QFont font = painter_.font();
+    font.setPixelSize(100);
+    const double cap = QFontMetricsF(font).capHeight();
+    cap_share_ = cap > 0 ? cap / 100.0 : 0.7;
+  }
+  return cap_share_;
+}
+
+void QPainterCanvas::place_text(const TextPlacement& t, std::string_view text) {
+  const double cap = std::hypot(t.vx, t.vy);
+  const double along = std::hypot(t.ux, t.uy);
+  // Under a pixel there is nothing to read; past this a glyph is larger
+  // than any picture and Qt slows to a crawl.
+  if (text.empty() || !(cap >= 1.0) || cap > 16384 || !(along > 0) || !std::isfinite(t.x + t.y + t.span)) return;
+  const int pixels = std::clamp(static_cast<int>(std::lround(cap / cap_share())), 1, 4096);
+  // Upright, unstretched texts on the base line are drawn as texts always
+  // were: whole pixels, laid out once.
+  const bool upright = t.uy == 0 && t.vx == 0 && t.vy < 0 && std::fabs(along - cap) < 0.01 * cap;
+  if (upright && t.horizontal <= 2 && t.vertical == 0) {
+    set_font_height(pixels);
+    set_text_align(t.horizontal == 0 ? TextAlign::left : t.horizontal == 1 ? TextAlign::centre : TextAlign::right);
+    text_out(static_cast<int32_t>(std::lround(t.x)), static_cast<int32_t>(std::lround(t.y)), text);
+    return;
+  }
+  if (std::fabs(t.x) > coordinate_limit || std::fabs(t.y) > coordinate_limit) return;
+  set_font_height(pixels);
+  apply_font();
+  const QString string = toQString(std::string(text));
+  const QFontMetricsF metrics(painter_.font());
+  // Pixels of the font per cap height.
+  const double k = metrics.capHeight() > 0 ? metrics.capHeight() : pixels * cap_share();
+  const double width = metrics.horizontalAdvance(string);
+  double x0 = 0, y0 = 0, sx = 1, sy = 1;
+  switch (t.horizontal) {
+    case 1: case 4: x0 = -width / 2; break;
+    case 2: x0 = -width; break;
+    case 3: case 5:
+      if (width > 0 && t.span > 0) sx = t.span / (width * along / k);
+      if (t.horizontal == 3) sy = sx;
+      break;
+    default: break;
+  }
+  switch (t.horizontal == 4 ? 2 : t.vertical) {
+    case 1: y0 = -metrics.descent(); break;
+    case 2: y0 = k / 2; break;
+    case 3: y0 = k; break;
+    default: break;
+  }
+  const QTransform frame(t.ux / k, t.uy / k, -t.vx / k, -t.vy / k, t.x, t.y);
+  painter_.setTransform(QTransform::fromScale(sx, sy) * frame);
+  painter_.setPen(toQColor(font_colour_ & 0xFFFFFF));
+  pen_dirty_ = true;
+  painter_.drawText(QPointF(x0, y0), string);
+  painter_.setTransform(QTransform());
+}
+
 void QPainterCanvas::text_out(int32_t x, int32_t y, std::string_view text) {
   if (text.empty()) return;
   apply_font();

@@ -71,6 +71,7 @@ class QPainterCanvas : public Canvas {
            int32_t y4) override;
   void pixel(int32_t x, int32_t y, uint32_t colour) override;
   void text_out(int32_t x, int32_t y, std::string_view text) override;
+  void place_text(const TextPlacement& placement, std::string_view text) override;
 
   QPainter& painter() { return painter_; }
 
@@ -78,6 +79,8 @@ class QPainterCanvas : public Canvas {
   void apply_pen();
   void apply_brush();
   void apply_font();
+  // The font's cap height as a share of its pixel size, measured once.
+  double cap_share();
   const QPoint* to_points(const ScreenPoint* points, int count);
 
   QImage& image_;
@@ -94,6 +97,7 @@ class QPainterCanvas : public Canvas {
   int font_height_ = 13;
   int painter_font_height_ = 0;  // what the painter's font has
   double ascent_ = 0;
+  double cap_share_ = 0;
   std::optional<QFontMetrics> metrics_;
   TextAlign align_ = TextAlign::left;
   QPoint current_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -81,9 +82,9 @@ TEST(DxfReader, OnlyAnEntitiesSectionLoadsAfterThreeMessages) {
                                       "Error reading LAYER/TABLES section in DXF file",
                                       "Error reading BLOCKS section in DXF file", "Loading map..."}));
   EXPECT_EQ(l->progress.paused_ms, 4500);
-  // Extents from the entities, always holding the origin.
+  // No extents in the header: the entities' box, so a fit shows them.
   EXPECT_TRUE(same_coord(l->drawing->extent_max(), make_coord(3, 4, 0)));
-  EXPECT_TRUE(same_coord(l->drawing->extent_min(), world_origin));
+  EXPECT_TRUE(same_coord(l->drawing->extent_min(), make_coord(1, 2, 0)));
 }
 
 TEST(DxfReader, HeaderExtentsTakeXAndYOnly) {
@@ -140,7 +141,8 @@ TEST(DxfReader, GroupCodeLines) {
 }
 
 TEST(DxfReader, ValueConversionErrorsFailTheLoad) {
-  for (const std::string bad : {"1,5", "abc", "1e999", "nan", "inf", ""}) {
+  // "nan" and "inf" cost only their entity (ANotANumberCostsOnlyItsEntity).
+  for (const std::string bad : {"1,5", "abc", "1e999", ""}) {
     auto l = load(dxf_text(section("ENTITIES", Groups{{0, "POINT"}, {8, "0"}, {10, bad}}) + eof()));
     EXPECT_TRUE(l->drawing->failed()) << bad;
     EXPECT_EQ(l->progress.texts.back(), "Error reading ENTITIES section in DXF file");
@@ -220,6 +222,78 @@ TEST(DxfReader, UndefinedBlockFailsTheLoad) {
   EXPECT_TRUE(same_coord(l->drawing->extent_max(), world_origin));
 }
 
+TEST(DxfReader, BlocksMayNameBlocksDefinedLater) {
+  // A dimension's block inserting its arrow block, written after it.
+  auto l = load(dxf_text(blocks_with(block("DIM", line("0", 0, 0, 10, 0) + insert("0", "ARROW", 10, 0)) +
+                                     block("ARROW", line("0", 0, 0, -1, 1))) +
+                         section("ENTITIES", insert("0", "DIM", 0, 0)) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  const auto& dim = static_cast<const Insert_&>(list_of(*l->drawing, "0", "Insert_")->entity(0));
+  ASSERT_NE(dim.block(), nullptr);
+  const auto& arrow = static_cast<const Insert_&>(*dim.block()->entities().back());
+  ASSERT_NE(arrow.block(), nullptr);
+  EXPECT_EQ(arrow.block()->name(), "ARROW");
+  EXPECT_EQ(dim.block()->nesting(), 1);
+}
+
+TEST(DxfReader, ABlockNamedNowhereInsideTheBlocksFailsTheLoad) {
+  auto l = load(dxf_text(blocks_with(block("DIM", insert("0", "MISSING", 10, 0))) +
+                         section("ENTITIES", line("0", 0, 0, 1, 1)) + eof()));
+  EXPECT_TRUE(l->drawing->failed());
+  EXPECT_EQ(l->progress.texts.back(), "Error reading ENTITIES section in DXF file");
+}
+
+TEST(DxfReader, ExtentsFromTheEntitiesWhenTheHeaderHasNone) {
+  struct Case {
+    const char* what;
+    Groups header;
+    Coord3 min, max;
+  };
+  auto ext = [](const char* name, const std::string& x, const std::string& y) {
+    return Groups{{9, name}, {10, x}, {20, y}, {30, "0"}};
+  };
+  // A line from (10, 20) to (30, 40) and a block reference whose block
+  // reaches 5 units right of it at (100, 0).
+  const Coord3 entities_min{10, 0, 0}, entities_max{105, 40, 0};
+  const std::vector<Case> cases{
+      {"missing", {}, entities_min, entities_max},
+      {"unset", ext("$EXTMIN", "1e20", "1e20") + ext("$EXTMAX", "-1e20", "-1e20"), entities_min, entities_max},
+      {"inverted", ext("$EXTMIN", "50", "50") + ext("$EXTMAX", "0", "0"), entities_min, entities_max},
+      {"huge", ext("$EXTMIN", "-1e308", "-1e308") + ext("$EXTMAX", "1e308", "1e308"), entities_min, entities_max},
+      {"not a number", ext("$EXTMIN", "nan", "0") + ext("$EXTMAX", "1", "1"), entities_min, entities_max},
+      {"only one", ext("$EXTMAX", "1", "1"), entities_min, entities_max},
+      {"valid", ext("$EXTMIN", "-1", "-2") + ext("$EXTMAX", "3", "4"), {-1, -2, 0}, {3, 4, 0}},
+  };
+  for (const Case& c : cases) {
+    auto l = load(dxf_text(section("HEADER", c.header) + blocks_with(block("B", line("0", 0, 0, 5, 0))) +
+                           section("ENTITIES", line("0", 10, 20, 30, 40) + insert("0", "B", 100, 0)) + eof()));
+    ASSERT_FALSE(l->drawing->failed()) << c.what;
+    EXPECT_TRUE(same_coord(l->drawing->extent_min(), c.min)) << c.what << " " << coord_text(l->drawing->extent_min());
+    EXPECT_TRUE(same_coord(l->drawing->extent_max(), c.max)) << c.what << " " << coord_text(l->drawing->extent_max());
+  }
+}
+
+TEST(DxfReader, PaperSpaceAndHiddenLayersAreNotInTheMap) {
+  Groups table{{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "OFF"}, {70, "0"}, {62, "-3"},
+               {0, "LAYER"}, {2, "FROZEN"}, {70, "1"}, {62, "3"}, {0, "ENDTAB"}};
+  Groups paper = line("0", 500, 500, 600, 600);
+  paper.insert(paper.begin() + 2, {67, "1"});
+  auto l = load(dxf_text(section("TABLES", table) +
+                         section("ENTITIES", line("0", 0, 0, 1, 1) + paper + line("OFF", 0, 0, 90, 90) +
+                                                 line("FROZEN", 0, 0, 80, 80)) +
+                         eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  EXPECT_EQ(list_of(*l->drawing, "0", "Line_")->entity_count(), 1);
+  // The hidden layers' entities are kept but neither drawn nor measured.
+  EXPECT_TRUE(same_coord(l->drawing->extent_max(), make_coord(1, 1, 0)));
+  PaintFixture f;
+  for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
+    DXF_Layer& layer = l->drawing->layer(i);
+    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, f.ctx(), nullptr);
+  }
+  EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,-1"}));
+}
+
 TEST(DxfReader, AttributesOfInserts) {
   Groups many;
   for (int i = 0; i < 17; ++i) many = many + attrib("0", "T" + std::to_string(i), "v");
@@ -291,6 +365,29 @@ TEST(DxfReader, BadExtrusionDropsOnlyThatEntity) {
   EXPECT_EQ(l->progress.paused_ms, 3 * 1500 + 1500);
 }
 
+TEST(DxfReader, ANotANumberCostsOnlyItsEntity) {
+  for (const std::string value : {"nan", "-nan", "NaN", "inf", "-1.#QNAN", "1.#INF"}) {
+    Groups bulged{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {8, "0"}, {10, "0"}, {20, "0"}, {42, value},
+                  {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "0"}, {0, "SEQEND"}};
+    auto l = load(dxf_text(section("ENTITIES", bulged + line("0", 0, 0, 1, 1)) + eof()));
+    ASSERT_FALSE(l->drawing->failed()) << value;
+    EXPECT_EQ(list_of(*l->drawing, "0", "Line_")->entity_count(), 1) << value;
+    EXPECT_EQ(list_of(*l->drawing, "0", "Polyline_"), nullptr) << value;
+  }
+  // Anything else that is no number still means a broken file.
+  auto l = load(dxf_text(section("ENTITIES", line("0", 0, 0, 1, 1) + Groups{{0, "LINE"}, {10, "abc"}}) + eof()));
+  EXPECT_TRUE(l->drawing->failed());
+}
+
+TEST(DxfReader, AReferenceTurnedPastAllMeasureTurnsByTheRemainder) {
+  auto l = load(dxf_text(blocks_with(block("B", line("0", 0, 0, 1, 1))) +
+                         section("ENTITIES", insert("0", "B", 5, 5) + Groups{{50, "1e20"}}) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+  const auto& ins = static_cast<const Insert_&>(list_of(*l->drawing, "0", "Insert_")->entity(0));
+  EXPECT_NEAR(ins.rotation(), std::fmod(1e20, 360.0) * M_PI / 180, 1e-12);
+  EXPECT_EQ(ins.scale().x, 1);  // none given
+}
+
 TEST(DxfReader, SelfReferencingBlocksLoadAndPaint) {
   auto l = load(dxf_text(
       blocks_with(block("A", line("0", 0, 0, 1, 0) + insert("0", "A", 0, 5))) +
@@ -301,8 +398,12 @@ TEST(DxfReader, SelfReferencingBlocksLoadAndPaint) {
     DXF_Layer& layer = l->drawing->layer(i);
     for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(7, f.ctx(), nullptr);
   }
-  // The block at its own place, then once through the insert.
-  EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,0", "move 0,0", "line 1,0"}));
+  // Once through the insert; the definition is not drawn where it stands,
+  // nor again inside itself.
+  EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,0"}));
+  EXPECT_EQ(std::count(l->progress.texts.begin(), l->progress.texts.end(),
+                       "Blocks nested deeper than 64 levels, or inserting themselves, are drawn to that depth only"),
+            1);
   EXPECT_EQ(list_of(*l->drawing, "0", "Insert_")->entity(0).map_tag(), 7);
 }
 
@@ -374,13 +475,68 @@ TEST(DxfObject, NewLayerAndAbsorb) {
   EXPECT_EQ(other->drawing->layer(0).list(0).entity_count(), 0);
 }
 
+// Reads the drawing, then paints it whole at the view a fit would show.
+void read_and_paint(const std::string& path) {
+  std::vector<std::string> skipped;
+  DXF_Object drawing(path, &skipped);
+  const Coord3 lo = drawing.extent_min(), hi = drawing.extent_max();
+  PaintFixture f;
+  const double span = std::max(hi.x - lo.x, hi.y - lo.y);
+  f.view.scale = std::isfinite(span) && span > 0 && 800 / span > 0 ? 800 / span : 1;
+  f.view.dx = std::isfinite(lo.x) ? -lo.x * f.view.scale : 0;
+  f.view.dy = std::isfinite(hi.y) ? hi.y * f.view.scale : 0;
+  const WorldBox visible{lo.x, lo.y, hi.x, hi.y};
+  PaintContext ctx = f.ctx();
+  ctx.visible = &visible;
+  for (int32_t i = 0; i < drawing.layer_count(); ++i) {
+    DXF_Layer& layer = drawing.layer(i);
+    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, ctx, nullptr);
+  }
+}
+
+// Each block inserts the one before it; the entities section inserts the
+// last one, or nothing.
+std::string block_chain(int blocks, bool inserted) {
+  std::string out = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC0\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n0\nENDBLK\n";
+  for (int i = 1; i < blocks; ++i) {
+    const std::string n = std::to_string(i);
+    out += "0\nBLOCK\n2\nC" + n + "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n0\nINSERT\n2\nC" +
+           std::to_string(i - 1) + "\n10\n1\n20\n0\n0\nENDBLK\n";
+  }
+  out += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n";
+  if (inserted) out += "0\nINSERT\n2\nC" + std::to_string(blocks - 1) + "\n10\n0\n20\n0\n";
+  return out + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(DxfReader, AMillionBlockChainReadsAndPaintsWithinTheNestingLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  const int blocks = 100000;  // the same path, at the sanitizer's pace
+#else
+  const int blocks = 1000000;
+#endif
+  for (bool inserted : {false, true}) {
+    auto l = load(block_chain(blocks, inserted));
+    ASSERT_FALSE(l->drawing->failed());
+    EXPECT_EQ(list_of(*l->drawing, "0", "Block_")->entity_count(), blocks);
+    PaintFixture f;
+    for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
+      DXF_Layer& layer = l->drawing->layer(i);
+      for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, f.ctx(), nullptr);
+    }
+    // The entities' line, and through the reference one line for each of
+    // the 64 levels drawn.
+    EXPECT_EQ(f.canvas.drawn().size(), 2u * (1 + (inserted ? 64 : 0))) << inserted;
+    const std::string reported = "Blocks nested deeper than 64 levels, or inserting themselves, are drawn to that depth only";
+    EXPECT_EQ(std::count(l->progress.texts.begin(), l->progress.texts.end(), reported), 1);
+  }
+}
+
 TEST(DxfReader, ReplaysEveryInputThatOnceCrashedIt) {
   const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "dxf" / "crashes";
   if (!std::filesystem::exists(dir)) GTEST_SKIP();
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::vector<std::string> skipped;
-    DXF_Object drawing(entry.path().string(), &skipped);
+    if (!entry.is_regular_file() || entry.path().filename().string().starts_with(".")) continue;
+    read_and_paint(entry.path().string());
     SUCCEED() << entry.path();
   }
 }

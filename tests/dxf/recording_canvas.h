@@ -44,6 +44,13 @@ class RecordingCanvas : public Canvas {
   void text_out(int32_t x, int32_t y, std::string_view t) override {
     log("text " + pt(x, y) + " " + std::string(t));
   }
+  // The placement on a line of its own, in whole pixels and alignment codes.
+  void place_text(const TextPlacement& p, std::string_view t) override {
+    log("frame " + pt(std::lround(p.ux), std::lround(p.uy)) + " " + pt(std::lround(p.vx), std::lround(p.vy)) +
+        " align " + std::to_string(p.horizontal) + "," + std::to_string(p.vertical) + " span " +
+        std::to_string(std::lround(p.span)));
+    log("text " + pt(std::lround(p.x), std::lround(p.y)) + " " + std::string(t));
+  }
 
   std::vector<std::string> calls;
   // Only the calls that put something on the picture.

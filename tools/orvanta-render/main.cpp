@@ -29,6 +29,10 @@ const char* kUsage =
     "                     georeference file is taken from beside it\n"
     "  --type 1|2         map type (default: 1 for .dxf, else 2)\n"
     "  --size WxH         size of the map area in pixels (default 800x566)\n"
+    "  --background RRGGBB  the map's background colour (default FFFFFF)\n"
+    "  --fill-closed 0|1  closed shapes filled (default 1, as the settings)\n"
+    "  --print-window     print the world window the picture shows:\n"
+    "                     \"window X0 Y0 X1 Y1\" for its left, bottom, right and top edges\n"
     "  --objects FILE     user objects from an object file (.UOB)\n"
     "  --session FILE     objects of a session log (.REC)...\n"
     "  --until MS         ...up to this session time in milliseconds (default: all)\n"
@@ -46,6 +50,9 @@ std::string absolute(const std::string& path) {
 
 int main(int argc, char** argv) {
   int width = 800, height = 566, type = 0;
+  uint32_t background = 0xFFFFFF;  // 0x00BBGGRR, as the settings keep it
+  std::string fillClosed = "1";
+  bool printWindow = false;
   int64_t until = -1;
   std::string mapPath, outPath, objectsPath, sessionPath;
   for (int i = 1; i < argc; ++i) {
@@ -69,6 +76,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bad size %s\n", v.c_str());
         return 2;
       }
+    } else if (a == "--background") {
+      std::string v = value();
+      char* end = nullptr;
+      const unsigned long rgb = std::strtoul(v.c_str(), &end, 16);
+      if (v.size() != 6 || *end != '\0') {
+        std::fprintf(stderr, "bad colour %s\n", v.c_str());
+        return 2;
+      }
+      background = static_cast<uint32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    } else if (a == "--print-window") {
+      printWindow = true;
+    } else if (a == "--fill-closed") {
+      fillClosed = value() == "0" ? "0" : "1";
     } else if (a == "--objects") {
       objectsPath = value();
     } else if (a == "--session") {
@@ -107,7 +127,7 @@ int main(int argc, char** argv) {
   std::string dataDir = std::string(dir) + "/";
   ::setenv("ORVANTA_DATA_DIR", dataDir.c_str(), 1);
   writeTextLines(dataDir + "orvanta.cfg",
-                 {"[ORVANTA]", "WIDTH=" + intToStr(width), "HEIGHT=" + intToStr(height + 34), "SESIONLOG=0",
+                 {"[ORVANTA]", "WIDTH=" + intToStr(width), "HEIGHT=" + intToStr(height + 34), "BKCOLOR=" + intToStr(static_cast<int32_t>(background)), "FILLCLOSED=" + fillClosed, "SESIONLOG=0",
                   "TCP=0", "UDP=0", "LOADMAP=0"});
   if (!objectsPath.empty() && !copyFile(objectsPath, SideFileName(dataDir, mapPath, ".UOB"))) {
     std::fprintf(stderr, "cannot read %s\n", objectsPath.c_str());
@@ -148,6 +168,11 @@ int main(int argc, char** argv) {
     if (rc == 0) {
       map.RedrawScene();
       QImage shot = map.mapImage->grab(QRect(0, 0, width, height)).toImage();
+      double left = 0, bottom = 0, right = 0, top = 0;
+      // Pixel edges: a pixel's centre stands where its point rounds to.
+      if (printWindow && map.View.ScreenToVector(-0.5, height - 0.5, left, bottom) &&
+          map.View.ScreenToVector(width - 0.5, -0.5, right, top))
+        std::printf("window %.17g %.17g %.17g %.17g\n", left, bottom, right, top);
       if (!shot.save(QString::fromLocal8Bit(outPath.c_str()), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
         rc = 1;
