@@ -6,6 +6,7 @@
 //
 //   bench_replay           the figures for the 10 s log
 //   bench_replay --long    also a log ten times longer (about 1 GB on /tmp)
+//   bench_replay --write FILE   only writes the 10 s log (for profiling)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("ORVANTA_LOOPBACK_PORTS", "0,0");
   QApplication app(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--write") return writeLog(argv[2], 10) > 0 ? 0 : 1;
   const bool longToo = argc > 1 && std::string(argv[1]) == "--long";
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvanta-bench-replay";
   std::filesystem::create_directories(dir);

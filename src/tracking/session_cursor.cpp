@@ -58,6 +58,15 @@ bool SessionCursor::AtEnd() {
 }
 
 bool SessionCursor::NextLine(std::string_view& line) {
+  if (!ReadLine(line)) return false;
+  if (watcher_ && Offset() > watchedUpTo_) {
+    watchedUpTo_ = Offset();
+    watcher_->OnLine(line);
+  }
+  return true;
+}
+
+bool SessionCursor::ReadLine(std::string_view& line) {
   line_.clear();
   bool started = false;
   bool copied = false;  // the line is kept in line_, not in the buffer

@@ -12,6 +12,16 @@
 
 namespace orvanta {
 
+// Sees every line the cursor reads, each once, in file order (a line read
+// again after a seek back is not shown again).
+class LineWatcher {
+ public:
+  virtual void OnLine(std::string_view line) = 0;
+
+ protected:
+  ~LineWatcher() = default;
+};
+
 class SessionCursor {
  public:
   // Text beyond this in one line is passed over (no field is this long).
@@ -39,9 +49,15 @@ class SessionCursor {
   std::uint64_t LineOffset() const { return lineOffset_; }
   std::uint64_t Offset() const { return bufferOffset_ + begin_; }
   bool AtEnd();
+  // Until Seek(0) or another watcher: nullptr stops watching.
+  void Watch(LineWatcher* watcher) {
+    watcher_ = watcher;
+    watchedUpTo_ = 0;
+  }
 
  private:
   bool fill();
+  bool ReadLine(std::string_view& line);
 
   int fd_ = -1;
   std::vector<char> buffer_ = std::vector<char>(1 << 20);
@@ -50,6 +66,8 @@ class SessionCursor {
   std::uint64_t lineOffset_ = 0;
   bool eof_ = false;
   std::string line_;                   // a line that crossed the buffer's end
+  LineWatcher* watcher_ = nullptr;
+  std::uint64_t watchedUpTo_ = 0;      // lines before this offset were shown
   std::vector<std::string> entryLines_;
   std::vector<std::string_view> entryViews_;
 };

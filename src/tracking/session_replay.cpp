@@ -57,10 +57,9 @@ bool SessionReplay::Start(const std::string& path) {
   Stop();
   if (!cursor_.Open(path)) return false;
   fileName_ = path;
-  ScanRange();
+  Prepare();
   ReplayDueTime = ReplayPosition = minValue_;
   ReplayPending = 0;
-  Prepare();
   cursor_.Seek(0);
   return true;
 }
@@ -83,14 +82,17 @@ void SessionReplay::Stop() {
 
 // The clock's range and step come from every line that looks like a stamp;
 // the first data entry stamped after 3 s starts the range 3 s before it.
-void SessionReplay::ScanRange() {
-  int32_t previous = 0, last = 25, first = 0, gap = 1000;
-  cursor_.Seek(0);
-  std::string_view line;
-  while (cursor_.NextLine(line)) {
-    if (first <= 0 && contains(line, "DATA #")) {
-      if (!cursor_.NextLine(line)) break;  // the next line takes its place
+// Worked out from the lines as Prepare reads them.
+class SessionReplay::RangeScan final : public LineWatcher {
+ public:
+  void OnLine(std::string_view line) override {
+    if (takesDataStamp_) {
+      // The line after a data entry's first line stands in its place.
+      takesDataStamp_ = false;
       if (IsStampLine(line)) first = StampToMilliseconds(line) - 3000;
+    } else if (first <= 0 && contains(line, "DATA #")) {
+      takesDataStamp_ = true;
+      return;
     }
     if (IsStampLine(line)) {
       const int32_t t = StampToMilliseconds(line);
@@ -99,10 +101,11 @@ void SessionReplay::ScanRange() {
       previous = t;
     }
   }
-  maxValue_ = last + 1000;
-  minValue_ = first >= 0 ? first : 0;
-  intervalMs_ = std::clamp<int32_t>(gap, 15, 1000);
-}
+  int32_t previous = 0, last = 25, first = 0, gap = 1000;
+
+ private:
+  bool takesDataStamp_ = false;
+};
 
 // Every recorded object exists, hidden, with its last recorded data before
 // the replay starts, and the map of the last map entry is asked for. The
@@ -110,6 +113,8 @@ void SessionReplay::ScanRange() {
 void SessionReplay::Prepare() {
   engine_.HideObjects(TObjetoEscena::kAllMaps);
   cursor_.Seek(0);
+  RangeScan range;
+  cursor_.Watch(&range);
   nextCheckpoint_ = checkpointSpacing_;
   SessionEntry e;
   std::uint64_t at = 0;
@@ -132,6 +137,14 @@ void SessionReplay::Prepare() {
     }
     NoteForCheckpoints(e, at, cursor_.Offset());
   }
+  // Lines after the last entry count too.
+  std::string_view line;
+  while (cursor_.NextLine(line)) {
+  }
+  cursor_.Watch(nullptr);
+  maxValue_ = range.last + 1000;
+  minValue_ = range.first >= 0 ? range.first : 0;
+  intervalMs_ = std::clamp<int32_t>(range.gap, 15, 1000);
 }
 
 void SessionReplay::NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, std::uint64_t next) {
@@ -139,15 +152,14 @@ void SessionReplay::NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, 
   if (e.kind == SessionEntry::Kind::Data || e.kind == SessionEntry::Kind::Position) {
     building_.latestStamp = std::max(building_.latestStamp, e.stampMs);
     building_.lastStamp = e.stampMs;
-    TObjetoEscena::NameBuffer buffer;
-    const std::string_view name = TObjetoEscena::ObjectName(TypeOf(e), IdOf(e), true, buffer);
-    auto it = nameIndex_.find(name);
-    if (it == nameIndex_.end()) {
-      it = nameIndex_.emplace(std::string(name), static_cast<std::uint32_t>(names_.size())).first;
-      names_.emplace_back(name);
-      building_.marks.push_back({it->second});
+    bool added = false;
+    std::uint32_t& index = nameIndex_.find(TypeOf(e), IdOf(e), added);
+    if (added) {
+      index = static_cast<std::uint32_t>(names_.size());
+      names_.push_back(TObjetoEscena::ObjectName(TypeOf(e), IdOf(e), true));
+      building_.marks.push_back({index});
     }
-    Mark& mark = building_.marks[it->second];
+    Mark& mark = building_.marks[index];
     if (e.kind == SessionEntry::Kind::Data) {
       mark.hasData = true;
       if (Applies(e)) {
@@ -162,6 +174,36 @@ void SessionReplay::NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, 
     building_.offset = next;
     checkpoints_.push_back(building_);
     nextCheckpoint_ = next + checkpointSpacing_;
+  }
+}
+
+std::uint32_t& SessionReplay::ObjectIndex::find(std::int32_t type, std::int32_t id, bool& added) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    // Half full at most, so probes stay short.
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
+    used_ = 0;
+    for (const Slot& s : old) {
+      if (!s.used) continue;
+      bool dummy = false;
+      find(static_cast<std::int32_t>(s.key >> 32), static_cast<std::int32_t>(s.key & 0xFFFFFFFFu), dummy) = s.value;
+    }
+  }
+  const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(type)} << 32) | static_cast<std::uint32_t>(id);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.used && slot.key == key) {
+      added = false;
+      return slot.value;
+    }
+    if (!slot.used) {
+      slot.used = true;
+      slot.key = key;
+      ++used_;
+      added = true;
+      return slot.value;
+    }
   }
 }
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tracking/session_cursor.h"
@@ -97,7 +96,7 @@ class SessionReplay {
   };
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
-  void ScanRange();
+  class RangeScan;
   void Prepare();
   void NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, std::uint64_t next);
   // The catch-up loop from where the cursor stands; t is the stamp reached.
@@ -117,11 +116,24 @@ class SessionReplay {
   std::uint64_t checkpointSpacing_ = 4 << 20;
   std::vector<Checkpoint> checkpoints_;
   std::vector<std::string> names_;
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  // Objects by type and id to their place in names_: looked up once per
+  // entry of the log, so an open-addressed table that stays in the cache.
+  class ObjectIndex {
+   public:
+    // The slot for (type, id); `added` when it was not there before.
+    std::uint32_t& find(std::int32_t type, std::int32_t id, bool& added);
+    void clear() { slots_.clear(); used_ = 0; }
+
+   private:
+    struct Slot {
+      std::uint64_t key = 0;
+      std::uint32_t value = 0;
+      bool used = false;
+    };
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
   };
-  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> nameIndex_;
+  ObjectIndex nameIndex_;
   Checkpoint building_;  // the marks as the log is read
   std::uint64_t nextCheckpoint_ = 0;
 };
