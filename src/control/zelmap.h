@@ -31,6 +31,7 @@ namespace orvanta {
 
 class DrawingPainter;
 
+class TfrmComunicarse;
 class TfrmMsgsBox;
 class Tzelmap;
 
@@ -247,6 +248,9 @@ class Tzelmap : public QWidget, public TrackingHost {
   // Adds a line to the messages center and shows it.
   void PostMessage(const std::string& text, bool noRepeat) override;
   void ShowMessagesCenter();
+  // The communicate window (none while designing), shown by communicateBtn.
+  TfrmComunicarse* CommunicateWindow = nullptr;
+  void CommunicateAction();
 
   // TrackingHost
   void MapRequested(const std::string& name, int32_t type) override;
