@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "support/records.h"
 
@@ -89,6 +90,49 @@ class HeldTcpPort {
  private:
   int fd_ = -1;
   std::uint16_t port_ = 0;
+};
+
+// A loopback TCP port where connecting never completes: it listens with no
+// room in its accept queue and the one place there is taken by a connection
+// of our own, so the system drops every further handshake and a connector
+// waits until it gives up. Nothing leaves the machine.
+class StalledTcpPort {
+ public:
+  StalledTcpPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 0) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    // Fill the queue until a connection hangs; how many fit is the kernel's
+    // business.
+    for (int i = 0; i < 8 && !stalled_; ++i) {
+      auto filler = std::make_unique<QTcpSocket>();
+      filler->connectToHost(QHostAddress::LocalHost, port_);
+      stalled_ = !QTest::qWaitFor([&] { return filler->state() == QAbstractSocket::ConnectedState; }, 500);
+      fillers_.push_back(std::move(filler));
+    }
+  }
+  ~StalledTcpPort() {
+    fillers_.clear();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StalledTcpPort(const StalledTcpPort&) = delete;
+  StalledTcpPort& operator=(const StalledTcpPort&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // True once a connection is known to hang.
+  bool stalled() const { return stalled_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  bool stalled_ = false;
+  std::vector<std::unique_ptr<QTcpSocket>> fillers_;
 };
 
 }  // namespace orvanta::test
