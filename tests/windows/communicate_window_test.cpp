@@ -144,8 +144,9 @@ TEST_F(CommunicateWindowTest, ARefusedSendKeepsTheTextAndSaysWhy) {
   }
 }
 
-// A host that never answers: the control goes on (a timer keeps firing)
-// and the send gives up after its time-out.
+// A host that never answers: the control goes on (a timer keeps firing,
+// the operator types on) and the send gives up after its time-out, putting
+// its text back before what was typed since.
 TEST_F(CommunicateWindowTest, AnUnansweredSendTimesOutWithoutFreezing) {
   auto window = openWindow();
   StalledTcpPort stalled;
@@ -161,23 +162,11 @@ TEST_F(CommunicateWindowTest, AnUnansweredSendTimesOutWithoutFreezing) {
   window->btnSend->click();
   EXPECT_TRUE(window->memSend->toPlainText().isEmpty());  // on its way
   const int ticksAtSend = ticks;
+  QTest::keyClicks(window->memSend, "hello?");
   const QString line = "..... Message not delivered to 127.0.0.1:" + QString::number(stalled.port()) + ": time-out";
   EXPECT_TRUE(QTest::qWaitFor([&] { return hasLine(*window, line); }, 10000));
   EXPECT_GT(ticks - ticksAtSend, 3);
-  EXPECT_EQ(window->memSend->toPlainText(), "anyone there?");
-}
-
-// Text typed while a send was under way stays after the text that came back.
-TEST_F(CommunicateWindowTest, UnsentTextComesBackBeforeWhatWasTypedSince) {
-  auto window = openWindow();
-  StalledTcpPort stalled;
-  ASSERT_TRUE(stalled.stalled());
-  window->ConnectTimeoutMs = 200;
-  window->edtRemotePort->setText(QString::number(stalled.port()));
-  window->memSend->setPlainText("first");
-  window->btnSend->click();
-  window->memSend->setPlainText("second");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->memSend->toPlainText() == "first\nsecond"; }));
+  EXPECT_EQ(window->memSend->toPlainText(), "anyone there?\nhello?");
 }
 
 TEST_F(CommunicateWindowTest, TheServerTellsWhyItCouldNotStart) {
