@@ -92,6 +92,11 @@ TfrmComunicarse::TfrmComunicarse(QWidget* owner) : QDialog(owner) {
   btnconfig->setText("Config");
 }
 
+TfrmComunicarse::~TfrmComunicarse() {
+  // The server and its connections go before the memo they write to.
+  delete server_;
+}
+
 void TfrmComunicarse::CreateControls() {
   Label1 = label(this, "Label1", "Remote Host:", 8, 12);
   edtRemoteHost = edit(this, "edtRemoteHost", "127.0.0.1", QRect(84, 10, 112, 20));

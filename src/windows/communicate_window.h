@@ -27,6 +27,7 @@ class TfrmComunicarse : public QDialog {
   Q_OBJECT
  public:
   explicit TfrmComunicarse(QWidget* owner);  // FormCreate
+  ~TfrmComunicarse() override;
 
   // The command texts in file order, at least seven once loaded.
   std::vector<std::string> CommandTexts;
