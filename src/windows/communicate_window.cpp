@@ -48,12 +48,13 @@ QLineEdit* edit(QWidget* parent, const char* name, const char* text, QRect geome
   return e;
 }
 
-// A button with its glyph above its text.
-QToolButton* glyphButton(QWidget* parent, const char* name, const char* glyph, QRect geometry) {
+// A button with its glyph above its text; a flat one shows its frame only
+// under the mouse.
+QToolButton* glyphButton(QWidget* parent, const char* name, const char* glyph, QRect geometry, bool flat = false) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setGeometry(geometry);
-  b->setAutoRaise(true);
+  b->setAutoRaise(flat);
   b->setCursor(Qt::PointingHandCursor);
   if (glyph) {
     b->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
@@ -98,15 +99,22 @@ TfrmComunicarse::~TfrmComunicarse() {
 }
 
 void TfrmComunicarse::CreateControls() {
-  Label1 = label(this, "Label1", "Remote Host:", 8, 12);
-  edtRemoteHost = edit(this, "edtRemoteHost", "127.0.0.1", QRect(84, 10, 112, 20));
-  Label2 = label(this, "Label2", "Remote Port:", 206, 12);
-  edtRemotePort = edit(this, "edtRemotePort", "10000", QRect(282, 10, 52, 20));
-  Label3 = label(this, "Label3", "Local Port:", 346, 12);
-  edtLocalPort = edit(this, "edtLocalPort", "10001", QRect(414, 10, 52, 20));
+  // Each edit follows its label, whatever width the font gives the label.
+  int x = 8;
+  auto labelledEdit = [&](QLabel*& l, const char* labelName, const char* caption, const char* editName,
+                          const char* text, int editWidth) {
+    l = label(this, labelName, caption, x, 12);
+    x += l->sizeHint().width() + 4;
+    QLineEdit* e = edit(this, editName, text, QRect(x, 10, editWidth, 20));
+    x += editWidth + 12;
+    return e;
+  };
+  edtRemoteHost = labelledEdit(Label1, "Label1", "Remote Host:", "edtRemoteHost", "127.0.0.1", 104);
+  edtRemotePort = labelledEdit(Label2, "Label2", "Remote Port:", "edtRemotePort", "10000", 48);
+  edtLocalPort = labelledEdit(Label3, "Label3", "Local Port:", "edtLocalPort", "10001", 48);
   InstallKeyFilter(edtRemotePort, KeyFilterKind::Digits);
   InstallKeyFilter(edtLocalPort, KeyFilterKind::Digits);
-  btnActivateServer = glyphButton(this, "btnActivateServer", nullptr, QRect(476, 7, 118, 26));
+  btnActivateServer = glyphButton(this, "btnActivateServer", nullptr, QRect(476, 7, 118, 26), true);
   connect(btnActivateServer, &QToolButton::clicked, this, &TfrmComunicarse::btnActivateServerClick);
 
   auto* strip = new QFrame(this);
