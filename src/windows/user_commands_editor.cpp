@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "config/message_box.h"
@@ -108,7 +109,12 @@ void Tfrmusercmd::ListBoxMsgsMouseUp() {
   LabelComando->adjustSize();
   LabelComandoTag = number;
   changeimgbtn->setEnabled(true);
-  edcommand->setText(selected.front()->text());
+  {
+    // Showing a line must not change it: the edit keeps 254 characters, a
+    // line of the file may be longer.
+    const QSignalBlocker quiet(edcommand);
+    edcommand->setText(selected.front()->text());
+  }
   const QImage picture = LoadCommandPicture(CommandPictureFile(Paths().DataDir, number));
   if (!picture.isNull()) ImageBoton->setPixmap(QPixmap::fromImage(picture));
 }
@@ -123,6 +129,7 @@ std::string Tfrmusercmd::SelectedPictureFile() const {
 }
 
 void Tfrmusercmd::changeimgbtnClick() {
+  if (LabelComandoTag <= 0) return;  // no command, no picture name
   const std::optional<QString> chosen =
       modal::chooseFile(this, {modal::FileMode::Open, "Image", "/", "BMP Files (*.BMP *.bmp)"});
   if (!chosen) return;

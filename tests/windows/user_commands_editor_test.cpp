@@ -109,10 +109,12 @@ TEST_F(UserCommandsEditorTest, OnlyTheAcceptButtonCloses) {
 TEST_F(UserCommandsEditorTest, KeepsEveryLineOfALongFile) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 200; ++i) lines.push_back("command " + std::to_string(i));
+  lines[1] = std::string(300, 'L');  // longer than the edit takes
   ASSERT_TRUE(SaveUserCommands(data.file("user_btn.cmd"), lines));
   TfrmComunicarse window(nullptr);
   edit(window, [&](Tfrmusercmd& editor) {
     EXPECT_EQ(editor.ListBoxMsgs->count(), 200);
+    clickLine(editor, 1);  // only looked at
     clickLine(editor, 0);
     editor.edcommand->setText("first");
     editor.aceptarBtn->click();
