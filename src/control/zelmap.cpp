@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
+#include "windows/communicate_window.h"
 #include "windows/messages_center.h"
 
 namespace orvanta {
@@ -176,6 +177,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
     MessagesCenter = new TfrmMsgsBox(this);
     for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);
     DataSockets->SetNoticeHandler([this](const std::string& line) { PostMessage(line, true); });
+    CommunicateWindow = new TfrmComunicarse(this);
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -194,6 +196,8 @@ Tzelmap::~Tzelmap() {
     WriteObjectFile(ConfigData.CurrentMap);
     delete MessagesCenter;
     MessagesCenter = nullptr;
+    delete CommunicateWindow;
+    CommunicateWindow = nullptr;
   }
   if (replayTimer) replayTimer->stop();
   if (zoomRepeatTimer) zoomRepeatTimer->stop();
@@ -252,6 +256,7 @@ void Tzelmap::CreateChildControls() {
   connect(cutSessionBtn, &QToolButton::clicked, this, &Tzelmap::CutSession);
   connect(lastViewBtn, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
   connect(msgCenterBtn, &QToolButton::clicked, this, &Tzelmap::ShowMessagesCenter);
+  connect(communicateBtn, &QToolButton::clicked, this, &Tzelmap::CommunicateAction);
   // The zoom buttons have no click: a press zooms at once and repeats.
   for (QToolButton* zoom : {zoomInBtn, zoomOutBtn}) {
     connect(zoom, &QToolButton::pressed, this, [this, zoom] { ZoomBtnMouseDown(zoom, Qt::LeftButton); });
@@ -327,6 +332,13 @@ void Tzelmap::LayoutChildren() {
   coordLabel->adjustSize();
   scaleLabel->adjustSize();
   update();
+}
+
+void Tzelmap::CommunicateAction() {
+  if (!CommunicateWindow) return;
+  CommunicateWindow->show();
+  CommunicateWindow->raise();
+  CommunicateWindow->activateWindow();
 }
 
 }  // namespace orvanta

@@ -33,6 +33,7 @@ namespace orvanta {
 class DrawingPainter;
 class TZELSlider;
 
+class TfrmComunicarse;
 class TfrmMsgsBox;
 class Tzelmap;
 
@@ -249,6 +250,9 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   // Adds a line to the messages center and shows it.
   void PostMessage(const std::string& text, bool noRepeat) override;
   void ShowMessagesCenter();
+  // The communicate window (none while designing), shown by communicateBtn.
+  TfrmComunicarse* CommunicateWindow = nullptr;
+  void CommunicateAction();
 
   // --- session replay (replay.cpp) ---
   TZELSlider* replaySlider = nullptr;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "support/records.h"
 
@@ -57,21 +58,29 @@ inline std::unique_ptr<QTcpSocket> acceptOne(QTcpServer& server, int deadlineMs 
   return std::unique_ptr<QTcpSocket>(server.nextPendingConnection());
 }
 
+// A TCP socket bound to a loopback port the system picks, not listening;
+// -1 when that fails. `port` receives the port.
+inline int bindLoopbackTcp(std::uint16_t& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  if (fd >= 0 && (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 // A loopback TCP port of our own that is bound but not listening: whoever
 // connects is refused, until listenOn hands it to a server. The port is
 // never free for another program in between.
 class HeldTcpPort {
  public:
-  HeldTcpPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-      port_ = ntohs(a.sin_port);
-  }
+  HeldTcpPort() { fd_ = bindLoopbackTcp(port_); }
   ~HeldTcpPort() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -89,6 +98,42 @@ class HeldTcpPort {
  private:
   int fd_ = -1;
   std::uint16_t port_ = 0;
+};
+
+// A loopback TCP port where connecting never completes: it listens with the
+// smallest accept queue, connections of our own fill it and nobody accepts,
+// so the system drops every further handshake and a connector waits until
+// it gives up. Nothing leaves the machine.
+class StalledTcpPort {
+ public:
+  StalledTcpPort() {
+    fd_ = bindLoopbackTcp(port_);
+    if (fd_ < 0 || ::listen(fd_, 0) != 0) return;
+    // Fill the queue until a connection hangs; how many fit is the kernel's
+    // business.
+    for (int i = 0; i < 8 && !stalled_; ++i) {
+      auto filler = std::make_unique<QTcpSocket>();
+      filler->connectToHost(QHostAddress::LocalHost, port_);
+      stalled_ = !QTest::qWaitFor([&] { return filler->state() == QAbstractSocket::ConnectedState; }, 500);
+      fillers_.push_back(std::move(filler));
+    }
+  }
+  ~StalledTcpPort() {
+    fillers_.clear();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StalledTcpPort(const StalledTcpPort&) = delete;
+  StalledTcpPort& operator=(const StalledTcpPort&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // True once a connection is known to hang.
+  bool stalled() const { return stalled_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  bool stalled_ = false;
+  std::vector<std::unique_ptr<QTcpSocket>> fillers_;
 };
 
 }  // namespace orvanta::test
