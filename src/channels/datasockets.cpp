@@ -694,7 +694,7 @@ int Tdatasockets::tcpConnectionAttempts(std::string_view key) const {
   return static_cast<const TcpChannel*>(channel)->connectionAttempts();
 }
 
-SendResult Tdatasockets::SendUdp(std::string_view key, std::span<const std::uint8_t> bytes) {
+DataChannel* Tdatasockets::findUdp(std::string_view key) const {
   DataChannel* channel = nullptr;
   if (key == "LOCAL1")
     channel = findChannel(kLoopback1);
@@ -702,8 +702,22 @@ SendResult Tdatasockets::SendUdp(std::string_view key, std::span<const std::uint
     channel = findChannel(kLoopback2);
   else
     channel = findByKey(kUdpPrefix, key);
-  if (!channel || channel->kind() == ChannelRef::Kind::Tcp) return SendResult::NoChannel;
-  return channel->send(bytes);
+  return channel && channel->kind() != ChannelRef::Kind::Tcp ? channel : nullptr;
+}
+
+SendResult Tdatasockets::SendUdp(std::string_view key, std::span<const std::uint8_t> bytes) {
+  DataChannel* channel = findUdp(key);
+  return channel ? channel->send(bytes) : SendResult::NoChannel;
+}
+
+SendResult Tdatasockets::SendUdpBatch(std::string_view key, std::span<const std::span<const std::uint8_t>> datagrams) {
+  DataChannel* channel = findUdp(key);
+  if (!channel) return SendResult::NoChannel;
+  if (!channel->canSend()) return SendResult::Failed;
+  ReplyQueue queue;
+  for (const auto& datagram : datagrams) queue.add(datagram);
+  channel->sendQueued(queue);
+  return SendResult::Sent;
 }
 
 SendResult Tdatasockets::SendTcp(std::string_view key, std::span<const std::uint8_t> bytes) {

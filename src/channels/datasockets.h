@@ -67,6 +67,9 @@ class Tdatasockets : public QObject {
   // One datagram to the channel's configured remote host and port; "LOCAL1"
   // and "LOCAL2" select the loopback channels, any other key "UDP_ZEL_" + key.
   SendResult SendUdp(std::string_view key, std::span<const std::uint8_t> bytes);
+  // Several datagrams at once, in order, as SendUdp would send them one by
+  // one (a replay's records); as few system calls as the socket takes.
+  SendResult SendUdpBatch(std::string_view key, std::span<const std::span<const std::uint8_t>> datagrams);
   // Bytes written on the connection of "TCP_ZEL_" + key.
   SendResult SendTcp(std::string_view key, std::span<const std::uint8_t> bytes);
   // IdentifyReply with each channel's own key and `mapName` ("NINGUNO" when
@@ -120,6 +123,8 @@ class Tdatasockets : public QObject {
 
   DataChannel* findChannel(const std::string& name) const { return channels_.find(name); }
   DataChannel* findByKey(const char* prefix, std::string_view key) const;
+  // "LOCAL1"/"LOCAL2" or "UDP_ZEL_" + key; null when missing or not UDP.
+  DataChannel* findUdp(std::string_view key) const;
   void notice(const std::string& line);
 
   RecordBatchHandler& handler_;

@@ -146,11 +146,19 @@ void Tzelmap::ReplayTick() {
 
 void Tzelmap::SendReplayDue() {
   // A datagram that finds the loopback socket full is lost: no more go out
-  // than it surely holds before the earlier ones have come back in.
-  constexpr std::uint64_t kInFlight = 256;
+  // than its receive buffer surely holds (2 kB each, the system's count of
+  // a record's worth) before the earlier ones have come back in.
+  const int buffer = DataSockets ? DataSockets->udpReceiveBufferBytes(Tdatasockets::kLoopback2) : 0;
+  const std::uint64_t window = static_cast<std::uint64_t>(std::clamp(buffer / 2048, 64, 8192));
   const std::uint64_t inFlight = ReplayRecordsSent - std::min(ReplayRecordsSent, Engine.ReplayRecordsApplied);
-  const std::size_t room = static_cast<std::size_t>(kInFlight - std::min(inFlight, kInFlight));
+  const std::size_t room = static_cast<std::size_t>(window - std::min(inFlight, window));
   replayBacklog_ = !Replay->SendDue(replaySlider->Value(), room);
+  if (!replayOut_.empty()) {
+    std::vector<std::span<const uint8_t>> datagrams(replayOut_.begin(), replayOut_.end());
+    if (DataSockets && DataSockets->SendUdpBatch("LOCAL1", datagrams) == SendResult::Sent)
+      ReplayRecordsSent += datagrams.size();
+    replayOut_.clear();
+  }
   if (replayBacklog_)
     QTimer::singleShot(0, this, [this] {
       if (replayBacklog_ && Replay->Running()) SendReplayDue();
@@ -209,7 +217,8 @@ void Tzelmap::keyPressEvent(QKeyEvent* event) {
 }
 
 void Tzelmap::SendReplayRecord(std::span<const uint8_t> record) {
-  if (DataSockets && DataSockets->SendUdp("LOCAL1", record) == SendResult::Sent) ++ReplayRecordsSent;
+  // Gathered, and sent together when the step is done (SendReplayDue).
+  replayOut_.emplace_back(record.begin(), record.end());
 }
 
 void Tzelmap::OpenReplayMap(const std::string& name, int32_t type) { OpenMap(name, type, -1, false); }

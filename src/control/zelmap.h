@@ -329,6 +329,7 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   // rest follows as the records come back, and the clock waits meanwhile.
   void SendReplayDue();
   bool replayBacklog_ = false;
+  std::vector<std::vector<uint8_t>> replayOut_;  // records of the step at hand, sent together
   void ShowReplayClock();
   QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);
 

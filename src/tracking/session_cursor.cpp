@@ -37,6 +37,7 @@ void SessionCursor::Seek(std::uint64_t offset) {
 }
 
 bool SessionCursor::fill() {
+  ++fills_;
   bufferOffset_ += end_;
   begin_ = end_ = 0;
   if (eof_ || fd_ < 0) return false;
@@ -70,6 +71,7 @@ bool SessionCursor::ReadLine(std::string_view& line) {
   line_.clear();
   bool started = false;
   bool copied = false;  // the line is kept in line_, not in the buffer
+  lineCopied_ = false;
   auto keep = [this](const char* from, std::size_t length) {
     const std::size_t room = kLongestLine - std::min(line_.size(), kLongestLine);
     line_.append(from, std::min(length, room));
@@ -79,6 +81,7 @@ bool SessionCursor::ReadLine(std::string_view& line) {
       // A last line without an end counts when it holds something.
       if (!started || line_.empty()) return false;
       line = line_;
+      lineCopied_ = true;
       return true;
     }
     if (!started) {
@@ -107,6 +110,7 @@ bool SessionCursor::ReadLine(std::string_view& line) {
     }
     if (cr && (begin_ < end_ || fill()) && buffer_[begin_] == '\n') ++begin_;
     line = copied ? std::string_view(line_) : std::string_view(from, std::min(length, kLongestLine));
+    lineCopied_ = copied;
     return true;
   }
 }
@@ -117,19 +121,29 @@ bool SessionCursor::NextEntry(SessionEntry& entry, std::uint64_t& at) {
     const std::size_t count = EntryLineCount(header);
     if (count == 0) continue;
     at = lineOffset_;
-    // The lines are copied into strings kept from entry to entry, so that
-    // reading allocates nothing once they have grown.
-    if (entryLines_.size() < count) entryLines_.resize(count);
-    entryLines_[0].assign(header);
-    const std::uint64_t afterHeader = Offset();
-    std::size_t have = 1;
+    // Most entries lie inside one block: their lines are read in place.
+    // One that crosses a block's end is read again into strings of its own.
+    const std::uint64_t fills = fills_;
+    bool inPlace = !lineCopied_;
+    entryViews_.assign(1, header);
     std::string_view line;
-    while (have < count && NextLine(line)) entryLines_[have++].assign(line);
-    entryViews_.assign(entryLines_.begin(), entryLines_.begin() + static_cast<std::ptrdiff_t>(have));
-    if (have == count && ParseEntry(entryViews_, entry)) return true;
+    while (entryViews_.size() < count && NextLine(line)) {
+      entryViews_.push_back(line);
+      inPlace = inPlace && !lineCopied_;
+    }
+    if (!inPlace || fills != fills_) {
+      Seek(at);
+      entryViews_.clear();
+      if (entryLines_.size() < count) entryLines_.resize(count);
+      std::size_t have = 0;
+      while (have < count && NextLine(line)) entryLines_[have++].assign(line);
+      entryViews_.assign(entryLines_.begin(), entryLines_.begin() + static_cast<std::ptrdiff_t>(have));
+    }
+    if (entryViews_.size() == count && ParseEntry(entryViews_, entry)) return true;
     // Malformed or cut short: look for the next entry from the line after
     // the one that began it.
-    Seek(afterHeader);
+    Seek(at);
+    NextLine(line);
   }
   return false;
 }

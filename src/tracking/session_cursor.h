@@ -66,6 +66,8 @@ class SessionCursor {
   std::uint64_t lineOffset_ = 0;
   bool eof_ = false;
   std::string line_;                   // a line that crossed the buffer's end
+  std::uint64_t fills_ = 0;            // blocks read so far
+  bool lineCopied_ = false;            // the last line is in line_
   LineWatcher* watcher_ = nullptr;
   std::uint64_t watchedUpTo_ = 0;      // lines before this offset were shown
   std::vector<std::string> entryLines_;

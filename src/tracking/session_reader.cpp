@@ -44,6 +44,8 @@ bool IsStampLine(std::string_view line) {
 }
 
 size_t EntryLineCount(std::string_view header) {
+  // Every entry's first line holds a "#"; most lines of a log do not.
+  if (header.size() < 5 || header.find('#') == std::string_view::npos) return 0;
   if (startsWith(header, "DATA #")) return 2 + fieldCount<DataRecord>();
   if (startsWith(header, "POSITION #")) return 2 + fieldCount<PositionRecord>();
   if (startsWith(header, "MSG #") || startsWith(header, "MAP #")) return 3;
@@ -53,7 +55,9 @@ size_t EntryLineCount(std::string_view header) {
 bool ParseEntry(std::span<const std::string_view> lines, SessionEntry& e) {
   if (lines.empty() || lines.size() < EntryLineCount(lines[0])) return false;
   const std::string_view header = lines[0];
-  e = SessionEntry{};
+  // Every field of the entry's record is set from its lines, so the entry
+  // is not cleared first: a log holds millions of them.
+  e.stampMs = -1;
   if (startsWith(header, "DATA #")) {
     if (!readFields(lines.data() + 2, e.data)) return false;
     e.kind = SessionEntry::Kind::Data;
@@ -72,7 +76,7 @@ bool ParseEntry(std::span<const std::string_view> lines, SessionEntry& e) {
     return false;
   }
   const size_t hash = header.find('#');
-  e.host = hash == std::string_view::npos ? std::string() : std::string(header.substr(hash + 1));
+  e.host.assign(hash == std::string_view::npos ? std::string_view() : header.substr(hash + 1));
   if (e.kind != SessionEntry::Kind::Map) e.stampMs = StampToMilliseconds(lines[1]);
   return true;
 }

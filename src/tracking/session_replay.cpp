@@ -220,7 +220,7 @@ TObjetoEscena* SessionReplay::ReplayObject(int32_t type, int32_t id) const {
 }
 
 void SessionReplay::Send(const SessionEntry& e) {
-  RecordBuffer buffer{};
+  RecordBuffer buffer;  // encoding zeroes every byte it sends
   std::size_t n = 0;
   switch (e.kind) {
     case SessionEntry::Kind::Data: n = encodeRecord(e.data, buffer); break;

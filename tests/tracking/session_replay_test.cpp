@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include <unistd.h>
+
 #include "config/config_data.h"
 #include "platform/files.h"
 #include "support/records.h"
@@ -264,6 +266,36 @@ TEST(SessionReplay, ACatchUpFromACheckpointEqualsOneFromTheStart) {
     a.replay.SendDue(clock + 3000);
     b.replay.SendDue(clock + 3000);
     EXPECT_EQ(a.host.sent, b.host.sent);
+  }
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// A log cut short or deleted while it plays: the replay reads what is
+// there, then waits at the end; nothing breaks.
+TEST(SessionReplay, ALogCutOrDeletedWhileItPlays) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "cut");
+    Fixture f;
+    f.engine.ReplayActive = true;
+    LogBuilder log;
+    for (int i = 0; i < 200; ++i) log.position(4000 + i * 10, positionRecord(1, 101, std::to_string(i), "5"));
+    const std::string path = f.write(log.data(4000, dataRecord(1)).finish());
+    ASSERT_TRUE(f.replay.Start(path));
+    f.replay.SendDue(4500);
+    if (deleted) {
+      ASSERT_TRUE(removeFile(path));
+    } else {
+      ASSERT_EQ(::truncate(path.c_str(), 3000), 0);
+    }
+    f.replay.SendDue(1 << 30);
+    EXPECT_TRUE(f.replay.AtEnd());
+    f.replay.CatchUp(4100);
+    f.replay.Stop();
   }
 }
 
