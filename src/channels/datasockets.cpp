@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
@@ -166,10 +167,9 @@ class UdpChannel final : public DataChannel {
   UdpChannel(Tdatasockets& owner, std::string name, ChannelRef::Kind kind, std::string key)
       : DataChannel(owner, std::move(name), kind, std::move(key)), batchData_(kBatch) {
     for (int i = 0; i < kBatch; ++i) iov_[i] = {slot(i).data(), kDatagramBufferSize};
-    QObject::connect(&socket_, &QUdpSocket::readyRead, [this] { readPending(); });
   }
   ~UdpChannel() override {
-    socket_.disconnect();
+    notifier_.reset();
     socket_.close();
   }
 
@@ -177,15 +177,22 @@ class UdpChannel final : public DataChannel {
   // the channel at its remote host and port.
   void configure(const std::string& host, std::uint16_t localPort, std::uint16_t remotePort, bool loopbackOnly) {
     ++socketGeneration_;
+    notifier_.reset();
     socket_.close();
     const QHostAddress bindAddress = loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
     // Exclusive: a port taken by another program leaves the channel unbound,
     // and the operator is told which.
-    if (socket_.bind(bindAddress, localPort, QAbstractSocket::DontShareAddress))
+    if (socket_.bind(bindAddress, localPort, QAbstractSocket::DontShareAddress)) {
       growReceiveBuffer(socket_.socketDescriptor(), kUdpReceiveBuffer);
-    else
+      // Datagrams are read straight from the socket, so its readiness is
+      // watched here, for as long as anything waits in it; the socket's own
+      // notification would stop when a read it did not see emptied it.
+      notifier_ = std::make_unique<QSocketNotifier>(socket_.socketDescriptor(), QSocketNotifier::Read);
+      QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readPending(); });
+    } else {
       owner_.notice("UDP port " + std::to_string(localPort) + " could not be bound for " + name_ + ": " +
                     socket_.errorString().toStdString());
+    }
     remotePort_ = remotePort;
     setRemoteHost(host);
   }
@@ -319,12 +326,6 @@ class UdpChannel final : public DataChannel {
     }
   }
 
-  bool fromRemote(const QHostAddress& sender, quint16 senderPort) const {
-    if (!resolved_ || !sender.isEqual(remoteAddress_, QHostAddress::TolerantConversion)) return false;
-    // The loopback pair talk only to each other, not to any local program.
-    return kind_ != ChannelRef::Kind::Loopback || senderPort == remotePort_;
-  }
-
   bool fromRemote(const sockaddr_storage& sender) const {
     if (!resolved_) return false;
     std::uint16_t port = 0;
@@ -373,19 +374,11 @@ class UdpChannel final : public DataChannel {
   RecordBuffer& slot(int i) { return batchData_[static_cast<std::size_t>(i)]; }
 
   void readPending() {
-    if (socket_.state() != QAbstractSocket::BoundState || !socket_.hasPendingDatagrams()) return;
+    if (socket_.state() != QAbstractSocket::BoundState) return;
     const int generation = socketGeneration_;
-    // One datagram through Qt keeps its read notification armed...
-    const qint64 size = socket_.pendingDatagramSize();
-    const qint64 n = socket_.readDatagram(reinterpret_cast<char*>(slot(0).data()), kDatagramBufferSize, &sender_,
-                                          &senderPort_);
-    if (n >= 0) {
-      take(slot(0), static_cast<std::size_t>(n), size > kDatagramBufferSize, fromRemote(sender_, senderPort_));
-      deliverBatch();
-    }
-    // ...the rest are taken in batches straight from the socket, a bounded
-    // number per notification so a flood cannot starve the UI.
-    for (int taken = 1; taken < kMaxDatagramsPerNotification;) {
+    // In batches, a bounded number per notification so a flood cannot
+    // starve the UI; the notifier fires again for the rest.
+    for (int taken = 0; taken < kMaxDatagramsPerNotification;) {
       if (generation != socketGeneration_ || socket_.state() != QAbstractSocket::BoundState) return;
       for (int i = 0; i < kBatch; ++i) {
         msgs_[i] = {};
@@ -416,8 +409,7 @@ class UdpChannel final : public DataChannel {
   Q_IPV6ADDR remoteV6_{};
   sockaddr_storage destination_{};
   socklen_t destinationLength_ = 0;
-  QHostAddress sender_;
-  quint16 senderPort_ = 0;
+  std::unique_ptr<QSocketNotifier> notifier_;
   std::vector<RecordBuffer> batchData_;  // one datagram each
   std::array<iovec, kBatch> iov_{};
   std::array<mmsghdr, kBatch> msgs_{};
