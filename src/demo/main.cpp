@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
       char c;
       [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-      QApplication::quit();
+      // exit, not quit: it also ends a message box shown before the main loop.
+      QApplication::exit(0);
     });
   }
 
