@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "control/zelmap.h"
@@ -153,10 +154,17 @@ void TActiveFormX::FireEvent(com::DISPID id, com::Variant* args, uint32_t count)
 
 bool TActiveFormX::event(QEvent* e) {
   switch (e->type()) {
-    case QEvent::ShowToParent: visible_ = true; break;
-    case QEvent::HideToParent: visible_ = false; break;
+    // The host shows or hides the form; Qt's own hiding while it moves the
+    // form into a site (once the form has a window: its messages center
+    // may have needed one) is not the host's.
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+      if (!reparenting_) visible_ = e->type() == QEvent::ShowToParent;
+      break;
+    case QEvent::ParentAboutToChange: reparenting_ = true; break;
     // Placed in a site: the form shows as its Visible property says.
     case QEvent::ParentChange:
+      reparenting_ = false;
       if (parentWidget()) setVisible(visible_);
       break;
     default: break;

@@ -106,6 +106,7 @@ class TActiveFormX : public QWidget {
   com::IDispatch* eventSink_ = nullptr;
   int firing_ = 0;
   bool visible_ = true;
+  bool reparenting_ = false;
   bool autoSize_ = true;
   com::OLE_COLOR color_ = activeOrvanta_TLB::clBtnFace;
   com::FontValue font_;

@@ -27,118 +27,110 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   }
 }
 
-template <typename T>
-bool Number(std::string_view text, T& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
+// Reads one record (its fields split) into the library; false with the
+// reason otherwise.
+class RecordReader {
+ public:
+  RecordReader(const std::vector<std::string_view>& fields, TypeLibrary& lib, std::string& why)
+      : f(fields), lib(lib), why(why) {}
 
-// Reads one record into `lib`; false with the reason otherwise.
-bool ReadRecord(const std::vector<std::string_view>& f, TypeLibrary& lib, bool& ended, std::string& why) {
-  auto expect = [&](size_t count) {
-    if (f.size() == count) return true;
-    why = "'" + std::string(f[0]) + "' takes " + std::to_string(count - 1) + " fields";
-    return false;
-  };
-  auto guid = [&](std::string_view text, GUID& out) {
-    if (ParseGuid(text, out)) return true;
-    why = "malformed identifier";
-    return false;
-  };
-  auto number = [&](std::string_view text, auto& out) {
-    if (Number(text, out)) return true;
-    why = "malformed number";
-    return false;
-  };
-  auto lastInterface = [&]() -> TypeLibrary::Interface* {
-    if (lib.interfaces.empty()) why = "'" + std::string(f[0]) + "' outside an interface";
-    return lib.interfaces.empty() ? nullptr : &lib.interfaces.back();
-  };
-  const std::string_view kind = f[0];
-  if (kind == "library") {
-    return expect(7) && guid(f[2], lib.uuid) && number(f[3], lib.major) && number(f[4], lib.minor) &&
-           number(f[5], lib.lcid) && (lib.name = f[1], lib.help = f[6], true);
+  bool Read(bool& ended) {
+    const std::string_view kind = f[0];
+    if (kind == "library")
+      return Expect(7) && Guid(f[2], lib.uuid) && Number(f[3], lib.major) && Number(f[4], lib.minor) &&
+             Number(f[5], lib.lcid) && (lib.name = f[1], lib.help = f[6], true);
+    if (kind == "enum") return Expect(3) && Enumeration();
+    if (kind == "value") return Expect(3) && Value();
+    if (kind == "interface") return Expect(5) && Interface();
+    if (kind == "property") return Expect(6) && Property();
+    if (kind == "method") return Expect(3) && Method();
+    if (kind == "param") return Expect(5) && Parameter();
+    if (kind == "coclass") return Expect(8) && Coclass();
+    if (kind == "end") return ended = true, Expect(1);
+    return Fail("unknown record '" + std::string(kind.substr(0, 40)) + "'");
   }
-  if (kind == "enum") {
-    if (!expect(3)) return false;
+
+ private:
+  bool Fail(std::string reason) {
+    why = std::move(reason);
+    return false;
+  }
+  bool Expect(size_t count) {
+    return f.size() == count || Fail("'" + std::string(f[0]) + "' takes " + std::to_string(count - 1) + " fields");
+  }
+  bool Guid(std::string_view text, GUID& out) { return ParseGuid(text, out) || Fail("malformed identifier"); }
+  template <typename T>
+  bool Number(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return (ec == std::errc() && end == text.data() + text.size()) || Fail("malformed number");
+  }
+  TypeLibrary::Interface* LastInterface() {
+    if (lib.interfaces.empty()) Fail("'" + std::string(f[0]) + "' outside an interface");
+    return lib.interfaces.empty() ? nullptr : &lib.interfaces.back();
+  }
+
+  bool Enumeration() {
     TypeLibrary::Enumeration e{std::string(f[1]), {}, {}};
-    if (!guid(f[2], e.uuid)) return false;
+    if (!Guid(f[2], e.uuid)) return false;
     lib.enums.push_back(std::move(e));
     return true;
   }
-  if (kind == "value") {
-    if (!expect(3)) return false;
+  bool Value() {
     TypeLibrary::EnumValue v{std::string(f[1]), 0};
-    if (!number(f[2], v.value)) return false;
-    if (lib.enums.empty()) return why = "'value' outside an enumeration", false;
+    if (!Number(f[2], v.value)) return false;
+    if (lib.enums.empty()) return Fail("'value' outside an enumeration");
     lib.enums.back().values.push_back(std::move(v));
     return true;
   }
-  if (kind == "interface") {
-    if (!expect(5)) return false;
-    TypeLibrary::Interface i{std::string(f[1]), {}, {}, false, {}, {}};
-    if (!guid(f[2], i.uuid)) return false;
-    if (f[3] != "dual" && f[3] != "dispatch") return why = "an interface is 'dual' or 'dispatch'", false;
-    i.dual = f[3] == "dual";
-    i.help = f[4];
+  bool Interface() {
+    TypeLibrary::Interface i{std::string(f[1]), {}, std::string(f[4]), f[3] == "dual", {}, {}};
+    if (!Guid(f[2], i.uuid)) return false;
+    if (f[3] != "dual" && f[3] != "dispatch") return Fail("an interface is 'dual' or 'dispatch'");
     lib.interfaces.push_back(std::move(i));
     return true;
   }
-  if (kind == "property") {
-    if (!expect(6)) return false;
+  bool Property() {
     TypeLibrary::Property p{std::string(f[1]), 0, std::string(f[3]), VT_EMPTY, 0};
-    if (!number(f[2], p.id) || !number(f[4], p.vt)) return false;
+    if (!Number(f[2], p.id) || !Number(f[4], p.vt)) return false;
     for (char c : f[5]) {
       if (c == 'r') p.access |= TypeLibrary::kRead;
       else if (c == 'w') p.access |= TypeLibrary::kWrite;
       else if (c == 'R') p.access |= TypeLibrary::kWriteRef;
-      else return why = "access is made of r, w and R", false;
+      else return Fail("access is made of r, w and R");
     }
-    TypeLibrary::Interface* owner = lastInterface();
-    if (!owner) return false;
-    owner->properties.push_back(std::move(p));
-    return true;
+    TypeLibrary::Interface* owner = LastInterface();
+    if (owner) owner->properties.push_back(std::move(p));
+    return owner != nullptr;
   }
-  if (kind == "method") {
-    if (!expect(3)) return false;
+  bool Method() {
     TypeLibrary::Method m{std::string(f[1]), 0, {}};
-    if (!number(f[2], m.id)) return false;
-    TypeLibrary::Interface* owner = lastInterface();
-    if (!owner) return false;
-    owner->methods.push_back(std::move(m));
-    return true;
+    if (!Number(f[2], m.id)) return false;
+    TypeLibrary::Interface* owner = LastInterface();
+    if (owner) owner->methods.push_back(std::move(m));
+    return owner != nullptr;
   }
-  if (kind == "param") {
-    if (!expect(5)) return false;
-    TypeLibrary::Parameter a{std::string(f[1]), std::string(f[2]), VT_EMPTY, false};
-    if (!number(f[3], a.vt)) return false;
-    if (f[4] != "byref" && f[4] != "byval") return why = "a parameter is 'byref' or 'byval'", false;
-    a.byRef = f[4] == "byref";
-    TypeLibrary::Interface* owner = lastInterface();
+  bool Parameter() {
+    TypeLibrary::Parameter a{std::string(f[1]), std::string(f[2]), VT_EMPTY, f[4] == "byref"};
+    if (!Number(f[3], a.vt)) return false;
+    if (f[4] != "byref" && f[4] != "byval") return Fail("a parameter is 'byref' or 'byval'");
+    TypeLibrary::Interface* owner = LastInterface();
     if (!owner) return false;
-    if (owner->methods.empty()) return why = "'param' outside a method", false;
+    if (owner->methods.empty()) return Fail("'param' outside a method");
     owner->methods.back().params.push_back(std::move(a));
     return true;
   }
-  if (kind == "coclass") {
-    if (!expect(8)) return false;
-    TypeLibrary::Coclass c{std::string(f[1]), {}, {}, true, false, {}, {}};
-    if (!guid(f[2], c.uuid)) return false;
-    c.help = f[3];
-    c.creatable = f[4] == "creatable";
-    c.control = f[5] == "control";
-    c.defaultInterface = f[6];
-    c.defaultSource = f[7];
+  bool Coclass() {
+    TypeLibrary::Coclass c{std::string(f[1]), {}, std::string(f[3]), f[4] == "creatable", f[5] == "control",
+                           std::string(f[6]), std::string(f[7])};
+    if (!Guid(f[2], c.uuid)) return false;
     lib.coclasses.push_back(std::move(c));
     return true;
   }
-  if (kind == "end") {
-    ended = true;
-    return expect(1);
-  }
-  why = "unknown record '" + std::string(kind.substr(0, 40)) + "'";
-  return false;
-}
+
+  const std::vector<std::string_view>& f;
+  TypeLibrary& lib;
+  std::string& why;
+};
 
 std::string Hex(int32_t id) {
   char text[16];
@@ -195,7 +187,8 @@ bool ReadTypeLibrary(std::string_view text, TypeLibrary& lib, std::string& error
       return false;
     }
     std::string why;
-    if (!ReadRecord(SplitFields(lines[n]), lib, ended, why)) {
+    const std::vector<std::string_view> fields = SplitFields(lines[n]);
+    if (!RecordReader(fields, lib, why).Read(ended)) {
       error = "line " + std::to_string(n + 1) + ": " + why;
       return false;
     }

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <dlfcn.h>
 
 #include "activex/container/com_runtime.h"
 #include "activex_test_support.h"
 #include "control/zelmap.h"
 #include "platform/files.h"
+#include "windows/messages_center.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -71,6 +73,33 @@ TEST(ActiveFormX, MadeByClassIdentifierThroughTheLibrary) {
   ASSERT_EQ(PutProperty(control.get(), dispid::Visible, five), S_OK);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(GetProperty(control.get(), dispid::Visible).boolVal, VARIANT_TRUE);
+}
+
+// A channel that cannot open shows the messages center while the control
+// starts, which gives the form a window of its own before any site holds
+// it; moved into the site, it still shows as its Visible property says.
+TEST(ActiveFormX, PlacedVisibleAfterItsMessagesCenterShowedAtStartUp) {
+  RegisteredLibrary library;
+  QUdpSocket taken;
+  ASSERT_TRUE(taken.bind(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(writeTextLines(library.data().file("map.udp"),
+                             {"127.0.0.1#" + std::to_string(taken.localPort()) + "@5555"}));
+  Ref<IActiveFormX> control = CreateControl();
+  ASSERT_TRUE(control);
+  QWidget* form = WindowOf(control.get());
+  auto* messages = form->findChild<TfrmMsgsBox*>();
+  ASSERT_NE(messages, nullptr);
+  EXPECT_TRUE(messages->isVisible());
+
+  QWidget host;
+  form->setParent(&host);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(GetProperty(control.get(), dispid::Visible), Variant::Bool(true));
+  // The host's own hide is the property's too.
+  form->hide();
+  EXPECT_EQ(GetProperty(control.get(), dispid::Visible), Variant::Bool(false));
 }
 
 TEST(ActiveFormX, EveryPropertyReadsAndWritesAsTheTableSays) {
