@@ -1,6 +1,7 @@
 #include "activex/active_form_control.h"
 
 #include <QThread>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -120,9 +121,11 @@ const Binding* FindBinding(DISPID id) {
 ActiveFormControl::ActiveFormControl() { activex::ObjectCreated(); }
 
 ActiveFormControl* ActiveFormControl::Create() {
+  // The form first: if it cannot be made, no object is left counted.
+  std::unique_ptr<TActiveFormX> form(new TActiveFormX);
+  form->Initialize();
   auto* control = new ActiveFormControl;
-  control->form_ = new TActiveFormX;
-  control->form_->Initialize();
+  control->form_ = form.release();
   return control;
 }
 
