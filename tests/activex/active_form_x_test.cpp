@@ -32,6 +32,16 @@ DISPID IdOf(IDispatch* control, const std::string& name) {
   return id;
 }
 
+// Moves the form into a host window that shows; true when the form shows
+// there and its Visible property reads -1.
+bool ShownInSite(IActiveFormX* control, QWidget& host) {
+  QWidget* form = WindowOf(control);
+  form->setParent(&host);
+  host.show();
+  return QTest::qWaitForWindowExposed(&host) && form->isVisible() &&
+         GetProperty(control, dispid::Visible) == Variant::Bool(true);
+}
+
 std::string SessionLogText(const std::string& folder) {
   for (const QString& name : QDir(QString::fromStdString(folder)).entryList({"*.REC"})) {
     std::string text;
@@ -55,11 +65,7 @@ TEST(ActiveFormX, MadeByClassIdentifierThroughTheLibrary) {
   EXPECT_FALSE(map->designing());
 
   QWidget host;
-  form->setParent(&host);
-  host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(GetProperty(control.get(), dispid::Visible), Variant::Bool(true));
+  ASSERT_TRUE(ShownInSite(control.get(), host));
   VARIANT_BOOL visible = 0;
   EXPECT_EQ(control->get_Visible(&visible), S_OK);
   EXPECT_EQ(visible, -1);
@@ -92,11 +98,7 @@ TEST(ActiveFormX, PlacedVisibleAfterItsMessagesCenterShowedAtStartUp) {
   EXPECT_TRUE(messages->isVisible());
 
   QWidget host;
-  form->setParent(&host);
-  host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(GetProperty(control.get(), dispid::Visible), Variant::Bool(true));
+  ASSERT_TRUE(ShownInSite(control.get(), host));
   // The host's own hide is the property's too.
   form->hide();
   EXPECT_EQ(GetProperty(control.get(), dispid::Visible), Variant::Bool(false));
