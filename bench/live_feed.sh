@@ -40,7 +40,9 @@ run_one() {
     printf '' > "$data/map.udp"
     printf '127.0.0.1#6666@0\r\n' > "$data/map.tcp"
   fi
-  ORVANTA_DATA_DIR="$data" QT_QPA_PLATFORM=offscreen "$build/src/demo/mapdemo" > "$data/mapdemo.log" 2>&1 &
+  # The demo registers the control library in a registry file of the run's own.
+  ORVANTA_DATA_DIR="$data" ORVANTA_REGISTRY_FILE="$data/registry.ini" QT_QPA_PLATFORM=offscreen \
+    "$build/src/demo/mapdemo" > "$data/mapdemo.log" 2>&1 &
   local demo=$!
   local args=(--objects "$objects" --landmarks 100 --distance 10 --rate "$rate" --seconds "$seconds"
               --extent 0,0,1200,840 "${maps[@]}")

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to every tolerant reader of the control's text
 // files: session logs, object files, georeference files, channel tables,
-// the settings file and the user object types.
+// the settings file, the user object types, the per-user registry file and
+// a control library's type library.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

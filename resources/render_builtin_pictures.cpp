@@ -234,6 +234,19 @@ std::vector<Picture> allPictures() {
     p.drawEllipse(box.center(), 5, 5);
   }));
 
+  // The control's picture in a toolbox (resource 1 of the control library):
+  // 16 x 15 in the 16 colours of the classic palette, key colour magenta.
+  {
+    QImage box = canvas(16, 15, true);
+    QPainter p(&box);
+    drawGlyph(p, 0xe55b, QRectF(0, 0, 16, 15), QColor(0, 0, 128));
+    p.end();
+    const QList<QRgb> sixteen = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
+                                 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
+                                 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
+    out.push_back({"TOOLBOX", box.convertToFormat(QImage::Format_Indexed8, sixteen, Qt::ThresholdDither)});
+  }
+
   // Replay slider: a grooved ruler and a thumb.
   {
     QImage ruler = canvas(40, 12, true);

@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh demo
 
 export ORVANTA_DATA_DIR="${ORVANTA_DATA_DIR:-$PWD/build/demo-data}"
+# mapdemo registers the control library beside it on its first run; the
+# registration stays with this build rather than in the user's
+# configuration folder, which other checkouts may share.
+export ORVANTA_REGISTRY_FILE="${ORVANTA_REGISTRY_FILE:-$ORVANTA_DATA_DIR/registry.ini}"
 mkdir -p "$ORVANTA_DATA_DIR"
 town="$ORVANTA_DATA_DIR/town.dxf"
 [ -f "$town" ] || build/tools/orvanta-sample-town/orvanta-sample-town "$town"
@@ -42,6 +46,7 @@ feed=$!
 cat <<INFO
 mapdemo is running on the sample town; vehicles start moving in a moment.
   data folder:  $ORVANTA_DATA_DIR
+  registry:     $ORVANTA_REGISTRY_FILE
   feed's log:   $ORVANTA_DATA_DIR/feed.log
 Stop it by closing the window or pressing Ctrl+C here.
 INFO

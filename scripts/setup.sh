@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what Orvanta needs on Debian 12 and builds it in build/.
-#   setup.sh        everything: the control, the demo, the tools, the tests
-#                   and the benchmarks (ORVANTA_WERROR=ON makes warnings errors)
-#   setup.sh demo   only what the demo runs: the control, mapdemo, the feed
-#                   and the sample town, with the packages they need
+#   setup.sh        everything: the control, the demo, the tools, the Designer
+#                   plugin, the tests and the benchmarks (ORVANTA_WERROR=ON
+#                   makes warnings errors)
+#   setup.sh demo   only what the demo runs: the control library, mapdemo,
+#                   the feed and the sample town, with the packages they need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-all}"
@@ -16,7 +17,8 @@ packages=(
   xvfb xauth
 )
 if [ "$mode" != demo ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+  # qt6-tools-dev: Designer's plugin interface; file: cpack reads libraries' dependencies with it.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev qt6-tools-dev file)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -30,7 +32,7 @@ fi
 
 if [ "$mode" = demo ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=OFF -DORVANTA_BENCH=OFF
-  cmake --build build --target mapdemo orvanta-feed orvanta-sample-town
+  cmake --build build --target activeOrvanta mapdemo orvanta-feed orvanta-sample-town
 else
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=ON -DORVANTA_BENCH=ON \
     -DORVANTA_WERROR="${ORVANTA_WERROR:-OFF}"

@@ -1,14 +1,19 @@
-// mapdemo: a program with one window that holds the map control. It quits
-// cleanly on window close, SIGINT and SIGTERM: the control's shutdown runs, so
-// the session log gets its footer and the objects of the map are saved.
+// mapdemo: a program with one window that holds the map control, made by its
+// class identifier through the registry file and the control library. It
+// quits cleanly on window close, SIGINT and SIGTERM: the control's shutdown
+// runs, so the session log gets its footer and the objects of the map are
+// saved. When the control cannot be made it says why and exits with 1.
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "activex/container/com_runtime.h"
 #include "main_form.h"
 
 namespace {
@@ -37,13 +42,21 @@ int main(int argc, char** argv) {
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
       char c;
       [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-      QApplication::quit();
+      // exit, not quit: it also ends a message box shown before the main loop.
+      QApplication::exit(0);
     });
   }
 
   auto form = std::make_unique<orvanta::TForm1>();
+  const std::string failure = form->CreateActiveFormX();
+  if (!failure.empty()) {
+    std::fprintf(stderr, "mapdemo: %s\n", failure.c_str());
+    QMessageBox::critical(nullptr, "Orvanta ActiveX demo", QString::fromStdString(failure));
+    return 1;
+  }
   form->show();
   int rc = app.exec();
   form.reset();  // the control's shutdown runs here, inside the application
+  orvanta::com::CoFreeUnusedLibraries();
   return rc;
 }

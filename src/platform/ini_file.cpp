@@ -112,6 +112,21 @@ void IniFile::writeBool(const std::string& section, const std::string& key, bool
   writeString(section, key, value ? "1" : "0");
 }
 
+void IniFile::deleteKey(const std::string& section, const std::string& key) {
+  int header = findSection(section);
+  if (header < 0) return;
+  int at = findKey(header, key);
+  if (at < 0) return;
+  lines_.erase(lines_.begin() + at);
+  std::string_view name;
+  for (size_t i = static_cast<size_t>(header) + 1; i < lines_.size() && !sectionName(lines_[i], name); ++i)
+    if (!trim(lines_[i]).empty()) return;
+  size_t begin = static_cast<size_t>(header);
+  if (begin > 0 && trim(lines_[begin - 1]).empty()) --begin;
+  // The blank lines after it set the next section apart; they stay.
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin), lines_.begin() + header + 1);
+}
+
 bool IniFile::save(const std::string& path) const { return writeTextLines(path, lines_); }
 
 }  // namespace orvanta

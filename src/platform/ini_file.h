@@ -26,6 +26,10 @@ class IniFile {
   void writeString(const std::string& section, const std::string& key, const std::string& value);
   void writeInteger(const std::string& section, const std::string& key, int32_t value);
   void writeBool(const std::string& section, const std::string& key, bool value);
+  // Removes the key; a section left with nothing but blank lines goes too,
+  // with the blank line that set it apart, so a write followed by a delete
+  // leaves the file as it was.
+  void deleteKey(const std::string& section, const std::string& key);
 
   // CR LF lines, atomic replace.
   bool save(const std::string& path) const;

@@ -51,3 +51,24 @@ TEST(IniFile, AnyContentReadsWithoutHarm) {
   ini.writeInteger("ORVANTA", "WIDTH", 5);
   EXPECT_EQ(ini.readInteger("ORVANTA", "WIDTH", 800), 5);
 }
+
+TEST(IniFile, DeleteAfterWriteLeavesTheFileAsItWas) {
+  const std::string original = "; top\r\n[Other]\r\nKEY=1\r\n\r\n[Kept]\r\nA=1\r\n; note\r\n";
+  IniFile ini;
+  ini.loadFromText(original);
+  const std::vector<std::string> before = ini.lines();
+  ini.writeString("New\\One", "@", "x");
+  ini.writeString("New\\One", "Version", "1.0");
+  ini.writeString("Kept", "B", "2");
+  ini.writeString("New\\Two", "@", "");
+  for (auto [section, key] : {std::pair{"New\\One", "@"}, {"Kept", "B"}, {"New\\Two", "@"}, {"New\\One", "Version"}})
+    ini.deleteKey(section, key);
+  EXPECT_EQ(ini.lines(), before);
+  // A section that keeps a line of someone else's stays, and so does a
+  // section of which nothing was ours.
+  ini.writeString("Other", "MINE", "1");
+  ini.deleteKey("Other", "MINE");
+  ini.deleteKey("Other", "ABSENT");
+  ini.deleteKey("Absent", "KEY");
+  EXPECT_EQ(ini.lines(), before);
+}

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "activex/type_library.h"
 #include "config/object_types.h"
 #include "georeference/geo_file.h"
 #include "platform/files.h"
@@ -48,6 +49,14 @@ inline void ReadAsEveryTextFile(std::string_view bytes) {
   ini.readInteger("ORVANTA", "WIDTH", 800);
   ini.readBool("orvanta", "silent", false);
   ini.writeInteger("ORVANTA", "BKCOLOR", 0);
+  // The per-user registry file, as registration edits it.
+  ini.readString("CLSID\\{3E278CA2-A4D6-4D92-8FB0-5A758F9D4C78}\\InprocServer32", "@", "");
+  ini.writeString("CLSID\\{3E278CA2-A4D6-4D92-8FB0-5A758F9D4C78}", "@", "ActiveFormX Control");
+  ini.deleteKey("CLSID\\{3E278CA2-A4D6-4D92-8FB0-5A758F9D4C78}", "@");
+  // A control library's type library.
+  com::TypeLibrary lib;
+  std::string error;
+  com::ReadTypeLibrary(bytes, lib, error);
   // User object types.
   ParseUserTypes(lines);
 }
