@@ -183,6 +183,15 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
 
   // The start-up map, without saving the objects of a map on show first.
   if (!designing_ && !ConfigData.DefMap.empty()) OpenMap(ConfigData.DefMap, ConfigData.TypeMap, -1, true);
+
+  // A host that asks for a session log to be played (ORVANTA_REPLAY_FILE):
+  // as if chosen with the play button, once the map is on show.
+  if (const QByteArray replay = qgetenv("ORVANTA_REPLAY_FILE"); !designing_ && !replay.isEmpty())
+    QTimer::singleShot(0, this, [this, file = std::string(replay.constData())] {
+      WaitForMapLoad();
+      PlaySession(file);
+      RedrawScene();
+    });
 }
 
 Tzelmap::~Tzelmap() {

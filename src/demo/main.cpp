@@ -3,6 +3,10 @@
 // quits cleanly on window close, SIGINT and SIGTERM: the control's shutdown
 // runs, so the session log gets its footer and the objects of the map are
 // saved. When the control cannot be made it says why and exits with 1.
+//
+//   mapdemo                the control on its start-up map
+//   mapdemo --replay FILE  and the session log FILE played back, as if chosen
+//                          with the play button (its confirmation shows)
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -30,6 +34,15 @@ void onSignal(int) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("mapdemo");
+  const QStringList args = app.arguments();
+  if (const qsizetype at = args.indexOf("--replay"); at >= 0) {
+    if (at + 1 >= args.size()) {
+      std::fprintf(stderr, "mapdemo: --replay needs a session log\n");
+      return 2;
+    }
+    // The control reads it when it starts: the host has no other way in.
+    qputenv("ORVANTA_REPLAY_FILE", args[at + 1].toLocal8Bit());
+  }
 
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
     struct sigaction sa {};

@@ -229,3 +229,21 @@ TEST(Replay, SpeedKeysRunTheClockFaster) {
   EXPECT_EQ(c.map->replaySlider->Value(), before) << "paused";
   EXPECT_TRUE(c.map->replaySlider->toolTip().contains("paused"));
 }
+
+// A host asks for a replay when it starts the control (mapdemo --replay):
+// the confirmation shows, and the log plays.
+TEST(Replay, AHostCanAskForALogAtStartUp) {
+  ScopedDataDir data;
+  writeTextLines(data.file("orvanta.cfg"), {"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=0"});
+  ASSERT_TRUE(writeFileAtomic(data.file("s.REC"), LogBuilder().data(10000, unit(7, "50", "40", "bus")).finish()));
+  ::setenv("ORVANTA_REPLAY_FILE", data.file("s.REC").c_str(), 1);
+  int confirmations = 0;
+  ScriptedDialogs answers([&](QDialog& d) {
+    ++confirmations;
+    return pressButton(d, "aceptarBtn");
+  });
+  Tzelmap map(nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map.ReplayActive; }, 5000));
+  EXPECT_EQ(confirmations, 1);
+  EXPECT_EQ(map.ReplayFileName(), data.file("s.REC"));
+}

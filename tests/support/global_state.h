@@ -42,7 +42,7 @@ class RestoreGlobals : public ::testing::EmptyTestEventListener {
   static void Install() { ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreGlobals); }
 
  private:
-  static constexpr const char* kVariables[] = {"ORVANTA_DATA_DIR", "ORVANTA_LOOPBACK_PORTS", "QT_QPA_PLATFORM",
+  static constexpr const char* kVariables[] = {"ORVANTA_DATA_DIR", "ORVANTA_LOOPBACK_PORTS", "ORVANTA_REPLAY_FILE", "QT_QPA_PLATFORM",
                                                "ORVANTA_REGISTRY_FILE"};
   struct_CONFIG_DATA settings_;
   FilePaths paths_;
