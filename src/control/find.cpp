@@ -55,7 +55,10 @@ void Tzelmap::FindAction() {
 
 void Tzelmap::HighlightObject(const TObjetoEscena& object, int sx, int sy) {
   const int width = object.Width + kHighlightMargin, height = object.Height + kHighlightMargin;
-  highlightShape->setGeometry(sx - roundToInt(width / 2.0), sy - roundToInt(height / 2.0), width, height);
+  const int64_t left = int64_t{sx} - roundToInt(width / 2.0), top = int64_t{sy} - roundToInt(height / 2.0);
+  // A point far off the map (a position of 1e300) has nothing to ring.
+  if (left + width <= 0 || top + height <= 0 || left >= this->width() || top >= this->height()) return;
+  highlightShape->setGeometry(static_cast<int>(left), static_cast<int>(top), width, height);
   // Clicks go through to the object it rings.
   highlightShape->setAttribute(Qt::WA_TransparentForMouseEvents);
   highlightShape->show();
