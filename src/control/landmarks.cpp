@@ -63,7 +63,9 @@ void Tzelmap::PlaceLandmark(int x, int y) {
   // From now on every live object's record is checked against it.
   Engine.AddPlaced(landmark.componentName());
   WriteObjectFile(ConfigData.CurrentMap);
-  mapImage->update();
+  // Only the landmark's own square needs painting, however many objects
+  // share the map.
+  mapImage->update(QRect(landmark.Left, landmark.Top, landmark.Width, landmark.Height));
 }
 
 }  // namespace orvanta
