@@ -9,37 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "config/find_objects_model.h"
+#include "support/listed_objects.h"
 #include "support/qt_test_support.h"
-#include "tracking/scene_object.h"
 
 using namespace orvanta;
 
 namespace {
 
-struct Scene : SceneContext {
-  std::string map = "/data/city.dxf";
-  std::string dir = "/nonexistent/";
-  const std::string& CurrentMapName() const override { return map; }
-  int32_t CurrentMapKind() const override { return 1; }
-  bool WorldToScreen(double, double, int32_t&, int32_t&) override { return false; }
-  bool ReplayRunning() const override { return false; }
-  const std::string& DataFolder() const override { return dir; }
-};
-
-struct Objects {
-  Scene scene;
-  ComponentRegistry<TObjetoEscena> registry;
-  void add(int type, int id, const std::string& description, const std::string& map = "") {
-    DataRecord r;
-    r.type = type;
-    r.id = id;
-    r.description = description;
-    r.map = map;
-    auto object = std::make_unique<TObjetoEscena>(false, r, scene);
-    object->setComponentName(TObjetoEscena::ObjectName(type, id));
-    registry.add(std::move(object));
-  }
-};
+using Objects = test::ListedObjects;
 
 QString cell(const TfrmdialogFind& d, int row, int column) {
   return d.model()->index(row, column).data().toString();

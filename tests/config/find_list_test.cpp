@@ -2,34 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/listed_objects.h"
+
 using namespace orvanta;
 
 namespace {
-
-struct Scene : SceneContext {
-  std::string map = "/data/city.dxf";
-  std::string dir = "/nonexistent/";
-  const std::string& CurrentMapName() const override { return map; }
-  int32_t CurrentMapKind() const override { return 1; }
-  bool WorldToScreen(double, double, int32_t&, int32_t&) override { return false; }
-  bool ReplayRunning() const override { return false; }
-  const std::string& DataFolder() const override { return dir; }
-};
-
-struct Objects {
-  Scene scene;
-  ComponentRegistry<TObjetoEscena> registry;
-  void add(const std::string& name, int type, int id, const std::string& description, const std::string& map) {
-    DataRecord r;
-    r.type = type;
-    r.id = id;
-    r.description = description;
-    r.map = map;
-    auto object = std::make_unique<TObjetoEscena>(false, r, scene);
-    object->setComponentName(name);
-    registry.add(std::move(object));
-  }
-};
 
 std::vector<std::string> shown(const FindList& list) {
   std::vector<std::string> out;
@@ -55,14 +32,14 @@ FindList rowsOf(std::initializer_list<std::tuple<const char*, int, int>> rows) {
 }  // namespace
 
 TEST(FindList, ObjectsOfAllMapsAndOfTheMapOnShowInComponentOrder) {
-  Objects o;
-  o.add("OBJZEL_101_e7", 101, 7, "bus seven", "");                      // map "ALL"
-  o.add("OBJZEL_100_e1001", 100, 1001, "depot", "/data/city.dxf");      // the map on show
-  o.add("OBJZEL_102_e3", 102, 3, "on another map", "/data/port.dxf");
-  o.add("OBJREPRO_101_e8", 101, 8, "replayed", "");
-  o.add("OBJDELETED__12345", 100, 1002, "deleted", "/data/city.dxf");
+  test::ListedObjects o;
+  o.add(101, 7, "bus seven", "");                       // map "ALL"
+  o.add(100, 1001, "depot", "/data/city.dxf");          // the map on show
+  o.add(102, 3, "on another map", "/data/port.dxf");
+  o.add(101, 8, "replayed", "", "OBJREPRO_101_e8");
+  o.add(100, 1002, "deleted", "/data/city.dxf", "OBJDELETED__12345");
   o.registry.at(4).MapName = "NONE";  // as deletion leaves it
-  o.add("OBJZEL_103_e-4", 103, -4, "ambulance", "ALL");
+  o.add(103, -4, "ambulance", "ALL");
   const FindList list(o.registry, "/data/city.dxf");
   EXPECT_EQ(shown(list), (std::vector<std::string>{"bus seven", "depot", "ambulance"}));
   EXPECT_EQ(list.row(2).typeText, "103");
