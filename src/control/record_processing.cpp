@@ -6,7 +6,6 @@
 #include "config/config_data.h"
 #include "config/message_box.h"
 #include "control/zelmap.h"
-#include "platform/builtin_resources.h"
 #include "platform/qt_text.h"
 #include "platform/data_folder.h"
 #include "windows/messages_center.h"
@@ -41,12 +40,7 @@ bool Tzelmap::CancelPathIfAny() {
   if (!PathActive) return true;
   if (PathCount >= 4 && ShowMessageBox("Do you want to cancel the actual path?", mkQuestion) != kResultYes)
     return false;
-  PathActive = false;
-  PathLastX = PathLastY = PathRubberX = PathRubberY = -1;
-  PathCount = 0;
-  pathBtnTag = 0;
-  pathBtn->setToolTip("Path");
-  pathBtn->setIcon(TransparentPixmap(BuiltinBitmap("BEGINPATH")));
+  DropPath();
   RedrawScene();
   return true;
 }

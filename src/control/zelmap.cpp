@@ -107,6 +107,11 @@ void HighlightShape::paintEvent(QPaintEvent*) {
   p.setPen(QPen(penColour, 1));
   p.setBrush(brushColour);
   p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  // The objects sit above the circle, so the one it rings stays in sight.
+  if (auto* map = qobject_cast<Tzelmap*>(parentWidget())) {
+    p.translate(-pos());
+    map->PaintSceneObjects(p, geometry());
+  }
 }
 
 // ----------------------------------------------------------------- Tzelmap
@@ -273,6 +278,10 @@ void Tzelmap::CreateChildControls() {
   }
   connect(zoomRepeatTimer, &QTimer::timeout, this, &Tzelmap::ZoomRepeatTick);
   connect(playBtn, &QToolButton::clicked, this, &Tzelmap::PlayAction);
+  connect(pathBtn, &QToolButton::clicked, this, &Tzelmap::PathAction);
+  connect(landmarkBtn, &QToolButton::clicked, this, &Tzelmap::LandmarkAction);
+  connect(findBtn, &QToolButton::clicked, this, &Tzelmap::FindAction);
+  OnPlaceLandmark = [this](int x, int y) { PlaceLandmark(x, y); };
   connect(replayTimer, &QTimer::timeout, this, &Tzelmap::ReplayTick);
 
   sliderPanel = new QWidget(toolPanel);

@@ -186,6 +186,8 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   // arrive before it.
   void SceneChanged() override;
   const QPixmap& Picture(int32_t id) const { return pictures_[static_cast<size_t>(id)]; }
+  // A picture file was replaced: objects made from now on read it again.
+  void ForgetPictureFile(const std::string& file) { pictureIndex_.erase(file); }
   int32_t PictureCount() const { return static_cast<int32_t>(pictures_.size()); }
 
   // --- map loading (map_loading.cpp) ---
@@ -230,6 +232,23 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   bool RasterDragging = false;
   // Called for the next left click inside the map while LandmarkArmed.
   std::function<void(int x, int y)> OnPlaceLandmark;
+
+  // --- path tool (path_tool.cpp) ---
+  // The path button: begins a path, or ends it and offers to save it.
+  void PathAction();
+  // Writes the path file; a failure is shown with the file and the reason
+  // and gives false.
+  bool WritePath(const std::string& fileName);
+  // Back to idle: no path, the button shows "Path".
+  void DropPath();
+
+  // --- landmarks and find (landmarks.cpp, find.cpp) ---
+  void LandmarkAction();
+  // The armed click: the landmark dialog, then the landmark at (x, y).
+  void PlaceLandmark(int x, int y);
+  void FindAction();
+  // Rings an object at screen point (sx, sy) until the next repaint.
+  void HighlightObject(const TObjetoEscena& object, int sx, int sy);
 
   // --- tracking (record_processing.cpp) ---
   // The socket module with every channel; created with the control.

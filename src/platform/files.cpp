@@ -124,7 +124,12 @@ bool replaceAtomically(const std::string& path, const std::function<bool(int fd)
   bool ok = write(fd) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok) {
+    // The caller may report why the write failed: errno stays the write's.
+    const int error = errno;
+    ::unlink(temp.c_str());
+    errno = error;
+  }
   return ok;
 }
 

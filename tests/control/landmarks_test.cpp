@@ -1,0 +1,206 @@
+// Placing landmarks on a real control: the landmark button, the armed
+// click, the landmark dialog answered through the modal seam, the object
+// file written at once and the alerts the new landmark raises.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "config/config_data.h"
+#include "config/landmark_dialog.h"
+#include "control/zelmap.h"
+#include "platform/data_folder.h"
+#include "platform/number_format.h"
+#include "support/control_on_map.h"
+#include "support/records.h"
+#include "tracking/object_file.h"
+#include "windows/messages_center.h"
+
+using namespace orvanta;
+using test::ControlOnMap;
+
+namespace {
+
+// The operator's entries in the landmark dialog; accepts unless told not to.
+struct Entries {
+  QString description = "depot";
+  QString distance = "10";
+  std::optional<QString> picture;  // chosen with the picture button
+  bool accept = true;
+
+  Entries& describe(QString text) { return description = std::move(text), *this; }
+  Entries& reach(QString text) { return distance = std::move(text), *this; }
+  Entries& choose(std::string file) { return picture = QString::fromStdString(file), *this; }
+  Entries& cancel() { return accept = false, *this; }
+};
+
+void answerLandmarkDialogs(ControlOnMap& c, const Entries& entries, std::vector<int32_t>* ids = nullptr) {
+  c.dialogs = [&c, entries, ids](QDialog& d) {
+    auto& dialog = dynamic_cast<Tfrmuserhito&>(d);
+    if (ids) ids->push_back(dialog.LandmarkId);
+    dialog.eddescripcion->setText(entries.description);
+    dialog.eddistancia->setText(entries.distance);
+    if (entries.picture) {
+      c.file = entries.picture;
+      dialog.changeimgbtn->click();
+    }
+    return test::pressButton(d, entries.accept ? "aceptarBtn" : "cancelBtn");
+  };
+}
+
+void placeAt(ControlOnMap& c, int x, int y) {
+  c.map->landmarkBtn->click();
+  c.click(x, y);
+}
+
+std::vector<ObjectFileEntry> objectFile() {
+  return ReadObjectEntries(ObjectFileNameFor(Paths().DataDir, ConfigData.CurrentMap), ConfigData.CurrentMap);
+}
+
+std::string fixed(double value, int decimals) { return QString::number(value, 'f', decimals).toStdString(); }
+
+class CountingReplies final : public ReplySink {
+ public:
+  int alerts = 0;
+  bool Reply(std::span<const std::uint8_t>) override { return true; }
+  void SendToAllServers(std::span<const std::uint8_t>) override { ++alerts; }
+  void Flush() override {}
+};
+
+}  // namespace
+
+TEST(Landmarks, NeedAMapOnShow) {
+  ControlOnMap c("");
+  c.map->landmarkBtn->click();
+  EXPECT_EQ(c.boxes, (std::vector<std::string>{"You must load a map before placing a landmark."}));
+  EXPECT_FALSE(c.map->LandmarkArmed);
+  EXPECT_EQ(c.map->OperationMode, 0u);
+}
+
+TEST(Landmarks, TwoInARowGet1001And1002AndAreSavedAtOnce) {
+  ControlOnMap c("plan.dxf", {"NUMDEC=2"});
+  std::vector<int32_t> offered;
+  answerLandmarkDialogs(c, Entries(), &offered);
+  c.map->landmarkBtn->click();
+  EXPECT_TRUE(c.map->LandmarkArmed);
+  EXPECT_EQ(c.map->OperationMode, 6u);
+  c.click(300, 250);
+  EXPECT_FALSE(c.map->LandmarkArmed);
+  EXPECT_EQ(c.map->OperationMode, 6u);  // until an action resets it
+  placeAt(c, 520, 130);
+  EXPECT_EQ(offered, (std::vector<int32_t>{1001, 1002}));
+
+  const struct {
+    const char* name;
+    int x, y;
+  } placed[] = {{"OBJZEL_100_e1001", 300, 250}, {"OBJZEL_100_e1002", 520, 130}};
+  const std::vector<ObjectFileEntry> saved = objectFile();
+  ASSERT_EQ(saved.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    double wx = 0, wy = 0;
+    c.map->View.ScreenToVector(placed[i].x, placed[i].y, wx, wy);
+    const TObjetoEscena* landmark = c.map->FindObject(placed[i].name);
+    ASSERT_NE(landmark, nullptr) << placed[i].name;
+    EXPECT_TRUE(landmark->UserObject);
+    EXPECT_TRUE(landmark->Visible);
+    EXPECT_EQ(landmark->MapName, ConfigData.CurrentMap);
+    // Its picture is centred on the clicked point.
+    EXPECT_EQ(QPoint(landmark->Left + roundToInt(landmark->Width / 2.0), landmark->Top + roundToInt(landmark->Height / 2.0)),
+              QPoint(placed[i].x, placed[i].y));
+    EXPECT_EQ(c.map->PlacedObjects.count(placed[i].name), 1u);
+    EXPECT_EQ(saved[i].name, placed[i].name);
+    const DataRecord& r = saved[i].record;
+    EXPECT_EQ(r.x.view(), fixed(wx, 2));
+    EXPECT_EQ(r.y.view(), fixed(wy, 2));
+    EXPECT_EQ(r.z.view(), "0");
+    EXPECT_EQ(r.velocity.view(), "0");
+    EXPECT_EQ(r.description.view(), "depot");
+    EXPECT_EQ(r.distance, 10);
+    EXPECT_EQ(r.type, 100);
+  }
+}
+
+TEST(Landmarks, ACancelledDialogPlacesNothingAndDisarms) {
+  ControlOnMap c;
+  answerLandmarkDialogs(c, Entries().cancel());
+  placeAt(c, 300, 250);
+  EXPECT_FALSE(c.map->LandmarkArmed);
+  EXPECT_EQ(c.map->Objects.size(), 0u);
+  EXPECT_TRUE(objectFile().empty());
+  // The next click zooms again.
+  const TViewState before = c.map->View.ViewCurrent;
+  c.click(100, 100);
+  EXPECT_NE(c.map->View.ViewCurrent, before);
+}
+
+TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
+  ControlOnMap c;
+  test::TempDir elsewhere;
+  const std::string chosen = elsewhere.file("school.bmp");
+  test::WriteRasterMap(chosen, 12, 10);
+  answerLandmarkDialogs(c, Entries().choose(chosen));
+  placeAt(c, 300, 250);
+  const std::string own = c.data.file("TYPE_100_e1001.BMP");
+  EXPECT_TRUE(fileExists(own));
+  const TObjetoEscena* school = c.map->FindObject("OBJZEL_100_e1001");
+  ASSERT_NE(school, nullptr);
+  EXPECT_EQ(QSize(school->Width, school->Height), QSize(12, 10));
+
+  // The picture already there for the next identifier is offered and kept as it is.
+  test::WriteRasterMap(c.data.file("TYPE_100_e1002.BMP"), 20, 16);
+  const int64_t size = fileSize(c.data.file("TYPE_100_e1002.BMP"));
+  answerLandmarkDialogs(c, Entries());
+  placeAt(c, 400, 250);
+  EXPECT_EQ(fileSize(c.data.file("TYPE_100_e1002.BMP")), size);
+  EXPECT_EQ(c.map->FindObject("OBJZEL_100_e1002")->Width, 20);
+
+  // A picture that is gone by the time it is copied: the landmark comes all the same.
+  c.dialogs = [&](QDialog& d) {
+    auto& dialog = dynamic_cast<Tfrmuserhito&>(d);
+    c.file = QString::fromStdString(chosen);
+    dialog.changeimgbtn->click();
+    removeFile(chosen);
+    return test::pressButton(d, "aceptarBtn");
+  };
+  placeAt(c, 500, 250);
+  const TObjetoEscena* third = c.map->FindObject("OBJZEL_100_e1003");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(QSize(third->Width, third->Height), QSize(23, 28));  // the built-in cone
+  EXPECT_EQ(objectFile().size(), 3u);
+}
+
+TEST(Landmarks, ANewLandmarkAlertsForLiveObjectsAtOnce) {
+  ControlOnMap c;
+  answerLandmarkDialogs(c, Entries().describe("school").reach("5"));
+  placeAt(c, 400, 300);
+  const TObjetoEscena* school = c.map->FindObject("OBJZEL_100_e1001");
+  ASSERT_NE(school, nullptr);
+  const std::string x = std::to_string(static_cast<int>(school->WorldX) + 2);
+  const std::string y = school->Data.y.str();
+
+  CountingReplies replies;
+  const ChannelRef channel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+  const test::Bytes bus = test::encoded(test::dataRecord(7, 101, x, y, "bus 7"));
+  c.map->Engine.ProcessLiveBatch(channel, std::vector<ReceivedRecord>{{MessageCode::DataRecord, test::payloadOf(bus)}},
+                                 replies);
+  EXPECT_TRUE(c.map->MessagesCenter->Text().contains("Overtaking: bus 7 - school"));
+  EXPECT_EQ(replies.alerts, 0);  // the operator's landmarks are not the servers' business
+}
+
+TEST(Landmarks, HostileDescriptionsLeaveTheObjectFileLoadable) {
+  ControlOnMap c;
+  const QString descriptions[] = {QString("two\rlines"), QString("two\nlines"), QString("nul") + QChar(0) + "inside",
+                                  QString(1000, 'x')};
+  int x = 100;
+  for (const QString& description : descriptions) {
+    answerLandmarkDialogs(c, Entries().describe(description));
+    placeAt(c, x += 60, 250);
+  }
+  const std::vector<ObjectFileEntry> saved = objectFile();
+  ASSERT_EQ(saved.size(), 4u);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(readTextLines(ObjectFileNameFor(Paths().DataDir, ConfigData.CurrentMap), lines));
+  EXPECT_EQ(lines.size(), 4u * 17);
+  EXPECT_EQ(saved[0].record.description.view(), "two lines");
+  EXPECT_EQ(saved[3].record.description.view(), std::string(64, 'x'));
+}

@@ -1,0 +1,236 @@
+// The path tool on a real control: the path button, right clicks on the
+// map, the save dialog answered through the modal seam, and real files.
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "config/config_data.h"
+#include "control/zelmap.h"
+#include "platform/data_folder.h"
+#include "platform/number_format.h"
+#include "support/control_on_map.h"
+
+using namespace orvanta;
+using test::ControlOnMap;
+
+namespace {
+
+const QColor kPathColour(0, 0, 255);  // 0xFF0000 as 0x00BBGGRR
+
+std::vector<std::string> fileLines(const std::string& path) {
+  std::vector<std::string> lines;
+  readTextLines(path, lines);
+  return lines;
+}
+
+struct World {
+  double x, y;
+};
+World worldOf(const Tzelmap& map, int x, int y) {
+  World w{};
+  map.View.ScreenToVector(x, y, w.x, w.y);
+  return w;
+}
+
+QPoint screenOf(const Tzelmap& map, World w) {
+  int32_t x = 0, y = 0;
+  map.View.VectorToScreen(w.x, w.y, x, y);
+  return {x, y};
+}
+
+void trace(ControlOnMap& c, std::initializer_list<QPoint> vertices) {
+  if (c.map->pathBtnTag == 0) c.map->pathBtn->click();
+  for (QPoint v : vertices) c.click(v.x(), v.y(), Qt::RightButton);
+}
+
+}  // namespace
+
+TEST(PathTool, NeedsAMapOnShow) {
+  ControlOnMap c("");
+  c.map->pathBtn->click();
+  EXPECT_EQ(c.boxes, (std::vector<std::string>{"You must load a map before using the path tool."}));
+  EXPECT_EQ(c.map->pathBtnTag, 0);
+  EXPECT_FALSE(c.map->PathActive);
+}
+
+TEST(PathTool, TwoVerticesAreOfferedAndSavedAsFourLines) {
+  ControlOnMap c;
+  c.map->pathBtn->click();
+  EXPECT_EQ(c.map->pathBtnTag, 1);
+  EXPECT_EQ(c.map->pathBtn->toolTip(), "End path");
+  EXPECT_TRUE(c.map->PathActive);
+  trace(c, {{200, 150}, {500, 400}});
+  EXPECT_EQ(c.map->PathCount, 4);
+  const World first = worldOf(*c.map, 200, 150), second = worldOf(*c.map, 500, 400);
+
+  c.file = QString::fromStdString(c.data.file("route"));
+  c.map->pathBtn->click();
+  ASSERT_EQ(c.fileRequests.size(), 1u);
+  EXPECT_EQ(c.fileRequests[0].mode, modal::FileMode::Save);
+  EXPECT_EQ(c.fileRequests[0].title, "Save path");
+  EXPECT_EQ(c.fileRequests[0].directory.toStdString(), Paths().DataDir);
+  EXPECT_TRUE(c.fileRequests[0].filter.isEmpty());
+
+  const std::vector<std::string> lines = fileLines(c.data.file("route.PATH"));
+  ASSERT_EQ(lines.size(), 4u);
+  const double expected[] = {first.x, first.y, second.x, second.y};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex("-?[0-9]+\\.[0-9]{3}"))) << lines[i];
+    double value = 0;
+    ASSERT_TRUE(parseDouble(lines[i], value));
+    EXPECT_NEAR(value, expected[i], 0.0005) << i;
+  }
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(c.data.file("route.PATH"), bytes));
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 4);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+
+  EXPECT_EQ(c.map->pathBtnTag, 0);
+  EXPECT_EQ(c.map->pathBtn->toolTip(), "Path");
+  EXPECT_FALSE(c.map->PathActive);
+  EXPECT_EQ(c.map->PathCount, 0);
+  EXPECT_TRUE(c.boxes.empty());
+}
+
+TEST(PathTool, OneVertexIsNeverSavedNorAskedAbout) {
+  ControlOnMap c;
+  trace(c, {{200, 150}});
+  c.map->pathBtn->click();
+  EXPECT_TRUE(c.fileRequests.empty());
+  EXPECT_EQ(c.map->PathCount, 0);
+  EXPECT_EQ(c.map->pathBtnTag, 0);
+
+  trace(c, {{200, 150}});
+  EXPECT_TRUE(c.map->CancelPathIfAny());  // silently
+  EXPECT_TRUE(c.boxes.empty());
+  EXPECT_FALSE(c.map->PathActive);
+}
+
+TEST(PathTool, SavedNamesEndInPATHInTheChosenFolder) {
+  ControlOnMap c;
+  const std::string folder = c.data.file("paths/");
+  ASSERT_TRUE(createDirectory(folder));
+  for (const char* chosen : {"route", "route.txt", "route.a.b"}) {
+    trace(c, {{200, 150}, {500, 400}});
+    c.file = QString::fromStdString(folder + chosen);
+    c.map->pathBtn->click();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+    EXPECT_EQ(files, (std::vector<std::string>{"route.PATH"})) << chosen;
+    std::filesystem::remove(folder + "route.PATH");
+  }
+}
+
+TEST(PathTool, ACancelledSaveDropsThePath) {
+  ControlOnMap c;
+  trace(c, {{200, 150}, {500, 400}});
+  c.file.reset();
+  c.map->pathBtn->click();
+  EXPECT_EQ(c.fileRequests.size(), 1u);
+  EXPECT_EQ(c.map->PathCount, 0);
+  EXPECT_FALSE(c.map->PathActive);
+}
+
+TEST(PathTool, AFileThatCannotBeWrittenIsReportedAndThePathKept) {
+  ControlOnMap c;
+  trace(c, {{200, 150}, {500, 400}});
+  const std::string target = c.data.file("no-such-folder/route.PATH");
+  c.file = QString::fromStdString(c.data.file("no-such-folder/route.txt"));
+  c.map->pathBtn->click();
+  ASSERT_EQ(c.boxes.size(), 1u);
+  // The box wraps a long name where it must: read it without the breaks.
+  std::string unwrapped = c.boxes[0];
+  std::erase(unwrapped, ' ');
+  EXPECT_NE(unwrapped.find(target), std::string::npos) << c.boxes[0];
+  EXPECT_NE(c.boxes[0].find("No such file or directory"), std::string::npos) << c.boxes[0];
+  EXPECT_TRUE(c.map->PathActive);
+  EXPECT_EQ(c.map->pathBtnTag, 1);
+  EXPECT_EQ(c.map->pathBtn->toolTip(), "End path");
+  EXPECT_EQ(c.map->PathCount, 4);
+  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), QPoint(500, 400));
+
+  // Ending it again saves it elsewhere.
+  c.file = QString::fromStdString(c.data.file("route"));
+  c.map->pathBtn->click();
+  EXPECT_EQ(fileLines(c.data.file("route.PATH")).size(), 4u);
+  EXPECT_FALSE(c.map->PathActive);
+}
+
+TEST(PathTool, AZoomRedrawsThePathAtTheNewScale) {
+  ControlOnMap c;
+  trace(c, {{200, 150}, {500, 400}});
+  EXPECT_EQ(c.pixel(350, 275), kPathColour);
+  const World first = worldOf(*c.map, 200, 150), second = worldOf(*c.map, 500, 400);
+
+  c.map->ZoomStepAction(c.map->zoomInBtn);
+  const QPoint a = screenOf(*c.map, first), b = screenOf(*c.map, second);
+  ASSERT_NE(a, QPoint(200, 150));
+  EXPECT_EQ(c.pixel((a.x() + b.x()) / 2, (a.y() + b.y()) / 2), kPathColour);
+  // The rubber band starts again from the last vertex where it now is.
+  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), b);
+  EXPECT_EQ(QPoint(c.map->PathRubberX, c.map->PathRubberY), b);
+}
+
+TEST(PathTool, PlaySessionWhileTracingThreeVerticesAsks) {
+  ControlOnMap c;
+  trace(c, {{200, 150}, {500, 400}, {600, 100}});
+  const auto coords = c.map->PathCoords;
+  c.answerYes = false;
+  c.map->playBtn->click();
+  EXPECT_EQ(c.boxes, (std::vector<std::string>{"Do you want to cancel the actual path?"}));
+  EXPECT_TRUE(c.fileRequests.empty());  // no session was asked for
+  EXPECT_EQ(c.map->PathCount, 6);
+  EXPECT_EQ(c.map->PathCoords, coords);
+  EXPECT_TRUE(c.map->PathActive);
+  EXPECT_EQ(c.map->pathBtnTag, 1);
+  EXPECT_FALSE(c.map->ReplayActive);
+  EXPECT_EQ(c.map->playBtnTag, 1);
+
+  c.answerYes = true;
+  c.map->playBtn->click();  // the path goes, the session is asked for (and not given)
+  EXPECT_EQ(c.boxes.size(), 2u);
+  EXPECT_EQ(c.fileRequests.size(), 1u);
+  EXPECT_EQ(c.map->PathCount, 0);
+  EXPECT_FALSE(c.map->PathActive);
+  EXPECT_EQ(c.map->pathBtnTag, 0);
+}
+
+TEST(PathTool, VertexLimitsAndTheLeftClickOnASingleVertex) {
+  ControlOnMap c;
+  c.map->pathBtn->click();
+  // A point left of the picture stores nothing but moves the anchor.
+  c.map->ImageMouseDown(Qt::RightButton, {}, -5, 100);
+  c.map->ImageMouseUp(Qt::RightButton, {}, -5, 100);
+  EXPECT_EQ(c.map->PathCount, 0);
+  EXPECT_EQ(c.map->PathLastX, -5);
+
+  // A left click with one vertex drops it; the tool stays on.
+  c.click(200, 150, Qt::RightButton);
+  EXPECT_EQ(c.map->PathCount, 2);
+  c.click(300, 300);
+  EXPECT_EQ(c.map->PathCount, 0);
+  EXPECT_EQ(c.map->PathLastX, -1);
+  EXPECT_TRUE(c.map->PathActive);
+
+  // With two vertices a left click keeps them; at 1024 vertices the path is full.
+  for (int i = 0; i < 1030; ++i) c.click(100 + i % 500, 100 + i / 5, Qt::RightButton);
+  EXPECT_EQ(c.map->PathCount, 2048);
+  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), QPoint(100 + 1029 % 500, 100 + 1029 / 5));
+  c.click(400, 300);
+  EXPECT_EQ(c.map->PathCount, 2048);
+}
+
+TEST(PathTool, ThePathOutlivesAMapLoad) {
+  ControlOnMap c;
+  trace(c, {{200, 150}, {500, 400}});
+  const World first = worldOf(*c.map, 200, 150), second = worldOf(*c.map, 500, 400);
+  ASSERT_TRUE(copyFile(test::kPlanDrawing, c.data.file("plan2.dxf")));
+  c.open("plan2.dxf", 1);
+  ASSERT_EQ(ConfigData.CurrentMap, c.data.file("plan2.dxf"));
+  EXPECT_TRUE(c.map->PathActive);
+  EXPECT_EQ(c.map->PathCount, 4);
+  const QPoint a = screenOf(*c.map, first), b = screenOf(*c.map, second);
+  EXPECT_EQ(c.pixel((a.x() + b.x()) / 2, (a.y() + b.y()) / 2), kPathColour);
+}

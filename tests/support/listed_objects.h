@@ -1,0 +1,41 @@
+// Scene objects without a map control, for what lists them (the find
+// dialog and its rows): a map on show that places nothing, and a registry
+// filled by type, id, description and map.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/component_registry.h"
+#include "tracking/scene_object.h"
+
+namespace orvanta::test {
+
+struct UnplacedScene : SceneContext {
+  std::string map = "/data/city.dxf";
+  std::string dir = "/nonexistent/";
+  const std::string& CurrentMapName() const override { return map; }
+  int32_t CurrentMapKind() const override { return 1; }
+  bool WorldToScreen(double, double, int32_t&, int32_t&) override { return false; }
+  bool ReplayRunning() const override { return false; }
+  const std::string& DataFolder() const override { return dir; }
+};
+
+struct ListedObjects {
+  UnplacedScene scene;
+  ComponentRegistry<TObjetoEscena> registry;
+  // Named as the control names it unless `name` is given.
+  void add(int type, int id, const std::string& description, const std::string& map = "",
+           const std::string& name = "") {
+    DataRecord r;
+    r.type = type;
+    r.id = id;
+    r.description = description;
+    r.map = map;
+    auto object = std::make_unique<TObjetoEscena>(false, r, scene);
+    object->setComponentName(name.empty() ? TObjetoEscena::ObjectName(type, id) : name);
+    registry.add(std::move(object));
+  }
+};
+
+}  // namespace orvanta::test
