@@ -18,6 +18,7 @@ FilePaths MakeFilePaths(std::string dataDir) {
   p.RasterLibFile = dataDir + "orvantaras.lib";
   p.UserObjectsFile = dataDir + "userobjects.lib";
   p.UserCommandsFile = dataDir + "user_btn.cmd";
+  p.ViewOptionsFile = dataDir + "orvanta.view";
   return p;
 }
 

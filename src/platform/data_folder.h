@@ -16,6 +16,7 @@ struct FilePaths {
   std::string RasterLibFile;
   std::string UserObjectsFile;
   std::string UserCommandsFile;
+  std::string ViewOptionsFile;
 };
 
 // The paths of the files in `dataDir` (a trailing "/" is added when missing).

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/component_registry.h"
+#include "tracking/trail.h"
 #include "tracking/wire_records.h"
 
 namespace orvanta {
@@ -86,6 +87,16 @@ class TObjetoEscena {
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
   bool Visible = false;
   int32_t PictureId = -1;  // the map control's shared picture, -1 when cleared
+
+  // What the map's view options draw (all unused while they are off).
+  std::int64_t LastReportMs = -1;  // when its last record came, on the engine's clock
+  Trail Track;                     // its last positions
+  // The direction of its last move of more than a few pixels on the screen,
+  // in world units (y up), from the position where that move began.
+  double HeadingX = 0, HeadingY = 0;
+  bool HasHeading = false;
+  double HeadingFromX = 0, HeadingFromY = 0;
+  bool HeadingAnchored = false;
 
  private:
   void LoadData(const DataRecord& record, const SceneContext& context);

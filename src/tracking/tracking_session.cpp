@@ -1,6 +1,9 @@
 #include "tracking/tracking_session.h"
 
 #include "config/config_data.h"
+
+#include <chrono>
+#include <cmath>
 #include "tracking/object_file.h"
 
 namespace orvanta {
@@ -16,7 +19,66 @@ std::span<const std::uint8_t> bytesOf(const RecordBuffer& buffer, std::size_t le
 }  // namespace
 
 TrackingSession::TrackingSession(TrackingHost& host, std::function<std::unique_ptr<SessionClock>()> clockFactory)
-    : SessionLog(std::move(clockFactory)), host_(host) {}
+    : SessionLog(std::move(clockFactory)), host_(host) {
+  Clock = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+void TrackingSession::SetOptions(const Options& options) {
+  const bool trailsChanged = options.trailPoints != options_.trailPoints;
+  options_ = options;
+  if (trailsChanged)
+    for (const auto& object : Objects) object->Track.SetCapacity(options_.trailPoints);
+  if (options_.alertQuietMs == 0) alertShownAt_.clear();
+}
+
+void TrackingSession::ClearTrails() {
+  for (const auto& object : Objects) object->Track.Clear();
+}
+
+void TrackingSession::NoteReport(TObjetoEscena& o) {
+  o.LastReportMs = Clock();
+  if (!o.PositionValid) return;
+  if (options_.trailPoints > 0) {
+    if (o.Track.Capacity() != options_.trailPoints) o.Track.SetCapacity(options_.trailPoints);
+    o.Track.Add(o.WorldX, o.WorldY);
+  }
+  if (!options_.heading) return;
+  if (!o.HeadingAnchored) {
+    o.HeadingFromX = o.WorldX;
+    o.HeadingFromY = o.WorldY;
+    o.HeadingAnchored = true;
+    return;
+  }
+  // A move counts once it shows: 3 pixels or more on the screen.
+  int32_t fromX = 0, fromY = 0, toX = 0, toY = 0;
+  if (!host_.WorldToScreen(o.HeadingFromX, o.HeadingFromY, fromX, fromY) ||
+      !host_.WorldToScreen(o.WorldX, o.WorldY, toX, toY))
+    return;
+  const int64_t dx = toX - fromX, dy = toY - fromY;
+  if (dx * dx + dy * dy < 9) return;
+  const double wx = o.WorldX - o.HeadingFromX, wy = o.WorldY - o.HeadingFromY;
+  const double length = std::hypot(wx, wy);
+  if (length <= 0) return;
+  o.HeadingX = wx / length;
+  o.HeadingY = wy / length;
+  o.HasHeading = true;
+  o.HeadingFromX = o.WorldX;
+  o.HeadingFromY = o.WorldY;
+}
+
+bool TrackingSession::AlertLineDue(const TObjetoEscena& o, const TObjetoEscena& l) {
+  if (options_.alertQuietMs <= 0) return true;
+  const std::uint64_t key = (reinterpret_cast<std::uintptr_t>(&o) * 31) ^ reinterpret_cast<std::uintptr_t>(&l);
+  const std::int64_t now = Clock();
+  auto [it, added] = alertShownAt_.try_emplace(key, now);
+  if (added) return true;
+  if (now - it->second < options_.alertQuietMs) return false;
+  it->second = now;
+  return true;
+}
 
 // ------------------------------------------------------------------ records
 
@@ -146,6 +208,7 @@ void TrackingSession::ApplyData(TObjetoEscena& object, const std::string& name, 
   else
     object.UpdateData(r, true, host_);
   if (wasLandmark || object.State == osLandmark) landmarksDirty_ = true;
+  NoteReport(object);
   if (object.Data.landmark)
     AddPlaced(name);
   else
@@ -160,6 +223,7 @@ void TrackingSession::ApplyPosition(TObjetoEscena& object, const PositionRecord&
   else
     object.UpdatePosition(p, true, host_);
   if (object.State == osLandmark) landmarksDirty_ = true;
+  NoteReport(object);
   CheckLandmarks(object);
   host_.SceneChanged();
 }
@@ -203,7 +267,8 @@ void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
     const double d2 = dx * dx + dy * dy;
     if (!spot.usable || d2 <= 0 || d2 > spot.reach2) continue;
     TObjetoEscena* l = spot.landmark;
-    host_.PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
+    if (AlertLineDue(o, *l))
+      host_.PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
     ReplySink* alerts = batchReplies_ ? batchReplies_ : idleReplies_;
     if (l->UserObject || ReplayActive || !alerts) continue;
     RecordBuffer buffer{};

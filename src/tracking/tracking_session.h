@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <vector>
@@ -109,6 +110,19 @@ class TrackingSession final : public RecordBatchHandler {
   bool ReplayActive = false;
   bool SliderDragging = false;
 
+  // --- what the view options ask of the records (all off by default) ---
+  struct Options {
+    int trailPoints = 0;         // last positions kept per object
+    bool heading = false;        // direction of the last real move
+    std::int64_t alertQuietMs = 0;  // the same alert line at most once in this time
+  };
+  void SetOptions(const Options& options);
+  const Options& GetOptions() const { return options_; }
+  // Empties every trail (a map switch, a replay's start).
+  void ClearTrails();
+  // Milliseconds of a steady clock; tests set their own.
+  std::function<std::int64_t()> Clock;
+
   // --- session log ---
   SessionLogWriter SessionLog;
   bool SessionLogActive = false;
@@ -121,6 +135,10 @@ class TrackingSession final : public RecordBatchHandler {
   void ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r, bool storeOnly);
   void ApplyPosition(TObjetoEscena& object, const PositionRecord& p, bool storeOnly);
   void LogFailed() { SessionLogActive = SessionLog.Active(); }
+  // When and where an object was last reported: its time, trail and heading.
+  void NoteReport(TObjetoEscena& object);
+  // Whether an alert line for that pair may be shown now (the quiet time).
+  bool AlertLineDue(const TObjetoEscena& object, const TObjetoEscena& landmark);
 
   // The landmarks of PlacedObjects, in list order, flattened for the check
   // that runs on every update: position, reach and map resolved once per
@@ -139,6 +157,8 @@ class TrackingSession final : public RecordBatchHandler {
   ReplySink* batchReplies_ = nullptr;  // the batch being handled
   ReplySink* idleReplies_ = nullptr;
   std::mt19937 random_{std::random_device{}()};
+  Options options_;
+  std::unordered_map<std::uint64_t, std::int64_t> alertShownAt_;  // by object and landmark
 };
 
 }  // namespace orvanta

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/config_data.h"
+#include "config/view_options.h"
 #include "platform/data_folder.h"
 
 namespace orvanta::test {
@@ -20,6 +21,7 @@ class RestoreGlobals : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo&) override {
     settings_ = ConfigData;
+    view_ = ViewSettings;
     paths_ = Paths();
     environment_.clear();
     for (const char* name : kVariables) {
@@ -29,6 +31,7 @@ class RestoreGlobals : public ::testing::EmptyTestEventListener {
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     ConfigData = settings_;
+    ViewSettings = view_;
     Paths() = paths_;
     for (std::size_t i = 0; i < environment_.size(); ++i) {
       if (environment_[i])
@@ -45,6 +48,7 @@ class RestoreGlobals : public ::testing::EmptyTestEventListener {
   static constexpr const char* kVariables[] = {"ORVANTA_DATA_DIR", "ORVANTA_LOOPBACK_PORTS", "ORVANTA_REPLAY_FILE", "QT_QPA_PLATFORM",
                                                "ORVANTA_REGISTRY_FILE"};
   struct_CONFIG_DATA settings_;
+  ViewOptions view_;
   FilePaths paths_;
   std::vector<std::optional<std::string>> environment_;
 };

@@ -288,3 +288,71 @@ TEST_F(TrackingSessionTest, ReplayedRecordsTakeTheObjectStepsOnly) {
 
 }  // namespace
 }  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// What the view options ask of the records: trails, heading, the time of
+// the last report, and a quiet time for alert lines.
+class ViewOptionsTest : public TrackingSessionTest {
+ protected:
+  std::int64_t now = 1000;
+  void SetUp() override { engine.Clock = [this] { return now; }; }
+};
+
+TEST_F(ViewOptionsTest, TrailsKeepExactlyTheLastPoints) {
+  engine.SetOptions({3, false, 0});
+  process(Batch().add(dataRecord(1, 101, "0", "0")));
+  for (int i = 1; i <= 5; ++i) process(Batch().add(positionRecord(1, 101, std::to_string(i * 10), "0")));
+  process(Batch().add(positionRecord(1, 101, "50", "0")));  // the same point adds nothing
+  const Trail& t = engine.FindObject("OBJZEL_101_e1")->Track;
+  ASSERT_EQ(t.Size(), 3);
+  EXPECT_EQ(t.At(0).x, 30);
+  EXPECT_EQ(t.At(2).x, 50);
+  engine.ClearTrails();
+  EXPECT_EQ(t.Size(), 0);
+  engine.SetOptions({0, false, 0});
+  EXPECT_EQ(t.Capacity(), 0);
+}
+
+TEST_F(ViewOptionsTest, HeadingFollowsTheLastMoveThatShows) {
+  engine.SetOptions({0, true, 0});
+  process(Batch().add(dataRecord(1, 101, "100", "100")));
+  TObjetoEscena* o = engine.FindObject("OBJZEL_101_e1");
+  EXPECT_FALSE(o->HasHeading);
+  process(Batch().add(positionRecord(1, 101, "101", "100")));  // one pixel: not yet a move
+  EXPECT_FALSE(o->HasHeading);
+  process(Batch().add(positionRecord(1, 101, "110", "100")));
+  ASSERT_TRUE(o->HasHeading);
+  EXPECT_DOUBLE_EQ(o->HeadingX, 1);
+  EXPECT_DOUBLE_EQ(o->HeadingY, 0);
+  process(Batch().add(positionRecord(1, 101, "110", "90")));
+  EXPECT_DOUBLE_EQ(o->HeadingY, -1);
+  process(Batch().add(positionRecord(1, 101, "111", "90")));  // a tremble keeps the heading
+  EXPECT_DOUBLE_EQ(o->HeadingY, -1);
+}
+
+TEST_F(ViewOptionsTest, LastReportAndAlertQuietTime) {
+  engine.SetOptions({0, false, 30000});
+  DataRecord gate = dataRecord(1, 100, "0", "0", "gate");
+  gate.distance = 50;
+  process(Batch().add(gate).add(dataRecord(8, 102, "10", "10", "van")));
+  EXPECT_EQ(engine.FindObject("OBJZEL_102_e8")->LastReportMs, 1000);
+  ASSERT_EQ(host.messages.size(), 1u);
+  // Another line in between would let the plain rule show it again; the
+  // quiet time does not, until it has passed.
+  host.PostMessage("something else", false);
+  now += 10000;
+  process(Batch().add(positionRecord(8, 102, "12", "10")));
+  EXPECT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(engine.FindObject("OBJZEL_102_e8")->LastReportMs, 11000);
+  now += 25000;
+  sink.alerts.clear();
+  process(Batch().add(positionRecord(8, 102, "14", "10")));
+  EXPECT_EQ(host.messages.size(), 3u);
+  EXPECT_EQ(host.messages.back().first, "Overtaking: van - gate");
+  EXPECT_EQ(sink.alerts.size(), 1u) << "servers still hear every alert";
+}
+
+}  // namespace
+}  // namespace orvanta
