@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/config_data.h"
+#include "config/view_options.h"
 #include "control/zelmap.h"
 #include "platform/data_folder.h"
 #include "tracking/wire_records.h"
@@ -109,6 +110,36 @@ void BM_PaintAllObjects(benchmark::State& state) {
   state.counters["objects"] = n;
 }
 BENCHMARK(BM_PaintAllObjects)->Unit(benchmark::kMillisecond);
+
+// The same with labels, heading arrows and trails of 20 points, all on.
+void BM_PaintAllObjectsDecorated(benchmark::State& state) {
+  Scene& s = scene();
+  ViewOptions options;
+  options.labels = options.heading = true;
+  options.trailPoints = 20;
+  s.map->ApplyViewOptions(options);
+  int n = 0;
+  for (const auto& o : s.map->Objects) {
+    o->Left = (n % 100) * 8;
+    o->Top = (n / 100) * 5;
+    o->Visible = true;
+    o->HasHeading = true;
+    o->HeadingX = n % 2 ? 0.6 : -0.8;
+    o->HeadingY = n % 2 ? 0.8 : 0.6;
+    o->Track.SetCapacity(20);
+    for (int k = 0; k < 20; ++k) o->Track.Add(o->WorldX - k * 5, o->WorldY + k * 3);
+    ++n;
+  }
+  QImage target(800, 600, QImage::Format_RGB32);
+  for (auto _ : state) {
+    target.fill(Qt::white);
+    QPainter p(&target);
+    s.map->PaintSceneObjects(p, target.rect());
+  }
+  state.counters["objects"] = n;
+  s.map->ApplyViewOptions(ViewOptions{});
+}
+BENCHMARK(BM_PaintAllObjectsDecorated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

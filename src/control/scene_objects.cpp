@@ -7,6 +7,7 @@
 #include "config/config_data.h"
 #include "config/object_data_dialog.h"
 #include "config/object_types.h"
+#include "control/scene_painter.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
 #include "platform/data_folder.h"
@@ -63,14 +64,14 @@ TObjetoEscena* Tzelmap::ObjectAt(QPoint point) const {
 }
 
 void Tzelmap::PaintSceneObjects(QPainter& painter, const QRect& area) const {
-  for (const auto& object : Objects) {
-    const TObjetoEscena& o = *object;
-    if (!o.Visible || o.PictureId < 0) continue;
-    if (o.Left >= area.right() + 1 || o.Top >= area.bottom() + 1 || o.Left + o.Width <= area.left() ||
-        o.Top + o.Height <= area.top())
-      continue;
-    painter.drawPixmap(o.Left, o.Top, pictures_[static_cast<size_t>(o.PictureId)]);
-  }
+  ScenePainter::Frame frame;
+  frame.objects = &Objects;
+  frame.pictures = &pictures_;
+  frame.options = ViewSettings;
+  frame.nowMs = Engine.Clock();
+  frame.view = &View;
+  frame.mapKind = ConfigData.CurrentMapType;
+  scenePainter_->Paint(painter, area, frame);
 }
 
 void Tzelmap::SceneChanged() {

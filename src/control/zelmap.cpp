@@ -1,6 +1,7 @@
 #include "control/zelmap.h"
 
 #include "control/drawing_painter.h"
+#include "control/scene_painter.h"
 
 #include "config/slider.h"
 
@@ -87,6 +88,8 @@ bool MapImage::event(QEvent* e) {
     auto* help = static_cast<QHelpEvent*>(e);
     if (TObjetoEscena* object = map_->ObjectAt(help->pos())) {
       QString hint = toQString(object->Hint());
+      if (ScenePainter::IsStale(*object, ViewSettings, map_->Engine.Clock()))
+        hint += QString("\rLast report %1 s ago").arg((map_->Engine.Clock() - object->LastReportMs) / 1000);
       hint.replace('\r', '\n');
       QToolTip::showText(help->globalPos(), hint, this,
                          QRect(object->Left, object->Top, object->Width, object->Height));
@@ -178,6 +181,8 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   CreateChildControls();
   LayoutChildren();
 
+  scenePainter_ = std::make_unique<ScenePainter>();
+  if (!designing_) ApplyViewOptions(ReadViewOptions(Paths().ViewOptionsFile));
   if (!designing_) {
     MessagesCenter = new TfrmMsgsBox(this);
     for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);

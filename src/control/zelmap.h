@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/progress_form.h"
+#include "config/view_options.h"
 #include "control/map_loader.h"
 #include "control/view_transform.h"
 #include "dxf/dxf_object.h"
@@ -31,6 +32,7 @@ class QToolButton;
 namespace orvanta {
 
 class DrawingPainter;
+class ScenePainter;
 class TZELSlider;
 
 class TfrmComunicarse;
@@ -190,6 +192,10 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   void ForgetPictureFile(const std::string& file) { pictureIndex_.erase(file); }
   int32_t PictureCount() const { return static_cast<int32_t>(pictures_.size()); }
 
+  // --- view options (view_settings.cpp) ---
+  // Takes the options at once: engine, painting, messages center, size.
+  void ApplyViewOptions(const ViewOptions& options);
+
   // --- map loading (map_loading.cpp) ---
   // Loads a map by file name or path; type 1 vector, 2 raster. noSave: the
   // objects of the map on show are not written first (the start-up map).
@@ -315,6 +321,8 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
  private:
   QTimer* frameTimer_ = nullptr;
   std::unique_ptr<DrawingPainter> drawingPainter_;
+  std::unique_ptr<ScenePainter> scenePainter_;
+  QTimer* staleTimer_ = nullptr;  // repaints while objects may go quiet
   std::vector<QPixmap> pictures_;
   std::unordered_map<std::string, int32_t> pictureIndex_;
   // Lines posted before the messages center exists (start-up).

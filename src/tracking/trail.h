@@ -22,6 +22,13 @@ class Trail {
   int Size() const { return count_; }
   // Oldest first.
   const TrailPoint& At(int i) const { return points_[static_cast<std::size_t>((head_ + i) % Capacity())]; }
+  // f(point) for every point, oldest first, without a division per point.
+  template <class F>
+  void ForEach(F&& f) const {
+    const int capacity = Capacity();
+    for (int i = 0, at = head_; i < count_; ++i, at = at + 1 == capacity ? 0 : at + 1)
+      f(points_[static_cast<std::size_t>(at)]);
+  }
 
  private:
   std::vector<TrailPoint> points_;

@@ -3,12 +3,14 @@
 // of an object file and the objects of a session log up to a chosen time.
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <filesystem>
 
+#include "config/view_options.h"
 #include "control/zelmap.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -36,6 +38,9 @@ const char* kUsage =
     "  --objects FILE     user objects from an object file (.UOB)\n"
     "  --session FILE     objects of a session log (.REC)...\n"
     "  --until MS         ...up to this session time in milliseconds (default: all)\n"
+    "  --labels           objects' labels drawn under their pictures\n"
+    "  --heading          arrows along the objects' last moves\n"
+    "  --trails N         the objects' last N positions as trails\n"
     "  --help             this text\n";
 
 std::string absolute(const std::string& path) {
@@ -55,6 +60,7 @@ int main(int argc, char** argv) {
   bool printWindow = false;
   int64_t until = -1;
   std::string mapPath, outPath, objectsPath, sessionPath;
+  ViewOptions view;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -95,6 +101,12 @@ int main(int argc, char** argv) {
       sessionPath = value();
     } else if (a == "--until") {
       until = std::atoll(value().c_str());
+    } else if (a == "--labels") {
+      view.labels = true;
+    } else if (a == "--heading") {
+      view.heading = true;
+    } else if (a == "--trails") {
+      view.trailPoints = std::clamp(std::atoi(value().c_str()), 0, ViewOptions::kMaxTrailPoints);
     } else if (mapPath.empty()) {
       mapPath = a;
     } else if (outPath.empty()) {
@@ -129,6 +141,7 @@ int main(int argc, char** argv) {
   writeTextLines(dataDir + "orvanta.cfg",
                  {"[ORVANTA]", "WIDTH=" + intToStr(width), "HEIGHT=" + intToStr(height + 34), "BKCOLOR=" + intToStr(static_cast<int32_t>(background)), "FILLCLOSED=" + fillClosed, "SESIONLOG=0",
                   "TCP=0", "UDP=0", "LOADMAP=0"});
+  WriteViewOptions(dataDir + "orvanta.view", view);
   if (!objectsPath.empty() && !copyFile(objectsPath, SideFileName(dataDir, mapPath, ".UOB"))) {
     std::fprintf(stderr, "cannot read %s\n", objectsPath.c_str());
     return 1;

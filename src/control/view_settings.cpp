@@ -1,0 +1,27 @@
+// The view options taken at once: what the engine keeps for painting, how
+// the objects are painted, and a repaint while objects may go quiet.
+#include <QTimer>
+
+#include "control/zelmap.h"
+
+namespace orvanta {
+
+void Tzelmap::ApplyViewOptions(const ViewOptions& options) {
+  ViewSettings = options;
+  Engine.SetOptions({options.trailPoints, options.heading,
+                     static_cast<std::int64_t>(options.alertQuietSeconds) * 1000});
+  // An object goes quiet without any record to say so: look again every second.
+  if (options.staleSeconds > 0) {
+    if (!staleTimer_) {
+      staleTimer_ = new QTimer(this);
+      staleTimer_->setInterval(1000);
+      connect(staleTimer_, &QTimer::timeout, this, &Tzelmap::SceneChanged);
+    }
+    staleTimer_->start();
+  } else if (staleTimer_) {
+    staleTimer_->stop();
+  }
+  SceneChanged();
+}
+
+}  // namespace orvanta
