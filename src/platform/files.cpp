@@ -124,7 +124,11 @@ bool replaceAtomically(const std::string& path, const std::function<bool(int fd)
   bool ok = write(fd) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok) {
+    const int why = errno;  // the caller may tell the operator why
+    ::unlink(temp.c_str());
+    errno = why;
+  }
   return ok;
 }
 
@@ -160,7 +164,9 @@ bool copyFile(const std::string& from, const std::string& to, const std::functio
       if (!writeAll(out, std::string_view(chunk.data(), static_cast<std::size_t>(n)))) return false;
     }
   });
+  const int why = errno;
   ::close(in);
+  errno = why;
   return ok;
 }
 
