@@ -16,7 +16,8 @@ packages=(
   xvfb xauth
 )
 if [ "$mode" != demo ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+  # poppler-utils: the print test reads the PDF it prints back.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev poppler-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -21,6 +21,8 @@ PrintHeader PrintHeaderLines(const std::string& currentMap, bool replayActive, c
 inline constexpr int kPrintBottomStrip = 40;
 inline constexpr const char* kPrintFont = "Arial";
 inline constexpr int kPrintFontPoints = 10;
+// The units of the page layout: a page about 4800 wide.
+inline constexpr int kPrintDotsPerInch = 600;
 
 struct PrintRect {
   int32_t x, y, width, height;

@@ -81,6 +81,10 @@ void Tzelmap::PrintView() {
                                               SessionLogActive, SessionFileName());
   QPrinter printer(QPrinter::HighResolution);
   if (!choosePrinter(this, printer)) return;
+  // The page layout counts in units of a 600 dpi printer (a page about 4800
+  // wide): at finer resolutions the two header lines would run into each
+  // other. Qt scales the units to the printer's own resolution.
+  printer.setResolution(kPrintDotsPerInch);
   if (!printPage(printer, header, capture)) ShowMessageBox(printerFailure(printer), mkError);
 }
 
