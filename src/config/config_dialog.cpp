@@ -13,8 +13,8 @@
 #include "config/maps_tab.h"
 #include "config/message_box.h"
 #include "config/objects_tab.h"
-#include "platform/builtin_resources.h"
 #include "platform/data_folder.h"
+#include "platform/form_widgets.h"
 #include "platform/modal.h"
 #include "windows/channel_dialog.h"
 
@@ -36,18 +36,8 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
   PageControl1->addTab(Maps, "Mapas");
   PageControl1->addTab(Objects, "Objetos");
 
-  auto button = [this](const char* name, const char* glyph, QRect geometry) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setGeometry(geometry);
-    b->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
-    b->setIconSize(QSize(20, 20));
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-  };
-  aceptarBtn = button("aceptarBtn", "BTN_ACCEPT", QRect(514, 402, 43, 35));
-  cancelBtn = button("cancelBtn", "BTN_CANCEL", QRect(562, 402, 43, 35));
+  aceptarBtn = MakeFlatButton(this, "aceptarBtn", QRect(514, 402, 43, 35), "BTN_ACCEPT", 20);
+  cancelBtn = MakeFlatButton(this, "cancelBtn", QRect(562, 402, 43, 35), "BTN_CANCEL", 20);
 
   connect(aceptarBtn, &QToolButton::clicked, this, &TfrmConfig::aceptarBtnClick);
   connect(cancelBtn, &QToolButton::clicked, this, &TfrmConfig::cancelBtnClick);

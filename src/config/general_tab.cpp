@@ -9,7 +9,7 @@
 
 #include "config/mouse_up_widgets.h"
 #include "control/image_loading.h"
-#include "platform/builtin_resources.h"
+#include "platform/form_widgets.h"
 #include "platform/key_filters.h"
 #include "platform/modal.h"
 #include "platform/qt_colour.h"
@@ -19,14 +19,6 @@ namespace orvanta {
 namespace {
 
 constexpr uint32_t kPaleYellow = 14680063;  // 0x00BBGGRR
-
-QLabel* label(QWidget* parent, const char* name, QRect geometry, Qt::Alignment align = Qt::AlignLeft) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setGeometry(geometry);
-  l->setAlignment(align | Qt::AlignVCenter);
-  return l;
-}
 
 QLineEdit* edit(QWidget* parent, const char* name, QRect geometry) {
   auto* e = new QLineEdit(parent);
@@ -40,26 +32,6 @@ QLineEdit* pathEdit(QWidget* parent, const char* name, QRect geometry) {
   e->setReadOnly(true);
   e->setStyleSheet(QString("background-color: %1;").arg(toQColor(kPaleYellow).name()));
   return e;
-}
-
-QToolButton* glyphButton(QWidget* parent, const char* name, const char* glyph, QRect geometry) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setAutoRaise(true);
-  b->setGeometry(geometry);
-  b->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
-  b->setIconSize(QSize(18, 18));
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
-QToolButton* textButton(QWidget* parent, const char* name, QRect geometry) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setAutoRaise(true);
-  b->setGeometry(geometry);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
 }
 
 MouseUpCheckBox* check(QWidget* parent, const char* name, QRect geometry) {
@@ -80,7 +52,7 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
   // focus so that no field shows a caret when the dialog opens.
   focusHolder = edit(this, "focusHolder", QRect(300, 220, 4, 4));
 
-  Label7 = label(this, "Label7", QRect(8, 14, 190, 21), Qt::AlignRight);
+  Label7 = MakeLabel(this, "Label7", QRect(8, 14, 190, 21), Qt::AlignRight);
   edancho = edit(this, "edancho", QRect(204, 14, 72, 21));
   edalto = edit(this, "edalto", QRect(284, 14, 72, 21));
   for (QLineEdit* e : {edancho, edalto}) {
@@ -88,19 +60,19 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     InstallKeyFilter(e, KeyFilterKind::Digits);
   }
 
-  Label6 = label(this, "Label6", QRect(8, 44, 190, 21));
+  Label6 = MakeLabel(this, "Label6", QRect(8, 44, 190, 21));
   edmapainicio = pathEdit(this, "edmapainicio", QRect(204, 44, 318, 21));
   edtipomapa = edit(this, "edtipomapa", QRect(204, 44, 20, 21));
   edtipomapa->hide();
-  deldefmap = glyphButton(this, "deldefmap", "BTN_CLEAN", QRect(528, 42, 26, 25));
-  btndefmap = glyphButton(this, "btndefmap", "BTN_OPEN", QRect(556, 42, 26, 25));
+  deldefmap = MakeFlatButton(this, "deldefmap", QRect(528, 42, 26, 25), "BTN_CLEAN");
+  btndefmap = MakeFlatButton(this, "btndefmap", QRect(556, 42, 26, 25), "BTN_OPEN");
 
-  Label4 = label(this, "Label4", QRect(8, 74, 190, 21));
+  Label4 = MakeLabel(this, "Label4", QRect(8, 74, 190, 21));
   edleyenda = pathEdit(this, "edleyenda", QRect(204, 74, 318, 21));
-  deldeflegend = glyphButton(this, "deldeflegend", "BTN_CLEAN", QRect(528, 72, 26, 25));
-  btnleyenda = glyphButton(this, "btnleyenda", "BTN_OPEN", QRect(556, 72, 26, 25));
+  deldeflegend = MakeFlatButton(this, "deldeflegend", QRect(528, 72, 26, 25), "BTN_CLEAN");
+  btnleyenda = MakeFlatButton(this, "btnleyenda", QRect(556, 72, 26, 25), "BTN_OPEN");
 
-  Label5 = label(this, "Label5", QRect(8, 104, 190, 21));
+  Label5 = MakeLabel(this, "Label5", QRect(8, 104, 190, 21));
   UpDownDecimales = new QSpinBox(this);
   UpDownDecimales->setObjectName("UpDownDecimales");
   UpDownDecimales->setGeometry(204, 104, 52, 21);
@@ -116,11 +88,11 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
   GroupBox3->setObjectName("GroupBox3");
   GroupBox3->setGeometry(8, 160, 575, 190);
   chkTCP = check(GroupBox3, "chkTCP", QRect(12, 22, 180, 21));
-  btntcp = textButton(GroupBox3, "btntcp", QRect(200, 20, 90, 24));
+  btntcp = MakeFlatButton(GroupBox3, "btntcp", QRect(200, 20, 90, 24));
   chkUDP = check(GroupBox3, "chkUDP", QRect(12, 50, 180, 21));
-  btnudp = textButton(GroupBox3, "btnudp", QRect(200, 48, 90, 24));
+  btnudp = MakeFlatButton(GroupBox3, "btnudp", QRect(200, 48, 90, 24));
   chkRS232 = check(GroupBox3, "chkRS232", QRect(12, 78, 180, 21));
-  btrs232 = textButton(GroupBox3, "btrs232", QRect(200, 76, 90, 24));
+  btrs232 = MakeFlatButton(GroupBox3, "btrs232", QRect(200, 76, 90, 24));
   chkGPS = check(GroupBox3, "chkGPS", QRect(12, 106, 180, 21));
   chkFuncion = check(GroupBox3, "chkFuncion", QRect(12, 134, 180, 21));
   // Kept and written back; no feature reads them yet.

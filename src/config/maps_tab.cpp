@@ -14,9 +14,9 @@
 #include "control/image_loading.h"
 #include "georeference/geo_file.h"
 #include "georeference/georeference_dialog.h"
-#include "platform/builtin_resources.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
+#include "platform/form_widgets.h"
 #include "platform/modal.h"
 #include "platform/number_format.h"
 
@@ -30,19 +30,6 @@ const char* const kNotFound = "Requested map not found";
 // Entries are file names as the file system holds them.
 QString nameText(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 std::string pathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
-QToolButton* flatButton(QWidget* parent, const char* name, QRect geometry, const char* glyph = nullptr) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setAutoRaise(true);
-  b->setGeometry(geometry);
-  b->setCursor(Qt::PointingHandCursor);
-  if (glyph) {
-    b->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
-    b->setIconSize(QSize(18, 18));
-  }
-  return b;
-}
 
 MouseUpListBox* listBox(QWidget* parent, const char* name, QRect geometry) {
   auto* l = new MouseUpListBox(parent);
@@ -64,14 +51,14 @@ MapsTab::MapsTab(QWidget* parent, TfrmConfig& dialog) : QWidget(parent), dialog_
   Label1->setObjectName("Label1");
   Label1->setGeometry(12, 20, 300, 18);
   ListBoxDXF = listBox(GroupBox1, "ListBoxDXF", QRect(12, 40, 499, 90));
-  removeDXFBtn = flatButton(GroupBox1, "removeDXFBtn", QRect(518, 40, 28, 28), "BTN_DELETE");
-  addDXFBtn = flatButton(GroupBox1, "addDXFBtn", QRect(518, 72, 28, 28), "BTN_ADD");
+  removeDXFBtn = MakeFlatButton(GroupBox1, "removeDXFBtn", QRect(518, 40, 28, 28), "BTN_DELETE");
+  addDXFBtn = MakeFlatButton(GroupBox1, "addDXFBtn", QRect(518, 72, 28, 28), "BTN_ADD");
   Label2 = new QLabel(GroupBox1);
   Label2->setObjectName("Label2");
   Label2->setGeometry(12, 138, 300, 18);
   ListBoxJPG = listBox(GroupBox1, "ListBoxJPG", QRect(12, 158, 499, 90));
-  removeJPGBtn = flatButton(GroupBox1, "removeJPGBtn", QRect(518, 158, 28, 28), "BTN_DELETE");
-  addJPGBtn = flatButton(GroupBox1, "addJPGBtn", QRect(518, 190, 28, 28), "BTN_ADD");
+  removeJPGBtn = MakeFlatButton(GroupBox1, "removeJPGBtn", QRect(518, 158, 28, 28), "BTN_DELETE");
+  addJPGBtn = MakeFlatButton(GroupBox1, "addJPGBtn", QRect(518, 190, 28, 28), "BTN_ADD");
 
   auto* strip = new QLabel(this);
   strip->setObjectName("selectedStrip");
@@ -84,9 +71,9 @@ MapsTab::MapsTab(QWidget* parent, TfrmConfig& dialog) : QWidget(parent), dialog_
   edtmpTipo = new QLineEdit(this);
   edtmpTipo->setObjectName("edtmpTipo");
   edtmpTipo->hide();
-  mapNowBtn = flatButton(this, "mapNowBtn", QRect(316, 318, 84, 26));
-  geoMapBtn = flatButton(this, "geoMapBtn", QRect(404, 318, 96, 26));
-  trazaBtn = flatButton(this, "trazaBtn", QRect(504, 318, 70, 26));
+  mapNowBtn = MakeFlatButton(this, "mapNowBtn", QRect(316, 318, 84, 26));
+  geoMapBtn = MakeFlatButton(this, "geoMapBtn", QRect(404, 318, 96, 26));
+  trazaBtn = MakeFlatButton(this, "trazaBtn", QRect(504, 318, 70, 26));
 
   ListBoxDXF->OnMouseUp = [this] { ListBoxDXFMouseUp(); };
   ListBoxJPG->OnMouseUp = [this] { ListBoxJPGMouseUp(); };

@@ -12,31 +12,13 @@
 #include "platform/builtin_resources.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
+#include "platform/form_widgets.h"
 #include "platform/modal.h"
 #include "platform/qt_text.h"
 
 namespace orvanta {
 
 namespace {
-
-QToolButton* glyphButton(QWidget* parent, const char* name, const char* glyph, QRect geometry) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setAutoRaise(true);
-  b->setGeometry(geometry);
-  b->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
-  b->setIconSize(QSize(18, 18));
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, QRect geometry, Qt::Alignment align = Qt::AlignLeft) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setGeometry(geometry);
-  l->setAlignment(align | Qt::AlignVCenter);
-  return l;
-}
 
 QLabel* image(QWidget* parent, const char* name, QPoint at) {
   auto* l = new QLabel(parent);
@@ -64,15 +46,15 @@ int selectedRow(const QListWidget* list) {
 
 ObjectsTab::ObjectsTab(QWidget* parent) : QWidget(parent) {
   setObjectName("TabObjects");
-  Label1 = label(this, "Label1", QRect(8, 8, 260, 18));
+  Label1 = MakeLabel(this, "Label1", QRect(8, 8, 260, 18));
   ListBoxObjZel = new MouseUpListBox(this);
   ListBoxObjZel->setObjectName("ListBoxObjZel");
   ListBoxObjZel->setGeometry(8, 28, 200, 150);
   ImageObjZel = image(this, "ImageObjZel", QPoint(230, 60));
-  lbltypezel = label(this, "lbltypezel", QRect(300, 28, 120, 18), Qt::AlignRight);
-  changezelobject = glyphButton(this, "changezelobject", "BTN_PICTURE", QRect(230, 28, 28, 28));
+  lbltypezel = MakeLabel(this, "lbltypezel", QRect(300, 28, 120, 18), Qt::AlignRight);
+  changezelobject = MakeFlatButton(this, "changezelobject", QRect(230, 28, 28, 28), "BTN_PICTURE");
 
-  Label8 = label(this, "Label8", QRect(8, 186, 260, 18));
+  Label8 = MakeLabel(this, "Label8", QRect(8, 186, 260, 18));
   ListBoxObjUser = new MouseUpListBox(this);
   ListBoxObjUser->setObjectName("ListBoxObjUser");
   ListBoxObjUser->setGeometry(8, 206, 200, 140);
@@ -80,10 +62,10 @@ ObjectsTab::ObjectsTab(QWidget* parent) : QWidget(parent) {
   ListBoxusertypes->setObjectName("ListBoxusertypes");
   ListBoxusertypes->hide();
   ImageObjUser = image(this, "ImageObjUser", QPoint(230, 240));
-  lbltypeuser = label(this, "lbltypeuser", QRect(300, 206, 120, 18), Qt::AlignRight);
-  deluserobject = glyphButton(this, "deluserobject", "BTN_DELETE", QRect(440, 206, 28, 28));
-  addusertype = glyphButton(this, "addusertype", "BTN_ADD", QRect(472, 206, 28, 28));
-  changeuserobject = glyphButton(this, "changeuserobject", "BTN_PICTURE", QRect(230, 206, 28, 28));
+  lbltypeuser = MakeLabel(this, "lbltypeuser", QRect(300, 206, 120, 18), Qt::AlignRight);
+  deluserobject = MakeFlatButton(this, "deluserobject", QRect(440, 206, 28, 28), "BTN_DELETE");
+  addusertype = MakeFlatButton(this, "addusertype", QRect(472, 206, 28, 28), "BTN_ADD");
+  changeuserobject = MakeFlatButton(this, "changeuserobject", QRect(230, 206, 28, 28), "BTN_PICTURE");
 
   ListBoxObjZel->OnMouseUp = [this] { ListBoxObjZelMouseUp(); };
   ListBoxObjUser->OnMouseUp = [this] { ListBoxObjUserMouseUp(); };

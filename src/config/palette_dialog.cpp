@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "config/palette_chart.h"
-#include "platform/builtin_resources.h"
+#include "platform/form_widgets.h"
 #include "platform/qt_colour.h"
 
 namespace orvanta {
@@ -68,16 +68,8 @@ TfrmPaleta::TfrmPaleta(QWidget* owner, int32_t initialColour) : QDialog(owner), 
   bottomPanel = new QFrame(this);
   bottomPanel->setObjectName("bottomPanel");
   bottomPanel->setGeometry(0, 246, 352, 40);
-  for (auto [button, name, glyph, x] : {std::tuple{&aceptarBtn, "aceptarBtn", "BTN_ACCEPT", 258},
-                                        std::tuple{&cancelBtn, "cancelBtn", "BTN_CANCEL", 304}}) {
-    *button = new QToolButton(bottomPanel);
-    (*button)->setObjectName(name);
-    (*button)->setAutoRaise(true);
-    (*button)->setGeometry(x, 3, 43, 35);
-    (*button)->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
-    (*button)->setIconSize(QSize(20, 20));
-    (*button)->setCursor(Qt::PointingHandCursor);
-  }
+  aceptarBtn = MakeFlatButton(bottomPanel, "aceptarBtn", QRect(258, 3, 43, 35), "BTN_ACCEPT", 20);
+  cancelBtn = MakeFlatButton(bottomPanel, "cancelBtn", QRect(304, 3, 43, 35), "BTN_CANCEL", 20);
   connect(aceptarBtn, &QToolButton::clicked, this, &TfrmPaleta::aceptarBtnClick);
   connect(cancelBtn, &QToolButton::clicked, this, &TfrmPaleta::cancelBtnClick);
 
