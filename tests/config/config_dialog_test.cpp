@@ -254,3 +254,26 @@ TEST(ConfigDialog, SettingsThatCannotBeSavedSaySo) {
   EXPECT_EQ(run.messages[0].rfind("The settings can\u00B4t be saved:", 0), 0u) << run.messages[0];
   EXPECT_EQ(ConfigData.Width, 800);
 }
+
+TEST(ConfigDialog, ADeletedUserTypeLosesItsPictureAtOnceButStaysListedWhenCancelled) {
+  DataFolder f;
+  ASSERT_TRUE(writeTextLines(f.file("userobjects.lib"), {"201", "Patrol"}));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(f.file("TYPE_201.BMP")), "BMP"));
+  const std::string before = f.read("userobjects.lib");
+  TfrmConfig dialog(nullptr);
+  Operated run(dialog, [](TfrmConfig& d) {
+    ObjectsTab& o = *d.Objects;
+    o.ListBoxObjUser->setCurrentRow(0);
+    o.ListBoxObjUserMouseUp();
+    EXPECT_EQ(o.lbltypeuser->text(), "TYPE 201");
+    EXPECT_EQ(o.ImageObjUser->pixmap().size(), QSize(8, 8));
+    o.deluserobject->click();
+    EXPECT_EQ(o.ListBoxObjUser->count(), 0);
+    EXPECT_FALSE(o.deluserobject->isEnabled());
+    test::pressButton(d, "cancelBtn");
+  });
+  EXPECT_FALSE(fileExists(f.file("TYPE_201.BMP")));
+  EXPECT_EQ(f.read("userobjects.lib"), before);
+}

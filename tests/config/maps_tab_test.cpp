@@ -249,3 +249,36 @@ TEST(MapsTab, PathOnAMissingMapStaysInTheDialog) {
   EXPECT_EQ(dialog.SelectedMap, "");
   EXPECT_FALSE(dialog.StartPath);
 }
+
+TEST(MapsTab, AHugeOrJunkLibraryOpensWithWhatItCanShow) {
+  Folders f;
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "map" + std::to_string(i) + ".jpg\r\n";
+  ASSERT_TRUE(writeFileAtomic(Paths().RasterLibFile, many));
+  ASSERT_TRUE(writeFileAtomic(Paths().DxfLibFile, std::string("\x00\x01\xFF\r", 4) + std::string(10 << 20, 'z') + "\nok.dxf"));
+  TfrmConfig dialog(nullptr);
+  Operated run(dialog, [&](MapsTab& m) {
+    EXPECT_EQ(m.ListBoxJPG->count(), 100000);
+    ASSERT_EQ(m.ListBoxDXF->count(), 2);
+    EXPECT_EQ(m.ListBoxDXF->item(1)->text(), "ok.dxf");
+    clickEntry(m.ListBoxDXF, 0);
+    test::pressButton(dialog, "aceptarBtn");
+  });
+  EXPECT_TRUE(run.messages.empty());
+  // The junk entry goes back as it was; the overlong line is gone.
+  EXPECT_EQ(f.read(Paths().DxfLibFile), std::string("\x00\x01\xFF\r\nok.dxf\r\n", 13));
+}
+
+TEST(MapsTab, ALibraryThatCannotBeWrittenKeepsTheDialogOpen) {
+  Folders f;
+  std::filesystem::create_directories(Paths().DxfLibFile + "/x");  // a folder in the file's place
+  TfrmConfig dialog(nullptr);
+  Operated run(dialog, [&](MapsTab&) {
+    test::pressButton(dialog, "aceptarBtn");
+    EXPECT_TRUE(dialog.isVisible());
+    test::pressButton(dialog, "cancelBtn");
+  });
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0].rfind("The map library can\u00B4t be saved:", 0), 0u) << run.messages[0];
+  EXPECT_FALSE(fileExists(Paths().CfgFile));  // nothing after it was saved
+}
