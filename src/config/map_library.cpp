@@ -12,6 +12,10 @@ namespace orvanta {
 std::vector<std::string> ReadMapLibrary(const std::string& path) {
   std::vector<std::string> lines;
   if (!fileExists(path) || !readTextLines(path, lines)) return {};
+  return ParseMapLibrary(std::move(lines));
+}
+
+std::vector<std::string> ParseMapLibrary(std::vector<std::string> lines) {
   std::vector<std::string> entries;
   entries.reserve(lines.size());
   for (std::string& line : lines)

@@ -15,6 +15,8 @@ inline constexpr size_t kMaxLibraryEntry = 255;
 // the middle are kept as empty entries. A line longer than kMaxLibraryEntry
 // is left out. A missing or unreadable file gives an empty list.
 std::vector<std::string> ReadMapLibrary(const std::string& path);
+// The same rules over lines already split.
+std::vector<std::string> ParseMapLibrary(std::vector<std::string> lines);
 
 // Each entry followed by CR LF, replacing the file atomically.
 bool WriteMapLibrary(const std::string& path, const std::vector<std::string>& entries);

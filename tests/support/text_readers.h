@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/map_library.h"
 #include "config/object_types.h"
 #include "georeference/geo_file.h"
 #include "platform/files.h"
@@ -50,6 +51,8 @@ inline void ReadAsEveryTextFile(std::string_view bytes) {
   ini.writeInteger("ORVANTA", "BKCOLOR", 0);
   // User object types.
   ParseUserTypes(lines);
+  // Map libraries.
+  ParseMapLibrary(lines);
 }
 
 }  // namespace orvanta::test
