@@ -17,8 +17,9 @@ packages=(
   xvfb xauth
 )
 if [ "$mode" != demo ]; then
-  # qt6-tools-dev: Designer's plugin interface; file: cpack reads libraries' dependencies with it.
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev qt6-tools-dev file)
+  # qt6-tools-dev: Designer's plugin interface; file: cpack reads libraries' dependencies with it;
+  # poppler-utils: the print test reads the PDF it prints back.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev qt6-tools-dev file poppler-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

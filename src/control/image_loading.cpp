@@ -159,4 +159,13 @@ QImage LoadImageFile(const std::string& fileName) {
   }
 }
 
+QString PictureFileFilter() {
+  QStringList patterns{"*.jpg", "*.jpeg"};
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    const QString pattern = "*." + QString::fromLatin1(format).toLower();
+    if (!patterns.contains(pattern)) patterns << pattern;
+  }
+  return "Pictures (" + patterns.join(' ') + ")";
+}
+
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,9 @@ inline constexpr int64_t kImagePixelBudget = 400'000'000;
 // corrupt, or larger than the pixel budget. Never throws.
 // `fileName` holds the path bytes as the file system takes them.
 QImage LoadImageFile(const std::string& fileName);
+
+// A file dialog filter listing every picture format LoadImageFile reads.
+QString PictureFileFilter();
 
 // The JPEG decoder alone, for files already known to be JPEG.
 QImage LoadJpegFile(const std::string& fileName);

@@ -57,7 +57,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
     }
     return;
   }
-  if (!PrevMapFile.empty() && SameText(path, ConfigData.CurrentMap)) return;  // on show already
+  if (!ReloadingMap && !PrevMapFile.empty() && SameText(path, ConfigData.CurrentMap)) return;  // on show already
   // The last request wins: a load still running is abandoned. The map
   // before it stays the previous map.
   const bool abandoned = AbandonMapLoad();

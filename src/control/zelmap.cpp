@@ -276,6 +276,10 @@ void Tzelmap::CreateChildControls() {
   connect(lastViewBtn, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
   connect(msgCenterBtn, &QToolButton::clicked, this, &Tzelmap::ShowMessagesCenter);
   connect(communicateBtn, &QToolButton::clicked, this, &Tzelmap::CommunicateAction);
+  connect(configBtn, &QToolButton::clicked, this, &Tzelmap::ConfigAction);
+  connect(bkColorBtn, &QToolButton::clicked, this, &Tzelmap::BackColorAction);
+  connect(legendBtn, &QToolButton::clicked, this, &Tzelmap::LegendAction);
+  connect(printBtn, &QToolButton::clicked, this, &Tzelmap::PrintView);
   // The zoom buttons have no click: a press zooms at once and repeats.
   for (QToolButton* zoom : {zoomInBtn, zoomOutBtn}) {
     connect(zoom, &QToolButton::pressed, this, [this, zoom] { ZoomBtnMouseDown(zoom, Qt::LeftButton); });

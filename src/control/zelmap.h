@@ -279,6 +279,19 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   TfrmComunicarse* CommunicateWindow = nullptr;
   void CommunicateAction();
 
+  // --- settings commands (settings_commands.cpp) and print (print_view.cpp) ---
+  void ConfigAction();
+  void BackColorAction();
+  void LegendAction();
+  // Begins a path on the map on show (the configuration dialog's "Path").
+  void StartPathTool();
+  // OpenMap reads the map on show again instead of keeping it (a new size).
+  bool ReloadingMap = false;
+  void PrintView();
+  // The map area as shown, without the bottom strip, rendered off screen:
+  // nothing lying over the control is taken, and a hidden control prints.
+  QImage CaptureView();
+
   // --- session replay (replay.cpp) ---
   TZELSlider* replaySlider = nullptr;
   std::unique_ptr<SessionReplay> Replay;

@@ -165,7 +165,9 @@ bool copyFile(const std::string& from, const std::string& to, const std::functio
       if (!writeAll(out, std::string_view(chunk.data(), static_cast<std::size_t>(n)))) return false;
     }
   });
+  const int why = errno;
   ::close(in);
+  errno = why;
   return ok;
 }
 

@@ -15,7 +15,7 @@ bool createDirectory(const std::string& path);   // one level; true if it exists
 bool removeFile(const std::string& path);        // true if the file is gone afterwards
 // Replaces `to` atomically, copying in large chunks; `goOn`, when given, is
 // asked before each chunk and stops the copy (leaving `to` as it was) when
-// it says no.
+// it says no. After a failure errno tells why (also for writeFileAtomic).
 bool copyFile(const std::string& from, const std::string& to, const std::function<bool()>& goOn = {});
 int64_t fileSize(const std::string& path);       // -1 when missing
 

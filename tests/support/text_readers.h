@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "activex/type_library.h"
+#include "config/map_library.h"
 #include "config/object_types.h"
 #include "georeference/geo_file.h"
 #include "platform/files.h"
@@ -59,6 +60,8 @@ inline void ReadAsEveryTextFile(std::string_view bytes) {
   com::ReadTypeLibrary(bytes, lib, error);
   // User object types.
   ParseUserTypes(lines);
+  // Map libraries.
+  ParseMapLibrary(lines);
 }
 
 }  // namespace orvanta::test

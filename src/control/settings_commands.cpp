@@ -1,0 +1,90 @@
+// The settings commands of the toolbar: the configuration dialog and what
+// its changes mean for the control, the background colour, and the legend.
+#include <QLabel>
+#include <QToolButton>
+#include <cerrno>
+#include <cstring>
+
+#include "config/config_data.h"
+#include "config/config_dialog.h"
+#include "config/message_box.h"
+#include "config/palette_dialog.h"
+#include "control/zelmap.h"
+#include "platform/builtin_resources.h"
+#include "platform/data_folder.h"
+#include "platform/modal.h"
+#include "platform/qt_colour.h"
+
+namespace orvanta {
+
+namespace {
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+}  // namespace
+
+void Tzelmap::ConfigAction() {
+  if (!CancelPathIfAny()) return;
+  std::string selectedMap;
+  int32_t selectedMapType = 0;
+  bool channelsChanged = false, startPath = false;
+  {
+    TfrmConfig dialog(nullptr);
+    modal::exec(dialog);
+    selectedMap = dialog.SelectedMap;
+    selectedMapType = dialog.SelectedMapType;
+    channelsChanged = dialog.ChannelsChanged;
+    startPath = dialog.StartPath;
+  }
+  // A new size: lay the toolbar out again and read the map on show again,
+  // fitted to the new map area.
+  if (ConfigData.Width != width() || ConfigData.Height != height()) {
+    setFixedSize(ConfigData.Width, ConfigData.Height);
+    LayoutChildren();
+    mapImage->fill(toQColor(BackColor));
+    ReloadingMap = true;
+    OpenMap(ConfigData.CurrentMap, ConfigData.CurrentMapType, -1, false);
+    ReloadingMap = false;
+  }
+  if (ConfigData.SesionLog)
+    SessionLogActive = BeginSessionLog();  // a log already running goes on
+  else
+    EndSessionLog();
+  cutSessionBtn->setEnabled(ConfigData.SesionLog);
+  RedrawScene();
+  if (channelsChanged) CreateChannels();
+  LoadLegend(ConfigData.Legend);
+  if (!blank(selectedMap)) OpenMap(selectedMap, selectedMapType, -1, false);
+  if (startPath) StartPathTool();
+}
+
+// The path asked for in the dialog is traced on the map just asked for.
+void Tzelmap::StartPathTool() {
+  WaitForMapLoad();
+  if (pathBtnTag == 0) PathAction();
+}
+
+void Tzelmap::BackColorAction() {
+  int32_t colour = -1;
+  {
+    TfrmPaleta palette(nullptr, static_cast<int32_t>(BackColor));
+    modal::exec(palette);
+    colour = palette.PaletteColor;
+  }
+  if (colour < 0) return;
+  BackColor = static_cast<uint32_t>(colour);
+  if (!WriteBkColor(Paths().CfgFile, colour)) {
+    ShowMessageBox("The background color is used now but can\xB4t be saved:\r" + Paths().CfgFile + "\r" +
+                       std::strerror(errno),
+                   mkError);
+  }
+  if (MapType == 0) mapImage->fill(toQColor(BackColor));  // no map to repaint: show the colour now
+  RedrawScene();
+  if (OnZoomout) OnZoomout(this);
+}
+
+void Tzelmap::LegendAction() {
+  legendImage->setVisible(legendImage->isHidden());
+  legendImage->raise();
+  if (OnMouseUp) OnMouseUp(legendBtn, Qt::LeftButton, Qt::NoModifier, 0, 0);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,278 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "config/config_data.h"
+#include "config/config_dialog.h"
+#include "config/general_tab.h"
+#include "config/maps_tab.h"
+#include "config/message_box.h"
+#include "config/mouse_up_widgets.h"
+#include "config/palette_dialog.h"
+#include "control/zelmap.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "support/qt_test_support.h"
+#include "windows/channel_dialog.h"
+
+using namespace orvanta;
+
+namespace {
+
+const std::string kPlan = std::string(ORVANTA_FIXTURES_DIR) + "/dxf/plan.dxf";
+
+struct Control {
+  test::ScopedDataDir data;
+  std::unique_ptr<Tzelmap> map;
+  explicit Control(std::vector<std::string> cfg) {
+    copyFile(kPlan, data.file("plan.dxf"));
+    writeTextLines(data.file("orvanta.cfg"), cfg);
+    map = std::make_unique<Tzelmap>(nullptr);
+    map->WaitForMapLoad();
+  }
+  std::string cfg() const {
+    std::string bytes;
+    readWholeFile(data.file("orvanta.cfg"), bytes);
+    return bytes;
+  }
+};
+
+std::string shown(QDialog& box) { return box.findChild<QLabel*>("lblMsg")->text().simplified().toStdString(); }
+
+// Plays the operator: `configure` on the configuration dialog, `palette` on
+// the colour palette; message boxes are collected and answered `answer`.
+struct Operator {
+  std::vector<std::string> messages;
+  int configShown = 0;
+  std::function<void(TfrmConfig&)> configure = [](TfrmConfig& d) { test::pressButton(d, "aceptarBtn"); };
+  std::function<void(TfrmPaleta&)> palette = [](TfrmPaleta& d) { test::pressButton(d, "cancelBtn"); };
+  const char* answer = "okBtn";
+  test::ScriptedDialogs script{[this](QDialog& d) {
+    if (qobject_cast<TfrmZELMSGS*>(&d)) {
+      messages.push_back(shown(d));
+      return test::pressButton(d, answer);
+    }
+    if (auto* table = qobject_cast<TfrmTCPUDP*>(&d)) {
+      table->reject();
+      return table->result();
+    }
+    if (auto* p = qobject_cast<TfrmPaleta*>(&d)) {
+      palette(*p);
+      return d.result();
+    }
+    ++configShown;
+    configure(static_cast<TfrmConfig&>(d));
+    return d.result();
+  }};
+};
+
+const std::vector<std::string> kQuiet{"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0", "DEFMAP=plan.dxf", "TYPEMAP=1"};
+
+}  // namespace
+
+TEST(ConfigAction, DecliningToDropALongPathCancelsIt) {
+  Control c(kQuiet);
+  for (const char* answer : {"cancelarBtn", "okBtn"}) {
+    c.map->PathActive = true;
+    c.map->PathCount = 4;
+    Operator op;
+    op.answer = answer;
+    op.configure = [](TfrmConfig& d) { test::pressButton(d, "cancelBtn"); };
+    c.map->configBtn->click();
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Do you want to cancel the actual path?"});
+    EXPECT_EQ(op.configShown, answer[0] == 'o' ? 1 : 0) << answer;
+    EXPECT_EQ(c.map->PathActive, answer[0] == 'c');
+  }
+}
+
+TEST(ConfigAction, ANewSizeResizesAtOnceAndFitsTheMapAgain) {
+  Control c(kQuiet);
+  ASSERT_TRUE(c.map->DxfLoaded);
+  const dxf::DXF_Object* before = c.map->Drawing.get();
+  Operator op;
+  op.configure = [](TfrmConfig& d) {
+    d.General->edancho->setText("640");
+    d.General->edalto->setText("480");
+    test::pressButton(d, "aceptarBtn");
+  };
+  c.map->configBtn->click();
+  c.map->WaitForMapLoad();
+  EXPECT_TRUE(op.messages.empty());
+  EXPECT_EQ(c.map->size(), QSize(640, 480));
+  EXPECT_EQ(c.map->toolPanel->geometry(), QRect(0, 446, 640, 34));
+  EXPECT_EQ(c.map->zoomOutBtn->pos(), QPoint(608, 1));
+  EXPECT_EQ(c.map->mapImage->canvas().size(), QSize(640, 480));
+  // Read again, not kept: a new drawing fitted to the new map area.
+  EXPECT_TRUE(c.map->DxfLoaded);
+  EXPECT_NE(c.map->Drawing.get(), before);
+  EXPECT_EQ(ConfigData.CurrentMap, c.data.file("plan.dxf"));
+  EXPECT_NE(c.cfg().find("WIDTH=640\r\nHEIGHT=480\r\n"), std::string::npos);
+}
+
+TEST(ConfigAction, TheSessionLogFollowsTheSetting) {
+  Control c({"[ORVANTA]", "SESIONLOG=1", "TCP=0", "UDP=0"});
+  ASSERT_TRUE(c.map->SessionLogActive);
+  const std::string running = c.map->SessionFileName();
+  {
+    Operator op;  // accepted unchanged: the same log goes on
+    c.map->configBtn->click();
+  }
+  EXPECT_TRUE(c.map->SessionLogActive);
+  EXPECT_EQ(c.map->SessionFileName(), running);
+  EXPECT_TRUE(c.map->cutSessionBtn->isEnabled());
+  {
+    Operator op;
+    op.configure = [](TfrmConfig& d) {
+      d.General->chksesionlog->setChecked(false);
+      test::pressButton(d, "aceptarBtn");
+    };
+    c.map->configBtn->click();
+  }
+  EXPECT_FALSE(c.map->SessionLogActive);
+  EXPECT_FALSE(c.map->cutSessionBtn->isEnabled());
+}
+
+TEST(ConfigAction, OpeningAChannelTableRecreatesTheChannelsEvenWhenCancelled) {
+  Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=1", "UDP=0"});
+  ASSERT_FALSE(c.map->DataSockets->hasChannel("TCP_ZEL_127002"));
+  ASSERT_TRUE(writeTextLines(Paths().TcpChannelsFile, {"127.0.0.2#9@9"}));
+  {
+    Operator op;  // no table opened: the channels stay as they are
+    op.configure = [](TfrmConfig& d) { test::pressButton(d, "cancelBtn"); };
+    c.map->configBtn->click();
+  }
+  EXPECT_FALSE(c.map->DataSockets->hasChannel("TCP_ZEL_127002"));
+  Operator op;
+  op.configure = [](TfrmConfig& d) {
+    d.General->btntcp->click();
+    test::pressButton(d, "cancelBtn");
+  };
+  c.map->configBtn->click();
+  EXPECT_TRUE(c.map->DataSockets->hasChannel("TCP_ZEL_127002"));
+}
+
+TEST(ConfigAction, DecimalsApplyToTheNextCoordinatesWithoutAReload) {
+  Control c(kQuiet);
+  const dxf::DXF_Object* drawing = c.map->Drawing.get();
+  Operator op;
+  op.configure = [](TfrmConfig& d) {
+    d.General->UpDownDecimales->stepUp();
+    d.General->UpDownDecimales->stepUp();
+    test::pressButton(d, "aceptarBtn");
+  };
+  c.map->configBtn->click();
+  EXPECT_EQ(ConfigData.NumDec, 2);
+  c.map->ShowCoordinates(100, 100);
+  const QString text = c.map->coordLabel->text();
+  EXPECT_TRUE(QRegularExpression(R"(^X: -?\d+\.\d\d   Y: -?\d+\.\d\d$)").match(text).hasMatch()) << text.toStdString();
+  EXPECT_EQ(c.map->Drawing.get(), drawing);
+}
+
+TEST(ConfigAction, LoadNowAndPathLoadTheChosenMap) {
+  Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
+  ASSERT_TRUE(writeTextLines(Paths().DxfLibFile, {"plan.dxf"}));
+  for (const char* button : {"mapNowBtn", "trazaBtn"}) {
+    c.map->ResetMap();
+    Operator op;
+    op.configure = [button](TfrmConfig& d) {
+      MouseUpListBox* list = d.Maps->ListBoxDXF;
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+      d.findChild<QToolButton*>(button)->click();
+    };
+    c.map->configBtn->click();
+    c.map->WaitForMapLoad();
+    EXPECT_TRUE(op.messages.empty()) << op.messages.front();
+    EXPECT_EQ(ConfigData.CurrentMap, c.data.file("plan.dxf")) << button;
+    EXPECT_TRUE(c.map->DxfLoaded);
+  }
+  EXPECT_TRUE(c.map->PathActive);  // "Path" starts tracing on it
+  EXPECT_EQ(c.map->pathBtn->toolTip(), "End path");
+}
+
+TEST(ConfigAction, ALegendThatCannotBeShownIsReportedAndTheRestApplies) {
+  Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
+  ASSERT_TRUE(writeFileAtomic(c.data.file("notapicture.png"), "just text"));
+  // A bitmap header that claims 30000 x 30000 pixels.
+  std::string huge = "BM";
+  auto put32 = [&huge](uint32_t v) { for (int i = 0; i < 4; ++i) huge += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto put16 = [&huge](uint16_t v) { huge += static_cast<char>(v & 0xFF); huge += static_cast<char>(v >> 8); };
+  put32(54 + 64); put32(0); put32(54);
+  put32(40); put32(30000); put32(30000); put16(1); put16(24); put32(0); put32(0); put32(2835); put32(2835);
+  put32(0); put32(0);
+  huge += std::string(64, '\0');
+  ASSERT_TRUE(writeFileAtomic(c.data.file("huge.bmp"), huge));
+  QImage good(20, 10, QImage::Format_RGB32);
+  good.fill(Qt::blue);
+  ASSERT_TRUE(good.save(QString::fromStdString(c.data.file("legend.png"))));
+
+  for (const char* legend : {"notapicture.png", "huge.bmp", "legend.png"}) {
+    const std::string path = c.data.file(legend);
+    modal::setFileResponder([&](const modal::FileRequest&) { return std::optional<QString>(QString::fromStdString(path)); });
+    Operator op;
+    op.configure = [](TfrmConfig& d) {
+      d.General->btnleyenda->click();
+      d.General->chksilentmode->setChecked(!d.General->chksilentmode->isChecked());
+      test::pressButton(d, "aceptarBtn");
+    };
+    const bool silentBefore = ConfigData.Silent;
+    c.map->configBtn->click();
+    EXPECT_EQ(ConfigData.Silent, !silentBefore) << legend;
+    EXPECT_EQ(ConfigData.Legend, path);
+    if (std::string(legend) == "legend.png") {
+      EXPECT_TRUE(op.messages.empty());
+      EXPECT_EQ(c.map->legendImage->pixmap().size(), QSize(20, 10));
+    } else {
+      EXPECT_EQ(op.messages, std::vector<std::string>{"Legend image can\u00B4t be loaded"}) << legend;
+    }
+  }
+}
+
+TEST(LegendAction, TogglesTheLegendAndTellsTheHost) {
+  Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
+  std::vector<std::tuple<QObject*, Qt::MouseButton, int, int>> ups;
+  c.map->OnMouseUp = [&](QObject* sender, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+    EXPECT_EQ(m, Qt::NoModifier);
+    ups.emplace_back(sender, b, x, y);
+  };
+  ASSERT_TRUE(c.map->legendImage->isHidden());
+  c.map->legendBtn->click();
+  EXPECT_FALSE(c.map->legendImage->isHidden());
+  c.map->legendBtn->click();
+  EXPECT_TRUE(c.map->legendImage->isHidden());
+  ASSERT_EQ(ups.size(), 2u);
+  EXPECT_EQ(ups[0], std::make_tuple(static_cast<QObject*>(c.map->legendBtn), Qt::LeftButton, 0, 0));
+}
+
+TEST(BackColorAction, ANewColourIsWrittenAtOnceAndACancelChangesNothing) {
+  Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
+  int zoomouts = 0;
+  c.map->OnZoomout = [&](Tzelmap*) { ++zoomouts; };
+  const std::string before = c.cfg();
+  {
+    Operator op;  // cancelled
+    c.map->bkColorBtn->click();
+  }
+  EXPECT_EQ(c.cfg(), before);
+  EXPECT_EQ(c.map->BackColor, 0xFFFFFFu);
+  EXPECT_EQ(zoomouts, 0);
+
+  Operator op;
+  op.palette = [](TfrmPaleta& p) {
+    EXPECT_EQ(p.Edit1->text(), "16777215");  // opened on the background colour
+    QTest::mouseClick(p.Image1, Qt::LeftButton, {}, QPoint(6, 53));
+    test::pressButton(p, "aceptarBtn");
+  };
+  c.map->bkColorBtn->click();
+  EXPECT_EQ(op.configShown, 0);  // without the configuration dialog
+  EXPECT_EQ(c.map->BackColor, 255u);
+  EXPECT_EQ(ConfigData.BkColor, 255);
+  EXPECT_NE(c.cfg().find("BKCOLOR=255\r\n"), std::string::npos) << c.cfg();
+  EXPECT_EQ(zoomouts, 1);
+  EXPECT_EQ(c.map->mapImage->canvas().pixelColor(10, 10), QColor(255, 0, 0));
+}
