@@ -31,6 +31,7 @@ class NullCanvas : public orvanta::Canvas {
   void line_to(int32_t, int32_t) override {}
   void polyline(const orvanta::ScreenPoint*, int) override {}
   void polygon(const orvanta::ScreenPoint*, int) override {}
+  void fill_rings(const orvanta::ScreenPoint*, const int*, int) override {}
   void ellipse(int32_t, int32_t, int32_t, int32_t) override {}
   void arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   void pixel(int32_t, int32_t, uint32_t) override {}

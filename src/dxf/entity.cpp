@@ -84,6 +84,12 @@ void DXF_Entity::cache_bounds() const {
 void DXF_Entity::assign_colour_number(int32_t number) {
   colour_number_ = number;
   colour_ = aci_colour(number);
+  if (colour_kind_ == ColourKind::true_colour) colour_kind_ = ColourKind::indexed;
+}
+
+void DXF_Entity::assign_true_colour(uint32_t colour) {
+  colour_ = colour & 0xFFFFFF;
+  colour_kind_ = ColourKind::true_colour;
 }
 
 }  // namespace orvanta::dxf

@@ -26,30 +26,6 @@ std::vector<ScreenPoint>& work_points(size_t n) {
   return work;
 }
 
-// The fine points of one bulged segment strictly between its ends, in own
-// coordinates: the arc through a and b that turns by four times the
-// arc tangent of the bulge, counter-clockwise for a positive one.
-void add_bulge(std::vector<Coord3>& out, const Coord3& a, const Coord3& b, double bulge, int chords) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double off = (1.0 - bulge * bulge) / (4.0 * bulge);  // centre beside the chord's middle
-  const double cx = (a.x + b.x) / 2 - dy * off, cy = (a.y + b.y) / 2 + dx * off;
-  const double r = std::hypot(a.x - cx, a.y - cy);
-  const double a0 = std::atan2(a.y - cy, a.x - cx);
-  const double turn = 4.0 * std::atan(bulge);
-  for (int k = 1; k < chords; ++k) {
-    const double t = static_cast<double>(k) / chords;
-    out.push_back(Coord3{cx + r * std::cos(a0 + turn * t), cy + r * std::sin(a0 + turn * t), a.z + (b.z - a.z) * t});
-  }
-}
-
-// A bulge that draws an arc: finite, and not so large that the circle
-// through the ends leaves every picture.
-bool arc_bulge(double bulge) { return bulge != 0 && std::fabs(bulge) < 1e6; }
-
-double screen_distance(ScreenPoint a, ScreenPoint b) {
-  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
-
 }  // namespace
 
 // ---- Polyline_ ----
@@ -140,12 +116,7 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
     const SegmentShape& shape = shapes_[i];
     const size_t first = fine.size();
     fine.push_back(a);
-    if (arc_bulge(shape.bulge)) {
-      const double turn = 4.0 * std::atan(shape.bulge);
-      const double chord = screen_distance(ctx.map(a, m), ctx.map(b, m));
-      const int chords = std::max(1, chords_for(chord / (2.0 * std::fabs(std::sin(turn / 2))), turn));
-      add_bulge(fine, a, b, shape.bulge, chords);
-    }
+    if (arc_bulge(shape.bulge)) add_bulge(fine, a, b, shape.bulge, bulge_chords(ctx, m, a, b, shape.bulge));
     const size_t n = fine.size() - first;
     for (size_t k = 0; k < n; ++k) {
       const double t = static_cast<double>(k) / static_cast<double>(n);
@@ -161,7 +132,7 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
   // The closing point repeats the first: a closed run is a polygon again.
   const int n = static_cast<int>(screen.size()) - (closed_ ? 1 : 0);
   paint_run(ctx, screen.data(), n, closed_);
-  if (!wide) return;
+  if (!wide || !wide_on_screen(ctx, m)) return;
   // Each piece a filled band from its start width to its end width.
   Canvas& c = *ctx.canvas;
   c.set_brush_colour(ink(ctx));
@@ -182,6 +153,16 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
     c.polygon(band, 4);
   }
   c.set_brush_style(Canvas::BrushStyle::clear);
+}
+
+bool Polyline_::wide_on_screen(const PaintContext& ctx, const Matrix44* m) const {
+  double widest = 0;
+  for (int32_t i = 0; i < count_; ++i) widest = std::max({widest, shapes_[i].start_width, shapes_[i].end_width});
+  const Coord3& p = points_[0];
+  const ScreenPoint a = ctx.map(p, m);
+  const ScreenPoint b = ctx.map(Coord3{p.x + widest, p.y, p.z}, m);
+  // A band thinner than two pixels shows no more than its middle line.
+  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y) >= 2.0;
 }
 
 void Polyline_::grow_extents(Coord3& max, Coord3& min) const {

@@ -50,11 +50,31 @@ class Polyline_ : public DXF_Entity {
   void paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n, bool closed) const;
   // Bulges as arcs and widths as width, as CAD programs draw them.
   void paint_shaped(const PaintContext& ctx, const Matrix44* m) const;
+  // Whether the widest segment is at least two pixels wide on screen.
+  bool wide_on_screen(const PaintContext& ctx, const Matrix44* m) const;
 
   bool closed_ = false;
   int32_t count_ = 0;
   ArenaArray<Coord3> points_;
   ArenaArray<SegmentShape> shapes_;
+};
+
+// A lightweight polyline (LWPOLYLINE): a polyline of plain vertices, kept
+// in a list of its own so a drawing tells one kind from the other.
+class LWPolyline_ : public Polyline_ {
+ public:
+  using Polyline_::Polyline_;
+  const char* class_name() const override { return "LWPolyline_"; }
+  std::string type_word() const override { return "LWPOLYLINE"; }
+};
+
+// A leader's line through its vertices (LEADER), in world coordinates.
+class Leader_ : public Polyline_ {
+ public:
+  Leader_(int32_t colour_number, const Coord3* points, int32_t count)
+      : Polyline_(world_z_axis, false, colour_number, points, count) {}
+  const char* class_name() const override { return "Leader_"; }
+  std::string type_word() const override { return "LEADER"; }
 };
 
 // Three or four corners, always closed.
