@@ -17,13 +17,14 @@
 #include "control/zelmap.h"
 #include "platform/files.h"
 #include "support/dxf_generator.h"
+#include "support/later_dxf_generator.h"
 
 using namespace orvanta;
 
 namespace {
 
 // The controls live until main ends, inside the application.
-std::unique_ptr<Tzelmap> vectorMap, rasterMap;
+std::unique_ptr<Tzelmap> vectorMap, laterMap, rasterMap;
 
 std::unique_ptr<Tzelmap> makeControl() {
   static std::string dir;
@@ -57,6 +58,23 @@ void BM_VectorRepaint(benchmark::State& state) {
   state.counters["zoom"] = map->View.ScaleLeft;
 }
 BENCHMARK(BM_VectorRepaint)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// About 100,000 entities of an R2000 drawing: streets as LWPOLYLINEs with
+// bulges, labels as MTEXT, filled areas as HATCH.
+void BM_VectorRepaintLater(benchmark::State& state) {
+  auto& map = laterMap;
+  if (!map) {
+    map = makeControl();
+    map->OpenMap(bench::later_drawing_file(30, true), 1, -1, true);
+    map->WaitForMapLoad();
+  }
+  map->FitAllAction();
+  for (int i = 0; i < state.range(0); ++i) map->View.ZoomBy(0.8);  // zoomed in
+  for (auto _ : state) map->RedrawScene();
+  state.counters["entities"] = entityCount(*map);
+  state.counters["zoom"] = map->View.ScaleLeft;
+}
+BENCHMARK(BM_VectorRepaintLater)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A scale never shown before, painted three times on a fresh control: the
 // first time texts are shaped as they are drawn, the second time they are
@@ -149,6 +167,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   vectorMap.reset();
+  laterMap.reset();
   rasterMap.reset();
   return 0;
 }

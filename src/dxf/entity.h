@@ -149,6 +149,9 @@ class DXF_Entity {
   bool culled(const PaintContext& ctx, const Matrix44* parent) const {
     return ctx.visible != nullptr && parent == nullptr && ctx.visible->misses(world_bounds());
   }
+  // At the top level of a culled painting: whether the entity's bounds fall
+  // on one pixel, where it shows as that pixel at most.
+  bool on_one_pixel(const PaintContext& ctx, const Matrix44* parent, ScreenPoint& pixel) const;
   // The box of the defining points in own coordinates; false when there is
   // none to cull by.
   virtual bool own_bounds(Coord3& min, Coord3& max) const;

@@ -64,15 +64,18 @@ void Hatch_::map_loops(const PaintContext& ctx, const Matrix44* m, std::vector<S
     for (size_t i = 0; i < loop.size(); ++i) {
       const BoundaryPiece& p = loop[i];
       switch (p.kind) {
-        case BoundaryPiece::Kind::vertex:
-          points.push_back(ctx.map(p.point, m));
-          if (arc_bulge(p.bulge)) {
-            const Coord3 next = loop[(i + 1) % loop.size()].first_point();
-            fine.clear();
-            add_bulge(fine, p.point, next, p.bulge, bulge_chords(ctx, m, p.point, next, p.bulge));
-            for (const Coord3& q : fine) points.push_back(ctx.map(q, m));
-          }
+        case BoundaryPiece::Kind::vertex: {
+          const ScreenPoint a = ctx.map(p.point, m);
+          points.push_back(a);
+          if (!arc_bulge(p.bulge)) break;
+          const Coord3 next = loop[(i + 1) % loop.size()].first_point();
+          const ScreenPoint b = ctx.map(next, m);
+          if (!shows_as_arc(a, b, p.bulge)) break;
+          fine.clear();
+          add_bulge(fine, p.point, next, p.bulge, bulge_chords(a, b, p.bulge));
+          for (const Coord3& q : fine) points.push_back(ctx.map(q, m));
           break;
+        }
         case BoundaryPiece::Kind::ellipse:
           map_ellipse(ctx, m, p.point, p.major, p.minor, p.start, p.sweep, points);
           break;
@@ -92,6 +95,12 @@ void Hatch_::map_loops(const PaintContext& ctx, const Matrix44* m, std::vector<S
 
 void Hatch_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (culled(ctx, parent)) return;
+  ScreenPoint dot;
+  if (on_one_pixel(ctx, parent, dot)) {
+    // A filled area that small is a dot; an outline that small is nothing.
+    if (solid_) ctx.canvas->pixel(dot.x, dot.y, ink(ctx));
+    return;
+  }
   static thread_local std::vector<ScreenPoint> points;
   static thread_local std::vector<int> counts;
   points.clear();
@@ -100,6 +109,15 @@ void Hatch_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   map_loops(ctx, chain_into(ocs_.get(), parent, own), points, counts);
   if (counts.empty()) return;
   Canvas& c = *ctx.canvas;
+  if (solid_ && counts.size() == 1) {
+    // One ring has no islands: a polygon of its colour fills it at less cost.
+    use_pen(c, ink(ctx));
+    c.set_brush_colour(ink(ctx));
+    c.set_brush_style(Canvas::BrushStyle::solid);
+    c.polygon(points.data(), counts[0]);
+    c.set_brush_style(Canvas::BrushStyle::clear);
+    return;
+  }
   if (solid_) {
     c.set_brush_colour(ink(ctx));
     c.fill_rings(points.data(), counts.data(), static_cast<int>(counts.size()));

@@ -56,11 +56,13 @@ void MText_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (lines_.empty() || !(height_ > 0) || !std::isfinite(height_)) return;
   Matrix44 own;
   const Matrix44* m = chain_into(ocs_.get(), parent, own);
-  size_t longest = 0;
-  for (const std::string& line : lines_) longest = std::max(longest, line.size());
+  const double cs = std::cos(rotation_), sn = std::sin(rotation_);
+  const Coord3 along{cs * height_, sn * height_, 0.0};
+  const Coord3 up{-sn * height_, cs * height_, 0.0};
   if (m == nullptr && ctx.visible != nullptr) {
-    // Out of reach of the picture whatever the glyphs: judged at once.
-    const double reach = (static_cast<double>(longest) + 2.0) * 2.0 * height_ +
+    // Out of reach of the picture whatever the glyphs: judged at once. No
+    // line is longer than the whole text.
+    const double reach = (static_cast<double>(text_.size()) + 2.0) * 2.0 * height_ +
                          spacing_ * static_cast<double>(lines_.size()) + height_;
     const WorldBox& v = *ctx.visible;
     if (!(position_.x + reach >= v.min_x && position_.x - reach <= v.max_x && position_.y + reach >= v.min_y &&
@@ -68,9 +70,10 @@ void MText_::paint(const PaintContext& ctx, const Matrix44* parent) const {
       return;
     }
   }
-  const double cs = std::cos(rotation_), sn = std::sin(rotation_);
-  const Coord3 along{cs * height_, sn * height_, 0.0};
-  const Coord3 up{-sn * height_, cs * height_, 0.0};
+  // Every line is as high: under a pixel, none of them shows.
+  const ScreenPoint base = ctx.map(position_, m);
+  const ScreenPoint top_point = ctx.map(coord_add(position_, Coord3{up.x * 4, up.y * 4, 0.0}), m);
+  if (std::hypot(static_cast<double>(top_point.x) - base.x, static_cast<double>(top_point.y) - base.y) < 2.0) return;
   double top = first_top();
   for (const std::string& line : lines_) {
     if (!line.empty()) {

@@ -48,6 +48,7 @@ Polyline_::Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number
   if (shaped) {
     shapes_ = ArenaArray<SegmentShape>(static_cast<size_t>(count));
     std::copy(shapes, shapes + count, shapes_.get());
+    for (int32_t i = 0; i < count; ++i) wide_ = wide_ || shapes[i].start_width > 0 || shapes[i].end_width > 0;
   }
   assign_colour_number(colour_number);
 }
@@ -94,6 +95,12 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
     return;
   }
   use_pen(*ctx.canvas, ink(ctx));
+  ScreenPoint dot;
+  if (count_ >= 3 && on_one_pixel(ctx, parent, dot)) {
+    // The canvas draws no line nor shape that stays on one pixel.
+    if (closed_) ctx.canvas->set_brush_style(Canvas::BrushStyle::clear);  // as drawing leaves it
+    return;
+  }
   if (shapes_.get() != nullptr) {
     Matrix44 own;
     paint_shaped(ctx, chain_into(ocs_.get(), parent, own));
@@ -104,35 +111,43 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
 }
 
 void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
+  // Own points and widths of the pieces, only when widths show as bands.
   static thread_local std::vector<Coord3> fine;
   static thread_local std::vector<double> widths;
+  static thread_local std::vector<Coord3> arc;
+  const bool bands = wide_on_screen(ctx, m);
   fine.clear();
   widths.clear();
+  std::vector<ScreenPoint>& screen = curve_points();
+  screen.clear();
+  const ScreenPoint* pts = map_points(ctx, m);
   const int32_t segments = closed_ ? count_ : count_ - 1;
-  bool wide = false;
   for (int32_t i = 0; i < segments; ++i) {
-    const Coord3& a = points_[i];
-    const Coord3& b = points_[(i + 1) % count_];
+    const int32_t j = (i + 1) % count_;
     const SegmentShape& shape = shapes_[i];
     const size_t first = fine.size();
-    fine.push_back(a);
-    if (arc_bulge(shape.bulge)) add_bulge(fine, a, b, shape.bulge, bulge_chords(ctx, m, a, b, shape.bulge));
+    screen.push_back(pts[i]);
+    if (bands) fine.push_back(points_[i]);
+    if (arc_bulge(shape.bulge) && shows_as_arc(pts[i], pts[j], shape.bulge)) {
+      arc.clear();
+      add_bulge(arc, points_[i], points_[j], shape.bulge, bulge_chords(pts[i], pts[j], shape.bulge));
+      for (const Coord3& q : arc) screen.push_back(ctx.map(q, m));
+      if (bands) fine.insert(fine.end(), arc.begin(), arc.end());
+    }
+    if (!bands) continue;
     const size_t n = fine.size() - first;
     for (size_t k = 0; k < n; ++k) {
       const double t = static_cast<double>(k) / static_cast<double>(n);
       widths.push_back(shape.start_width + (shape.end_width - shape.start_width) * t);
     }
-    wide = wide || shape.start_width > 0 || shape.end_width > 0;
   }
+  screen.push_back(pts[closed_ ? 0 : count_ - 1]);
   fine.push_back(points_[closed_ ? 0 : count_ - 1]);
   widths.push_back(segments > 0 ? shapes_[segments - 1].end_width : 0.0);
-  std::vector<ScreenPoint>& screen = curve_points();
-  screen.clear();
-  for (const Coord3& p : fine) screen.push_back(ctx.map(p, m));
   // The closing point repeats the first: a closed run is a polygon again.
   const int n = static_cast<int>(screen.size()) - (closed_ ? 1 : 0);
   paint_run(ctx, screen.data(), n, closed_);
-  if (!wide || !wide_on_screen(ctx, m)) return;
+  if (!bands) return;
   // Each piece a filled band from its start width to its end width.
   Canvas& c = *ctx.canvas;
   c.set_brush_colour(ink(ctx));
@@ -156,8 +171,10 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
 }
 
 bool Polyline_::wide_on_screen(const PaintContext& ctx, const Matrix44* m) const {
+  if (!wide_) return false;
   double widest = 0;
   for (int32_t i = 0; i < count_; ++i) widest = std::max({widest, shapes_[i].start_width, shapes_[i].end_width});
+  if (!(widest > 0)) return false;
   const Coord3& p = points_[0];
   const ScreenPoint a = ctx.map(p, m);
   const ScreenPoint b = ctx.map(Coord3{p.x + widest, p.y, p.z}, m);

@@ -54,6 +54,8 @@ class Polyline_ : public DXF_Entity {
   bool wide_on_screen(const PaintContext& ctx, const Matrix44* m) const;
 
   bool closed_ = false;
+  // Some segment has a width.
+  bool wide_ = false;
   int32_t count_ = 0;
   ArenaArray<Coord3> points_;
   ArenaArray<SegmentShape> shapes_;

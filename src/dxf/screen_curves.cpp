@@ -56,9 +56,15 @@ void map_ellipse(const PaintContext& ctx, const Matrix44* m, const Coord3& centr
 
 bool arc_bulge(double bulge) { return bulge != 0 && std::fabs(bulge) < 1e6; }
 
-int bulge_chords(const PaintContext& ctx, const Matrix44* m, const Coord3& a, const Coord3& b, double bulge) {
+bool shows_as_arc(ScreenPoint a, ScreenPoint b, double bulge) {
+  // Up to a half circle the arc lies within |bulge| times half its chord
+  // of the chord; beyond, it reaches past the chord's ends.
+  return std::fabs(bulge) > 1 || std::fabs(bulge) * distance(a, b) / 2 > 0.5;
+}
+
+int bulge_chords(ScreenPoint a, ScreenPoint b, double bulge) {
   const double turn = 4.0 * std::atan(bulge);
-  const double chord = distance(ctx.map(a, m), ctx.map(b, m));
+  const double chord = distance(a, b);
   return std::max(1, chords_for(chord / (2.0 * std::fabs(std::sin(turn / 2))), turn));
 }
 

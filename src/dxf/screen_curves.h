@@ -32,7 +32,9 @@ void map_ellipse(const PaintContext& ctx, const Matrix44* m, const Coord3& centr
 // as an arc, how many chords it needs on screen, and the own points
 // strictly between its ends.
 bool arc_bulge(double bulge);
-int bulge_chords(const PaintContext& ctx, const Matrix44* m, const Coord3& a, const Coord3& b, double bulge);
+// Whether the arc strays half a pixel or more from its chord on screen.
+bool shows_as_arc(ScreenPoint a, ScreenPoint b, double bulge);
+int bulge_chords(ScreenPoint a, ScreenPoint b, double bulge);
 void add_bulge(std::vector<Coord3>& out, const Coord3& a, const Coord3& b, double bulge, int chords);
 
 // Screen points reused between entities, one set per painting thread.
