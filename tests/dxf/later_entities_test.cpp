@@ -362,6 +362,30 @@ TEST(LaterEntities, EveryKindIsListedAndTheR12ReaderStepsOverThem) {
   EXPECT_EQ(list_of(*r12->drawing, "0", "Hatch_"), nullptr);
 }
 
+// The drawings kept for the first reader: the R12 option steps over what it
+// always stepped over; the later reader reads the hatch and counts it, as
+// it has no boundary to draw.
+TEST(LaterEntities, TheR12OptionKeepsTheSkipListsOfTheFixtures) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> r12_skipped, later_skipped;
+    std::map<std::string, int64_t> later_not_drawn;
+  };
+  const Case cases[] = {
+      {"plan.dxf", {"HATCH"}, {}, {{"HATCH", 1}}},
+      {"modern.dxf", {"CLASSES"}, {"CLASSES"}, {}},
+      {"r2018.dxf", {"LWPOLYLINE", "MTEXT", "IMAGE", "3DSOLID"}, {"IMAGE", "3DSOLID"}, {{"3DSOLID", 1}, {"IMAGE", 2}}},
+  };
+  for (const Case& c : cases) {
+    auto r12 = read_file(c.file, ReaderOptions::r12_reader());
+    auto later = read_file(c.file);
+    EXPECT_EQ(r12->skipped, c.r12_skipped) << c.file;
+    EXPECT_TRUE(r12->drawing->report().not_drawn.empty()) << c.file;
+    EXPECT_EQ(later->skipped, c.later_skipped) << c.file;
+    EXPECT_EQ(later->drawing->report().not_drawn, c.later_not_drawn) << c.file;
+  }
+}
+
 TEST(LaterEntities, TypesNotDrawnAreCountedOutsidePaperSpace) {
   const std::string text = dxf_text(
       section("ENTITIES", Groups{{0, "IMAGE"}, {8, "0"}, {10, "0"}, {0, "IMAGE"}, {8, "0"}, {0, "3DSOLID"}, {8, "0"},
