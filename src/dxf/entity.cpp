@@ -97,6 +97,7 @@ void DXF_Entity::assign_colour_number(int32_t number) {
 }
 
 void DXF_Entity::assign_true_colour(uint32_t colour) {
+  if (repeats_palette(colour_number_, colour & 0xFFFFFF)) return;
   colour_ = colour & 0xFFFFFF;
   colour_kind_ = ColourKind::true_colour;
 }

@@ -67,6 +67,13 @@ inline uint32_t true_colour_of(int64_t rgb) {
   return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
+// A true colour that only repeats the palette colour of its colour number
+// (writers give colour 7 as 420 = white as well) adds nothing: the number,
+// with its foreground rule, stands.
+inline bool repeats_palette(int32_t number, uint32_t colour) {
+  return number >= 1 && number <= 255 && aci_colour(number) == colour;
+}
+
 // Black on a light background, white on a dark one.
 uint32_t contrasting_colour(uint32_t background);
 

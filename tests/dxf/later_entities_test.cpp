@@ -343,6 +343,24 @@ TEST(LaterEntities, ColoursByBlockAndTrueColoursInsideBlocks) {
   EXPECT_EQ(orange.colour(), 0xFFA000u);
 }
 
+// Writers give colour 7 as 420 = white too; it stays colour 7, drawn in the
+// foreground colour, while a true colour of its own wins.
+TEST(LaterEntities, ATrueColourRepeatingItsNumberLeavesTheNumber) {
+  const Groups table{{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "WHITE"}, {70, "0"}, {62, "7"}, {420, "16777215"},
+                     {0, "LAYER"}, {2, "TEAL"}, {70, "0"}, {62, "7"}, {420, "32896"}, {0, "ENDTAB"}};
+  auto r = read_text(dxf_text(section("TABLES", table) +
+                              section("ENTITIES", line("WHITE", 0, 0, 1, 1) + line("TEAL", 0, 0, 1, 1) +
+                                                      line("0", 0, 0, 1, 1, 1) + Groups{{420, "16711680"}}) +
+                              eof()));
+  ASSERT_FALSE(r->drawing->failed());
+  const auto& white = entity<Line_>(*r->drawing, "WHITE", "Line_", 0);
+  EXPECT_FALSE(white.has_true_colour());
+  EXPECT_EQ(white.colour_number(), 7);
+  EXPECT_EQ(entity<Line_>(*r->drawing, "TEAL", "Line_", 0).colour(), 0x808000u);
+  // Colour 1 is red, and 420 = 0xFF0000 is red too: the number stands.
+  EXPECT_FALSE(entity<Line_>(*r->drawing, "0", "Line_", 0).has_true_colour());
+}
+
 TEST(LaterEntities, EveryKindIsListedAndTheR12ReaderStepsOverThem) {
   auto later = read_file("render/later-entities.dxf");
   auto r12 = read_file("render/later-entities.dxf", ReaderOptions::r12_reader());
