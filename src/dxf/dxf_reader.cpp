@@ -647,8 +647,8 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
       switch (form) {
         case Form::plain: {
           add_vertex(vertex_.points[0]);
-          SegmentShape shape{vertex_.scale.y, vertex_.height != 0 ? vertex_.height : default_start,
-                             vertex_.scale.x != 0 ? vertex_.scale.x : default_end};
+          const SegmentShape shape = SegmentShape::of(vertex_.scale.y, vertex_.height != 0 ? vertex_.height : default_start,
+                                                      vertex_.scale.x != 0 ? vertex_.scale.x : default_end);
           shaped = shaped || shape.bulge != 0 || shape.start_width != 0 || shape.end_width != 0;
           shapes_.push_back(shape);
           break;

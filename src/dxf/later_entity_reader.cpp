@@ -106,7 +106,7 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::lwpolyline(int32_t& layer) {
   double constant_width = 0, elevation = 0;
   // Widths a vertex does not give take the constant width, known only
   // once the entity is read.
-  const double unset = std::nan("");
+  const float unset = std::nanf("");
   for (;;) {
     const int32_t code = next();
     if (code == 0) break;
@@ -116,9 +116,9 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::lwpolyline(int32_t& layer) {
         shapes.push_back(SegmentShape{0, unset, unset});
         break;
       case 20: if (!points.empty()) points.back().y = real(); break;
-      case 40: if (!shapes.empty()) shapes.back().start_width = real(); break;
-      case 41: if (!shapes.empty()) shapes.back().end_width = real(); break;
-      case 42: if (!shapes.empty()) shapes.back().bulge = real(); break;
+      case 40: if (!shapes.empty()) shapes.back().start_width = SegmentShape::narrow(real()); break;
+      case 41: if (!shapes.empty()) shapes.back().end_width = SegmentShape::narrow(real()); break;
+      case 42: if (!shapes.empty()) shapes.back().bulge = SegmentShape::narrow(real()); break;
       case 43: constant_width = real(); break;
       case 38: elevation = real(); break;
       case 70: flags = integer(); break;
@@ -130,8 +130,8 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::lwpolyline(int32_t& layer) {
   for (size_t i = 0; i < points.size(); ++i) {
     points[i].z = elevation;
     SegmentShape& s = shapes[i];
-    if (std::isnan(s.start_width)) s.start_width = constant_width;
-    if (std::isnan(s.end_width)) s.end_width = constant_width;
+    if (std::isnan(s.start_width)) s.start_width = SegmentShape::narrow(constant_width);
+    if (std::isnan(s.end_width)) s.end_width = SegmentShape::narrow(constant_width);
     shaped = shaped || s.bulge != 0 || s.start_width != 0 || s.end_width != 0;
   }
   if (points.empty()) return dropped();

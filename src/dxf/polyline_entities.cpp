@@ -173,7 +173,7 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
 bool Polyline_::wide_on_screen(const PaintContext& ctx, const Matrix44* m) const {
   if (!wide_) return false;
   double widest = 0;
-  for (int32_t i = 0; i < count_; ++i) widest = std::max({widest, shapes_[i].start_width, shapes_[i].end_width});
+  for (int32_t i = 0; i < count_; ++i) widest = std::max({widest, double{shapes_[i].start_width}, double{shapes_[i].end_width}});
   if (!(widest > 0)) return false;
   const Coord3& p = points_[0];
   const ScreenPoint a = ctx.map(p, m);

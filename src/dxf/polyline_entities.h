@@ -11,11 +11,23 @@ namespace orvanta::dxf {
 
 // How a polyline runs from one vertex to the next: the bulge (group 42,
 // the tangent of a quarter of the arc's angle; 0 for a straight segment)
-// and the widths at its start and end (40, 41).
+// and the widths at its start and end (40, 41). Kept in single precision:
+// a street of a large drawing has millions of vertices, and a bulge or a
+// width off by a part in ten million draws the same.
 struct SegmentShape {
-  double bulge = 0;
-  double start_width = 0;
-  double end_width = 0;
+  float bulge = 0;
+  float start_width = 0;
+  float end_width = 0;
+
+  // Values past the single-precision range become its largest, so a bulge
+  // of 1e300 stays a bulge too large to draw as an arc.
+  static float narrow(double v) {
+    constexpr double largest = 3.0e38;
+    return static_cast<float>(v > largest ? largest : v < -largest ? -largest : v);
+  }
+  static SegmentShape of(double bulge, double start_width, double end_width) {
+    return SegmentShape{narrow(bulge), narrow(start_width), narrow(end_width)};
+  }
 };
 
 class Polyline_ : public DXF_Entity {
