@@ -158,6 +158,12 @@ std::string replace_percent_codes(std::string_view s) {
   return out;
 }
 
-std::string TextDecoder::decode_text(std::string_view raw) const { return replace_percent_codes(decode(raw)); }
+std::string TextDecoder::decode_text(std::string_view raw) const {
+  // Most texts are plain ASCII with no code in them: taken as they are.
+  bool plain = true;
+  for (char c : raw) plain = plain && static_cast<unsigned char>(c) < 0x80 && c != '\\' && c != '%';
+  if (plain) return std::string(raw);
+  return replace_percent_codes(decode(raw));
+}
 
 }  // namespace orvanta::dxf
