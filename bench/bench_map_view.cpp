@@ -44,11 +44,11 @@ int32_t entityCount(const Tzelmap& map) {
   return n;
 }
 
-void BM_VectorRepaint(benchmark::State& state) {
-  auto& map = vectorMap;
+// Repaints the drawing of `file`, opened once into `map`, at fit or zoomed in.
+void repaint(benchmark::State& state, std::unique_ptr<Tzelmap>& map, const std::string& file) {
   if (!map) {
     map = makeControl();
-    map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
+    map->OpenMap(file, 1, -1, true);
     map->WaitForMapLoad();
   }
   map->FitAllAction();
@@ -57,22 +57,14 @@ void BM_VectorRepaint(benchmark::State& state) {
   state.counters["entities"] = entityCount(*map);
   state.counters["zoom"] = map->View.ScaleLeft;
 }
+
+void BM_VectorRepaint(benchmark::State& state) { repaint(state, vectorMap, bench::drawing_file(20, true)); }
 BENCHMARK(BM_VectorRepaint)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // About 100,000 entities of an R2000 drawing: streets as LWPOLYLINEs with
 // bulges, labels as MTEXT, filled areas as HATCH.
 void BM_VectorRepaintLater(benchmark::State& state) {
-  auto& map = laterMap;
-  if (!map) {
-    map = makeControl();
-    map->OpenMap(bench::later_drawing_file(30, true), 1, -1, true);
-    map->WaitForMapLoad();
-  }
-  map->FitAllAction();
-  for (int i = 0; i < state.range(0); ++i) map->View.ZoomBy(0.8);  // zoomed in
-  for (auto _ : state) map->RedrawScene();
-  state.counters["entities"] = entityCount(*map);
-  state.counters["zoom"] = map->View.ScaleLeft;
+  repaint(state, laterMap, bench::later_drawing_file(30, true));
 }
 BENCHMARK(BM_VectorRepaintLater)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 

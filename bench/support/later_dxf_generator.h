@@ -11,14 +11,17 @@
 #include <fstream>
 #include <string>
 
+#include "support/dxf_text_writer.h"
+
 namespace orvanta::bench {
 
-class LaterGenerator {
+class LaterGenerator : public DxfTextWriter {
  public:
   // `short_streets`: polylines of 2 to 6 vertices, so a drawing of a given
   // size holds many more entities.
   explicit LaterGenerator(size_t target, bool short_streets = false) : target_(target), short_(short_streets) {
     out_.reserve(target + (1 << 20));
+    seed_ = 424242;
   }
 
   std::string make() {
@@ -50,32 +53,12 @@ class LaterGenerator {
   static constexpr double kHeight = 80000;
   static constexpr int kLayers = 24;
 
-  double next(double lo, double hi) {
-    seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return lo + (hi - lo) * static_cast<double>(seed_ >> 11) / 9007199254740992.0;
-  }
-  int pick(int n) { return static_cast<int>(next(0, n)) % n; }
   static std::string layer(int i) { return "STREETS_" + std::to_string(i); }
-
-  void group(int code, const std::string& value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%3d\r\n", code);
-    out_ += buf;
-    out_ += value;
-    out_ += "\r\n";
-  }
-  void real(int code, double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    group(code, buf);
-  }
   void handle() {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(++handle_));
     group(5, buf);
   }
-  void section(const char* name) { group(0, "SECTION"); group(2, name); }
-  void endsec() { group(0, "ENDSEC"); }
   void head(const char* word, const std::string& l, const char* subclass) {
     group(0, word); handle(); group(330, "1F"); group(100, "AcDbEntity"); group(8, l); group(100, subclass);
   }
@@ -134,8 +117,6 @@ class LaterGenerator {
 
   size_t target_;
   bool short_;
-  std::string out_;
-  uint64_t seed_ = 424242;
   uint64_t handle_ = 0x100;
 };
 

@@ -176,6 +176,40 @@ TEST(LaterEntities, SplinePointsLieOnTheCurve) {
   }
 }
 
+// Curves are cut into chords on the screen: at every zoom, the middle of
+// each chord lies within half a pixel of the curve (and of the rounding of
+// its ends to whole pixels), and a small curve costs few chords.
+TEST(LaterEntities, ChordsStayWithinHalfAPixelAtEveryZoom) {
+  // A circle of radius 10 about (10, 0) three ways: an ellipse of ratio 1,
+  // a polyline of two half-circle bulges, a rational quadratic spline.
+  const std::string text = dxf_text(section(
+      "ENTITIES", Groups{{0, "ELLIPSE"}, {8, "0"}, {10, "10"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "1"}} +
+                      Groups{{0, "LWPOLYLINE"}, {8, "0"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "20"}, {20, "0"},
+                             {42, "1"}} +
+                      Groups{{0, "SPLINE"}, {8, "0"}, {71, "2"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"},
+                             {40, "1"}, {41, "1"}, {41, "0.7071067811865476"}, {41, "1"}, {10, "20"}, {20, "0"},
+                             {10, "20"}, {20, "10"}, {10, "10"}, {20, "10"}}) +
+      eof());
+  auto r = read_text(text);
+  ASSERT_FALSE(r->drawing->failed());
+  const DXF_Entity* curves[] = {&list_of(*r->drawing, "0", "Ellipse_")->entity(0),
+                                &list_of(*r->drawing, "0", "LWPolyline_")->entity(0),
+                                &list_of(*r->drawing, "0", "Spline_")->entity(0)};
+  for (double scale : {0.3, 3.0, 30.0, 300.0}) {
+    for (const DXF_Entity* e : curves) {
+      PaintFixture f = paint_alone(*e, scale, 0);
+      const std::vector<ScreenPoint> points = painted_points(f.canvas);
+      ASSERT_GE(points.size(), 2u) << e->type_word() << " " << scale;
+      EXPECT_LE(points.size(), 4 + static_cast<size_t>(10 * scale * 2)) << e->type_word() << " " << scale;
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const double mx = (points[i].x + points[i + 1].x) / 2.0, my = (points[i].y + points[i + 1].y) / 2.0;
+        const double off = std::fabs(std::hypot(mx - 10 * scale, my) - 10 * scale);
+        EXPECT_LE(off, 0.5 + 0.75) << e->type_word() << " at scale " << scale << ", chord " << i;
+      }
+    }
+  }
+}
+
 TEST(LaterEntities, MtextLinesWithTheCodesTakenOut) {
   auto r = read_file("mtext.dxf");
   ASSERT_FALSE(r->drawing->failed());
