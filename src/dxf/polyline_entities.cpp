@@ -111,14 +111,18 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
 }
 
 void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
-  // Own points and widths of the pieces, only when widths show as bands.
-  static thread_local std::vector<Coord3> fine;
-  static thread_local std::vector<double> widths;
-  static thread_local std::vector<Coord3> arc;
+  // Own points and widths of the pieces, only when widths show as bands;
+  // one lookup of the thread's storage for all of them.
+  struct Scratch {
+    std::vector<Coord3> fine, arc;
+    std::vector<double> widths;
+    std::vector<ScreenPoint> screen;
+  };
+  static thread_local Scratch scratch;
+  auto& [fine, arc, widths, screen] = scratch;
   const bool bands = wide_on_screen(ctx, m);
   fine.clear();
   widths.clear();
-  std::vector<ScreenPoint>& screen = curve_points();
   screen.clear();
   const ScreenPoint* pts = map_points(ctx, m);
   const int32_t segments = closed_ ? count_ : count_ - 1;
