@@ -1,8 +1,11 @@
 // DXF reading and painting figures on generated R12 drawings of a realistic
 // mix: lines and polylines above all, circles, arcs, texts, block references
-// with attributes, 3D faces, solids, points, a polyface and a polygon mesh.
-//   read:  MB/s into the containers, and peak memory over the file size
-//   paint: one whole 10 MB drawing on an 800x600 picture through QPainter
+// with attributes, 3D faces, solids, points, a polyface and a polygon mesh;
+// and on generated R2000 drawings of streets (LWPOLYLINE with bulges),
+// labels (MTEXT) and filled areas (HATCH).
+//   read:  MB/s into the containers, and peak memory over the file size,
+//          for the R12 drawing by the later reader (0) and the R12 one (1)
+//   paint: one whole drawing on an 800x600 picture through QPainter
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -21,10 +24,12 @@
 #include "dxf/dxf_object.h"
 #include "platform/qpainter_canvas.h"
 #include "support/dxf_generator.h"
+#include "support/later_dxf_generator.h"
 
 using namespace orvanta;
 using namespace orvanta::dxf;
 using orvanta::bench::drawing_file;
+using orvanta::bench::later_drawing_file;
 
 namespace {
 
@@ -39,8 +44,7 @@ int64_t status_kb(const char* key) {
 
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-void BM_ReadDrawing(benchmark::State& state) {
-  const std::string file = drawing_file(static_cast<size_t>(state.range(0)));
+void read_drawing(benchmark::State& state, const std::string& file, ReaderOptions options) {
   const auto size = static_cast<double>(std::filesystem::file_size(file));
   double peak_over_file = 0;
   for (auto _ : state) {
@@ -49,7 +53,7 @@ void BM_ReadDrawing(benchmark::State& state) {
     const int64_t before = status_kb("VmRSS:");
     reset_peak();
     state.ResumeTiming();
-    auto drawing = std::make_unique<DXF_Object>(file);
+    auto drawing = std::make_unique<DXF_Object>(file, nullptr, nullptr, options);
     state.PauseTiming();
     benchmark::DoNotOptimize(drawing->layer_count());
     if (drawing->failed()) state.SkipWithError("the drawing did not load");
@@ -61,7 +65,17 @@ void BM_ReadDrawing(benchmark::State& state) {
   state.counters["file_MB"] = size / (1 << 20);
   state.counters["peak_mem_over_file"] = peak_over_file;
 }
-BENCHMARK(BM_ReadDrawing)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ReadDrawing(benchmark::State& state) {
+  read_drawing(state, drawing_file(static_cast<size_t>(state.range(0))),
+               state.range(1) ? ReaderOptions::r12_reader() : ReaderOptions{});
+}
+BENCHMARK(BM_ReadDrawing)->Args({100, 0})->Args({100, 1})->Args({10, 0})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ReadLaterDrawing(benchmark::State& state) {
+  read_drawing(state, later_drawing_file(static_cast<size_t>(state.range(0))), ReaderOptions{});
+}
+BENCHMARK(BM_ReadLaterDrawing)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 struct View {
   double scale, left, top;
@@ -76,12 +90,7 @@ ScreenPoint to_screen(void* user, const Coord3& p, const Matrix44* m) {
 }
 
 // zoom 1: the whole drawing; larger: the centre part, as a user zoomed in.
-void BM_PaintDrawing(benchmark::State& state) {
-  static std::unique_ptr<DXF_Object> drawing = [] {
-    auto d = std::make_unique<DXF_Object>(drawing_file(10));
-    d->purge_empty();
-    return d;
-  }();
+void paint_drawing(benchmark::State& state, DXF_Object* drawing, const char* picture) {
   std::vector<TreeLine> tree;
   drawing->fill_tree(tree);
   const double zoom = static_cast<double>(state.range(0));
@@ -108,9 +117,29 @@ void BM_PaintDrawing(benchmark::State& state) {
   }
   state.counters["entities"] = static_cast<double>(entities / std::max<int64_t>(state.iterations(), 1));
   image.save(QString::fromStdString((std::filesystem::temp_directory_path() /
-                                     ("orvanta_bench_paint_x" + std::to_string(state.range(0)) + ".png")).string()));
+                                     (picture + std::to_string(state.range(0)) + ".png")).string()));
+}
+
+void BM_PaintDrawing(benchmark::State& state) {
+  static std::unique_ptr<DXF_Object> drawing = [] {
+    auto d = std::make_unique<DXF_Object>(drawing_file(10));
+    d->purge_empty();
+    return d;
+  }();
+  paint_drawing(state, drawing.get(), "orvanta_bench_paint_x");
 }
 BENCHMARK(BM_PaintDrawing)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// About 100,000 streets, labels and areas of an R2000 drawing.
+void BM_PaintLaterDrawing(benchmark::State& state) {
+  static std::unique_ptr<DXF_Object> drawing = [] {
+    auto d = std::make_unique<DXF_Object>(later_drawing_file(30, true));
+    d->purge_empty();
+    return d;
+  }();
+  paint_drawing(state, drawing.get(), "orvanta_bench_paint_r2000_x");
+}
+BENCHMARK(BM_PaintLaterDrawing)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // A million blocks, each inserting the one before it; the entities section
 // inserts the last one (arg 1) or nothing (arg 0). Read, then painted whole

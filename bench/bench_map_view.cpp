@@ -17,13 +17,14 @@
 #include "control/zelmap.h"
 #include "platform/files.h"
 #include "support/dxf_generator.h"
+#include "support/later_dxf_generator.h"
 
 using namespace orvanta;
 
 namespace {
 
 // The controls live until main ends, inside the application.
-std::unique_ptr<Tzelmap> vectorMap, rasterMap;
+std::unique_ptr<Tzelmap> vectorMap, laterMap, rasterMap;
 
 std::unique_ptr<Tzelmap> makeControl() {
   static std::string dir;
@@ -43,11 +44,11 @@ int32_t entityCount(const Tzelmap& map) {
   return n;
 }
 
-void BM_VectorRepaint(benchmark::State& state) {
-  auto& map = vectorMap;
+// Repaints the drawing of `file`, opened once into `map`, at fit or zoomed in.
+void repaint(benchmark::State& state, std::unique_ptr<Tzelmap>& map, const std::string& file) {
   if (!map) {
     map = makeControl();
-    map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
+    map->OpenMap(file, 1, -1, true);
     map->WaitForMapLoad();
   }
   map->FitAllAction();
@@ -56,7 +57,16 @@ void BM_VectorRepaint(benchmark::State& state) {
   state.counters["entities"] = entityCount(*map);
   state.counters["zoom"] = map->View.ScaleLeft;
 }
+
+void BM_VectorRepaint(benchmark::State& state) { repaint(state, vectorMap, bench::drawing_file(20, true)); }
 BENCHMARK(BM_VectorRepaint)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// About 100,000 entities of an R2000 drawing: streets as LWPOLYLINEs with
+// bulges, labels as MTEXT, filled areas as HATCH.
+void BM_VectorRepaintLater(benchmark::State& state) {
+  repaint(state, laterMap, bench::later_drawing_file(30, true));
+}
+BENCHMARK(BM_VectorRepaintLater)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A scale never shown before, painted three times on a fresh control: the
 // first time texts are shaped as they are drawn, the second time they are
@@ -149,6 +159,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   vectorMap.reset();
+  laterMap.reset();
   rasterMap.reset();
   return 0;
 }

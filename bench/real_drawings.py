@@ -30,7 +30,8 @@ PACKAGES = ["librecad-data", "openscad-testing-data"]
 WIDTH, HEIGHT = 800, 566  # orvanta-render's default picture
 REACH = 2  # pixels within which ink counts as matching
 # Entity types the reader draws; anything else is a cause, not a fault.
-DRAWN = {"LINE", "POINT", "CIRCLE", "ARC", "TEXT", "SOLID", "TRACE", "3DFACE", "POLYLINE", "INSERT", "ATTRIB"}
+DRAWN = {"LINE", "POINT", "CIRCLE", "ARC", "TEXT", "SOLID", "TRACE", "3DFACE", "POLYLINE", "INSERT", "ATTRIB",
+         "LWPOLYLINE", "ELLIPSE", "SPLINE", "MTEXT", "HATCH", "DIMENSION", "LEADER"}
 
 
 def fetch(cache: pathlib.Path) -> list:

@@ -31,6 +31,7 @@ class NullCanvas : public orvanta::Canvas {
   void line_to(int32_t, int32_t) override {}
   void polyline(const orvanta::ScreenPoint*, int) override {}
   void polygon(const orvanta::ScreenPoint*, int) override {}
+  void fill_rings(const orvanta::ScreenPoint*, const int*, int) override {}
   void ellipse(int32_t, int32_t, int32_t, int32_t) override {}
   void arc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   void pixel(int32_t, int32_t, uint32_t) override {}
@@ -71,15 +72,17 @@ void paint(DXF_Object& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  // A small buffer: lines and CR LF pairs cross buffer ends all the time.
-  {
+  // A small buffer: lines and CR LF pairs cross buffer ends all the time;
+  // the R12 reader and the later one both.
+  for (const ReaderOptions options : {ReaderOptions{}, ReaderOptions::r12_reader()}) {
     std::vector<std::string> skipped;
-    DXF_Reader reader(DXF_Reader::memory_t{}, bytes, nullptr, 61);
+    DXF_Reader reader(DXF_Reader::memory_t{}, bytes, nullptr, 61, options);
     reader.attach_skip_list(&skipped);
     try {
       reader.load_all();
     } catch (const std::exception&) {
     }
+    (void)reader.report().summary_lines();
   }
   std::vector<std::string> skipped;
   auto held = DXF_Object::from_memory("a.dxf", bytes, &skipped);

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "support/dxf_text_writer.h"
+
 namespace orvanta::bench {
 
-class Generator {
+class Generator : public DxfTextWriter {
  public:
   // `shortPolylines`: polylines of 2 to 5 vertices, so a drawing of a given
   // size holds many more entities (about 100,000 in 10 MB).
@@ -59,27 +61,7 @@ class Generator {
   static constexpr int kLayers = 24;
   static constexpr int kBlocks = 20;
 
-  double next(double lo, double hi) {
-    seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return lo + (hi - lo) * static_cast<double>(seed_ >> 11) / 9007199254740992.0;
-  }
-  int pick(int n) { return static_cast<int>(next(0, n)) % n; }
   static std::string layer(int i) { return "LAYER_" + std::to_string(i); }
-
-  void group(int code, const std::string& value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%3d\r\n", code);
-    out_ += buf;
-    out_ += value;
-    out_ += "\r\n";
-  }
-  void real(int code, double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    group(code, buf);
-  }
-  void section(const char* name) { group(0, "SECTION"); group(2, name); }
-  void endsec() { group(0, "ENDSEC"); }
 
   void line_entity(const std::string& l, double x1, double y1, double x2, double y2) {
     group(0, "LINE"); group(8, l); real(10, x1); real(20, y1); real(30, 0); real(11, x2); real(21, y2); real(31, 0);
@@ -153,8 +135,6 @@ class Generator {
 
   size_t target_;
   bool shortPolylines_;
-  std::string out_;
-  uint64_t seed_ = 12345;
 };
 
 // The drawing of about `megabytes` MB in the temporary folder, made once.

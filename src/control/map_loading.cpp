@@ -207,8 +207,11 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
   MapValue = loadValue_;
   if (result.type == 1) {
     View.ZoomStep = 1.25;
+    // What the drawing holds that is not drawn, in one line each.
+    const auto notes = result.drawing ? result.drawing->report().summary_lines() : std::vector<std::string>{};
     LoadVectorMap(result.path, std::move(result.drawing), std::move(result.readerMessages));
     BuildDrawingTree();
+    for (const std::string& note : notes) PostMessage(note, true);
   } else {
     View.ZoomStep = 0.1;
     LoadRasterMap(result.path, std::move(result.image));

@@ -242,7 +242,10 @@ void Insert_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (block_name_.empty() || block_ == nullptr) return;
   Matrix44 m = transform();
   if (parent != nullptr) matrix_product(m, *parent, m);
-  block_->paint(ctx, &m);
+  // What the contents coloured by block draw in.
+  PaintContext inner = ctx;
+  inner.block_ink = ink(ctx);
+  block_->paint(inner, &m);
 }
 
 }  // namespace orvanta::dxf

@@ -50,6 +50,11 @@ class Block_ : public DXF_Entity {
   const std::string& name() const { return name_; }
   const Coord3& base() const { return base_; }
   void add(std::unique_ptr<DXF_Entity> entity) { entities_.push_back(std::move(entity)); }
+  // Takes out (and frees) the contents the test holds for.
+  template <typename Test>
+  void remove_if(Test test) {
+    std::erase_if(entities_, [&](const std::unique_ptr<DXF_Entity>& e) { return test(*e); });
+  }
   size_t entity_count() const { return entities_.size(); }
   // The box of everything the contents draw, in the coordinates a reference
   // places (after the base point); false when some content cannot be
@@ -139,6 +144,16 @@ class Insert_ : public Point_ {
   Coord3 extrusion_;
   Block_* block_ = nullptr;
   Entity_List* block_list_ = nullptr;
+};
+
+// A dimension (DIMENSION): the picture of it that the drawing carries as an
+// anonymous block (*D...), drawn as a reference at the origin would draw it.
+class Dimension_ : public Insert_ {
+ public:
+  Dimension_(int32_t colour_number, std::string block_name)
+      : Insert_(world_z_axis, colour_number, 0.0, Coord3{1, 1, 1}, world_origin, std::move(block_name), {}) {}
+  const char* class_name() const override { return "Dimension_"; }
+  std::string type_word() const override { return "DIMENSION"; }
 };
 
 }  // namespace orvanta::dxf

@@ -33,7 +33,9 @@ void DXF_Layer::add_entity(std::unique_ptr<DXF_Entity> entity) {
   }
   last_list_->add(std::move(entity));
   // Colours 0 (by block) and 256 (by layer) both come out as drawing colour 0.
-  if (e.colour() == 0 || e.colour() == 256) e.assign_colour_number(colour_number_);
+  if ((e.colour() != 0 && e.colour() != 256) || e.has_true_colour()) return;
+  e.assign_colour_number(colour_number_);
+  if (true_colour_ >= 0) e.assign_true_colour(static_cast<uint32_t>(true_colour_));
 }
 
 void DXF_Layer::remove_list(int32_t i) {

@@ -19,6 +19,9 @@ class DXF_Layer {
   const std::string& name() const { return name_; }
   int32_t colour_number() const { return colour_number_; }
   void set_colour_number(int32_t n) { colour_number_ = n; }
+  // A true colour (group 420 of the layer table, 0x00BBGGRR); -1 for none.
+  int64_t true_colour() const { return true_colour_; }
+  void set_true_colour(uint32_t colour) { true_colour_ = colour & 0xFFFFFF; }
   bool frozen() const { return frozen_; }
   void set_frozen(bool frozen) { frozen_ = frozen; }
   // A layer switched off (negative colour) or frozen is not drawn.
@@ -40,6 +43,7 @@ class DXF_Layer {
  private:
   std::string name_;
   int32_t colour_number_ = 0;
+  int64_t true_colour_ = -1;
   bool frozen_ = false;
   std::vector<std::unique_ptr<Entity_List>> lists_;
   const char* last_class_ = nullptr;

@@ -154,6 +154,20 @@ bool LineSource::read_line_slow(std::string_view& line) {
   }
 }
 
+std::string LineSource::first_bytes(size_t n) {
+  std::string out(n, '\0');
+  source_->seek(0);
+  size_t got = 0;
+  while (got < n) {
+    const int64_t r = source_->read(out.data() + got, n - got);
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  out.resize(got);
+  seek(0);
+  return out;
+}
+
 void LineSource::seek(int64_t offset) {
   source_->seek(offset);
   buffer_start_ = offset;

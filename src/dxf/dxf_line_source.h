@@ -94,6 +94,9 @@ class LineSource {
   // Reading resumes at that offset.
   void seek(int64_t offset);
   int64_t size() const { return source_->size(); }
+  // The first bytes of the data (at most n), to tell what kind of file it
+  // is; reading then starts again from the beginning.
+  std::string first_bytes(size_t n);
 
   static const char* find_eol(const char* p, const char* end);
 

@@ -24,8 +24,8 @@ DXF_Object::DXF_Object(empty_t, std::string name) : name_(std::move(name)) {}
 // The whole path is opened, however long: cutting it would open some other
 // file, or none.
 DXF_Object::DXF_Object(const std::string& file_name, std::vector<std::string>* skip_list,
-                       ProgressSink* progress) {
-  DXF_Reader reader(file_name, progress);
+                       ProgressSink* progress, ReaderOptions options) {
+  DXF_Reader reader(file_name, progress, options);
   reader.attach_skip_list(skip_list);
   load(reader, file_name);
 }
@@ -41,9 +41,9 @@ DXF_Object::~DXF_Object() {
 
 std::unique_ptr<DXF_Object> DXF_Object::from_memory(std::string_view name, std::string_view bytes,
                                                     std::vector<std::string>* skip_list,
-                                                    ProgressSink* progress) {
+                                                    ProgressSink* progress, ReaderOptions options) {
   auto drawing = std::make_unique<DXF_Object>(empty_t{}, std::string());
-  DXF_Reader reader(DXF_Reader::memory_t{}, bytes, progress);
+  DXF_Reader reader(DXF_Reader::memory_t{}, bytes, progress, 256 * 1024, options);
   reader.attach_skip_list(skip_list);
   drawing->load(reader, name);
   return drawing;
@@ -60,6 +60,7 @@ void DXF_Object::load(DXF_Reader& reader, std::string_view file_name) {
     // drawing, never a half one.
     ok = false;
   }
+  report_ = reader.report();
   if (ok) {
     name_ = std::string(file_part(file_name));
     extmax_ = reader.header_extmax();

@@ -10,6 +10,7 @@
 #include "dxf/dxf_layer.h"
 #include "dxf/entity_arena.h"
 #include "dxf/progress_sink.h"
+#include "dxf/read_options.h"
 
 namespace orvanta::dxf {
 
@@ -36,7 +37,7 @@ class DXF_Object {
   // with extents (0, 0, 0); only a file that cannot be opened throws
   // (std::system_error). Skipped names go to the skip list when given.
   DXF_Object(const std::string& file_name, std::vector<std::string>* skip_list = nullptr,
-             ProgressSink* progress = nullptr);
+             ProgressSink* progress = nullptr, ReaderOptions options = {});
   // An empty drawing of that name.
   struct empty_t {};
   DXF_Object(empty_t, std::string name);
@@ -47,7 +48,7 @@ class DXF_Object {
   // The same read over bytes in memory (tools, tests, fuzzing).
   static std::unique_ptr<DXF_Object> from_memory(std::string_view name, std::string_view bytes,
                                                  std::vector<std::string>* skip_list = nullptr,
-                                                 ProgressSink* progress = nullptr);
+                                                 ProgressSink* progress = nullptr, ReaderOptions options = {});
 
   const std::string& name() const { return name_; }
   bool failed() const { return name_ == error_name; }
@@ -67,6 +68,9 @@ class DXF_Object {
   void fill_tree(std::vector<TreeLine>& tree) const;
   Coord3 extent_max() const { return extmax_; }
   Coord3 extent_min() const { return extmin_; }
+  // What the read found beside the drawing: version, code page, what was
+  // not drawn, missing blocks, why a file was refused.
+  const ReadReport& report() const { return report_; }
   // Bytes of memory held for the entities.
   size_t entity_memory() const { return arena_.reserved_bytes(); }
 
@@ -79,6 +83,7 @@ class DXF_Object {
   std::vector<std::unique_ptr<DXF_Layer>> layers_;
   Coord3 extmax_;
   Coord3 extmin_;
+  ReadReport report_;
 };
 
 // Entity lists the control keeps beside the drawing; owns nothing.

@@ -5,6 +5,7 @@
 
 #include "dxf/block_entities.h"
 #include "dxf/dxf_numbers.h"
+#include "dxf/later_entity_reader.h"
 #include "dxf/point_entities.h"
 
 namespace orvanta::dxf {
@@ -24,7 +25,7 @@ int section_rank(std::string_view name) {
   return -1;
 }
 
-enum class Kind { point, text, line, circle, arc, face, solid, attdef, attrib, polyline, insert, other };
+enum class Kind { point, text, line, circle, arc, face, solid, attdef, attrib, polyline, insert, later, other };
 
 // TRACE is a SOLID by another name.
 
@@ -46,7 +47,7 @@ Kind kind_of(std::string_view word) {
     case 8: if (word == "POLYLINE") return Kind::polyline; break;
     default: break;
   }
-  return Kind::other;
+  return LaterEntityReader::reads(word) ? Kind::later : Kind::other;
 }
 
 // Three corners when the fourth repeats the third.
@@ -65,6 +66,7 @@ void abstract_entity::clear() {
   thickness = height = angle1 = angle2 = 0.0;
   scale = {};
   colour = follows = flags = space = 0;
+  true_colour = -1;
   ints = {};
   extrusion = world_z_axis;
 }
@@ -72,15 +74,20 @@ void abstract_entity::clear() {
 // ---- construction ----
 
 DXF_Reader::DXF_Reader(std::unique_ptr<ByteSource> source, ProgressSink* progress,
-                       size_t buffer_size)
-    : lines_(std::move(source), progress, buffer_size), progress_(progress) {}
+                       size_t buffer_size, ReaderOptions options)
+    : lines_(std::move(source), progress, buffer_size),
+      progress_(progress),
+      options_(options),
+      later_(std::make_unique<LaterEntityReader>(*this)) {
+  report_.code_page = decoder_.code_page_name();
+}
 
-DXF_Reader::DXF_Reader(const std::string& file_name, ProgressSink* progress)
-    : DXF_Reader(open_file_source(file_name), progress, 256 * 1024) {}
+DXF_Reader::DXF_Reader(const std::string& file_name, ProgressSink* progress, ReaderOptions options)
+    : DXF_Reader(open_file_source(file_name), progress, 256 * 1024, options) {}
 
 DXF_Reader::DXF_Reader(memory_t, std::string_view bytes, ProgressSink* progress,
-                       size_t buffer_size)
-    : DXF_Reader(memory_source(bytes), progress, buffer_size) {}
+                       size_t buffer_size, ReaderOptions options)
+    : DXF_Reader(memory_source(bytes), progress, buffer_size, options) {}
 
 DXF_Reader::~DXF_Reader() = default;
 
@@ -224,11 +231,32 @@ bool DXF_Reader::read_point_into(Coord3& target) {
   return true;
 }
 
+bool DXF_Reader::read_header_value(std::string& into) {
+  const int32_t code = next_group();
+  if (code < 0) return false;
+  if (code == 0) {
+    push_back_group(code);
+  } else {
+    into.assign(current_);
+  }
+  return true;
+}
+
 bool DXF_Reader::read_header() {
   for (;;) {
     const int32_t code = next_group();
     if (code < 0) return false;
     if (code == 0 && current_ == "ENDSEC") return true;
+    if (code == 9 && current_ == "$ACADVER") {
+      if (!read_header_value(report_.version)) return false;
+      decoder_.set_version(report_.version);
+      report_.code_page = decoder_.code_page_name();
+    } else if (code == 9 && current_ == "$DWGCODEPAGE") {
+      std::string page;
+      if (!read_header_value(page)) return false;
+      decoder_.set_code_page(page);
+      report_.code_page = decoder_.code_page_name();
+    }
     if (code == 9 && current_ == "$EXTMAX") {
       if (!read_point_into(extmax_)) return false;
       extmax_read_ = true;
@@ -285,6 +313,8 @@ bool DXF_Reader::read_layer_table() {
       current->set_colour_number(int_value());
     } else if (code == 70 && current != nullptr && !wants_name) {
       current->set_frozen((int_value() & 1) != 0);
+    } else if (code == 420 && current != nullptr && !wants_name && !options_.r12) {
+      current->set_true_colour(true_colour_of(int_value()));
     }
   }
 }
@@ -345,7 +375,10 @@ bool DXF_Reader::read_block() {
       std::unique_ptr<DXF_Entity> made;
       int32_t layer;
       if (dispatch("ENDBLK", made, layer)) return true;
-      if (made) block->add(std::move(made));
+      if (made) {
+        if (!options_.r12) settle_block_colour(*made, layer);
+        block->add(std::move(made));
+      }
     } catch (const DXF_read_exception&) {
       throw;
     } catch (const std::exception& e) {
@@ -358,6 +391,7 @@ bool DXF_Reader::read_block() {
 void DXF_Reader::finish_blocks() {
   Entity_List* blocks = block_list();
   if (blocks == nullptr) return;
+  if (!options_.r12) drop_missing_references(*blocks);
   try {
     for (const auto& e : blocks->entities()) e->bind_block_list(blocks);
   } catch (const std::runtime_error&) {
@@ -373,6 +407,7 @@ void DXF_Reader::finish_blocks() {
 // ---- ENTITIES ----
 
 void DXF_Reader::drop_entity(const std::exception& e) {
+  if (!options_.r12) count_not_drawn(word_);
   message(e.what());
   if (drop_pauses_ < max_drop_pauses) {
     ++drop_pauses_;
@@ -431,6 +466,7 @@ bool DXF_Reader::read_record(abstract_entity& r) {
       case 50: r.angle1 = real_value(); break;
       case 51: r.angle2 = real_value(); break;
       case 62: r.colour = int_value(); break;
+      case 420: if (!options_.r12) r.true_colour = int_value(); break;
       case 66: r.follows = int_value(); break;
       case 67: r.space = int_value(); break;
       case 70: r.flags = int_value(); break;
@@ -466,8 +502,9 @@ bool DXF_Reader::record_with_layer(abstract_entity& rec, int32_t& layer) {
 }
 
 std::unique_ptr<Attrib_> DXF_Reader::make_attrib(const abstract_entity& r) const {
-  auto a = std::make_unique<Attrib_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags, r.text,
+  auto a = std::make_unique<Attrib_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags, entity_text(r.text),
                                      r.name, r.points[1], r.points[0]);
+  a->set_utf8(!options_.r12);
   // Attributes keep their vertical alignment in 74 (73 is the field length).
   a->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[3]);
   return a;
@@ -488,12 +525,21 @@ Entity_List* DXF_Reader::block_list() {
 bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entity>& made,
                           int32_t& layer) {
   if (current_ == terminator) return true;
-  const Kind kind = kind_of(current_);
+  Kind kind = kind_of(current_);
+  if (kind == Kind::later && options_.r12) kind = Kind::other;
   if (kind == Kind::other) {
     skip(current_);
+    if (!options_.r12) pass_over(current_);
     return false;
   }
-  const std::string word(current_);
+  word_.assign(current_);
+  const std::string& word = word_;
+  if (kind == Kind::later) {
+    made = later_->read(word, layer);
+    auto* reference = dynamic_cast<Insert_*>(made.get());
+    if (reference != nullptr && !bind_reference(*reference)) made.reset();
+    return false;
+  }
   abstract_entity& r = record_;
   bool ok = record_with_layer(r, layer);
   if (ok) {
@@ -502,9 +548,10 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
         made = std::make_unique<Point_>(r.extrusion, r.colour, r.points[0]);
         break;
       case Kind::text: {
-        auto text = std::make_unique<Text_>(r.extrusion, r.ints[1], r.colour, r.height, r.text,
+        auto text = std::make_unique<Text_>(r.extrusion, r.ints[1], r.colour, r.height, entity_text(r.text),
                                             r.points[1], r.points[0]);
         text->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[2]);
+        text->set_utf8(!options_.r12);
         made = std::move(text);
         break;
       }
@@ -527,7 +574,8 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
         break;
       case Kind::attdef: {
         auto attdef = std::make_unique<Attdef_>(r.extrusion, r.colour, r.height, r.ints[1], r.flags,
-                                                r.text, r.name, r.points[1], r.points[0], r.prompt);
+                                                entity_text(r.text), r.name, r.points[1], r.points[0], r.prompt);
+        attdef->set_utf8(!options_.r12);
         attdef->set_shape(r.angle1, r.scale.x, r.angle2, r.ints[3]);
         made = std::move(attdef);
         break;
@@ -541,6 +589,7 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
       case Kind::insert:
         made = read_insert(r, ok);
         break;
+      case Kind::later:
       case Kind::other:
         break;
     }
@@ -551,6 +600,11 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
   }
   // Paper space is the sheet's layout, not the map.
   if (r.space == 1) made.reset();
+  if (made && !options_.r12) {
+    if (r.true_colour >= 0) {
+      made->assign_true_colour(true_colour_of(r.true_colour));
+    }
+  }
   return false;
 }
 
@@ -593,8 +647,8 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_polyline(abstract_entity& header, b
       switch (form) {
         case Form::plain: {
           add_vertex(vertex_.points[0]);
-          SegmentShape shape{vertex_.scale.y, vertex_.height != 0 ? vertex_.height : default_start,
-                             vertex_.scale.x != 0 ? vertex_.scale.x : default_end};
+          const SegmentShape shape = SegmentShape::of(vertex_.scale.y, vertex_.height != 0 ? vertex_.height : default_start,
+                                                      vertex_.scale.x != 0 ? vertex_.scale.x : default_end);
           shaped = shaped || shape.bulge != 0 || shape.start_width != 0 || shape.end_width != 0;
           shapes_.push_back(shape);
           break;
@@ -682,16 +736,22 @@ std::unique_ptr<DXF_Entity> DXF_Reader::read_insert(abstract_entity& header, boo
   auto insert = std::make_unique<Insert_>(h.extrusion, h.colour, rotation, scale, h.points[0],
                                           h.name, std::move(attributes));
   ok = true;
-  if (reading_blocks_) return insert;  // bound when the section is read
+  if (!bind_reference(*insert)) return nullptr;
+  return insert;
+}
+
+bool DXF_Reader::bind_reference(Insert_& insert) {
+  if (reading_blocks_) return true;  // bound when the section is read
   Entity_List* blocks = block_list();
   try {
     if (blocks == nullptr) throw std::runtime_error("no blocks");
-    insert->bind_block_list(blocks);
+    insert.bind_block_list(blocks);
   } catch (const std::exception&) {
-    throw DXF_read_exception("Error undefined BLOCK");
+    if (options_.r12) throw DXF_read_exception("Error undefined BLOCK");
+    missing_block(insert.block_name());
+    return false;
   }
-  ok = true;
-  return insert;
+  return true;
 }
 
 // ---- the whole load ----
@@ -709,6 +769,11 @@ bool DXF_Reader::load_all() {
     progress_->ShowProgress();
   }
   message("Loading map...");
+  if (!options_.r12 && !ascii_dxf()) {
+    message(report_.refused);
+    pause(message_pause_ms);
+    return false;
+  }
   bool result = false;
   try {
     set_mark();

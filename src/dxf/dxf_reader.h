@@ -1,6 +1,10 @@
 // Reads an ASCII DXF drawing into layers, entity lists and block
 // definitions: the extents of the HEADER, the layer table, the BLOCKS and
-// eleven entity kinds of the ENTITIES. Everything else is stepped over.
+// the entities of the ENTITIES. The R12 reader takes eleven entity kinds;
+// by default the later ones (LWPOLYLINE, ELLIPSE, SPLINE, MTEXT, HATCH,
+// DIMENSION, LEADER) too, true colours, the file's text encoding, and a
+// reference to a missing block costs only that reference. Everything else
+// is stepped over, and counted.
 #pragma once
 
 #include <array>
@@ -17,11 +21,15 @@
 #include "dxf/dxf_line_source.h"
 #include "dxf/polyline_entities.h"
 #include "dxf/progress_sink.h"
+#include "dxf/read_options.h"
+#include "dxf/text_decoding.h"
 
 namespace orvanta::dxf {
 
 class Attrib_;
 class Block_;
+class Insert_;
+class LaterEntityReader;
 
 class DXF_read_exception : public std::runtime_error {
  public:
@@ -41,6 +49,7 @@ struct abstract_entity {
   double angle1 = 0;               // 50
   double angle2 = 0;               // 51
   int32_t colour = 0;              // 62
+  int64_t true_colour = -1;        // 420, later reader only; -1 for none
   int32_t space = 0;               // 67: 1 for paper space
   int32_t follows = 0;             // 66
   int32_t flags = 0;               // 70
@@ -61,11 +70,12 @@ class DXF_Reader {
   static constexpr int32_t max_drop_pauses = 3;
 
   // Throws std::system_error when the file cannot be opened.
-  explicit DXF_Reader(const std::string& file_name, ProgressSink* progress = nullptr);
+  explicit DXF_Reader(const std::string& file_name, ProgressSink* progress = nullptr,
+                      ReaderOptions options = {});
   // Reads bytes in memory; they must outlive the reader.
   struct memory_t {};
   DXF_Reader(memory_t, std::string_view bytes, ProgressSink* progress = nullptr,
-             size_t buffer_size = 256 * 1024);
+             size_t buffer_size = 256 * 1024, ReaderOptions options = {});
   ~DXF_Reader();
   DXF_Reader(const DXF_Reader&) = delete;
   DXF_Reader& operator=(const DXF_Reader&) = delete;
@@ -76,6 +86,7 @@ class DXF_Reader {
   std::vector<std::unique_ptr<DXF_Layer>> hand_over_layers();
   Coord3 header_extmax() const { return extmax_; }
   Coord3 header_extmin() const { return extmin_; }
+  const ReadReport& report() const { return report_; }
 
   // The group machinery, open for tests.
   int32_t next_group();
@@ -89,7 +100,10 @@ class DXF_Reader {
   const std::vector<std::unique_ptr<DXF_Layer>>& layers() const { return layers_; }
 
  private:
-  DXF_Reader(std::unique_ptr<ByteSource> source, ProgressSink* progress, size_t buffer_size);
+  friend class LaterEntityReader;
+
+  DXF_Reader(std::unique_ptr<ByteSource> source, ProgressSink* progress, size_t buffer_size,
+             ReaderOptions options);
 
   void message(const std::string& text);
   void pause(int32_t ms);
@@ -98,7 +112,10 @@ class DXF_Reader {
   int32_t int_value() const;
   bool skip_section();
 
+  // False, with the reason kept, for a binary DXF or a DWG file.
+  bool ascii_dxf();
   bool read_header();
+  bool read_header_value(std::string& into);
   bool read_point_into(Coord3& target);
   bool read_tables();
   bool read_layer_table();
@@ -119,14 +136,40 @@ class DXF_Reader {
   bool record_with_layer(abstract_entity& rec, int32_t& layer);
   int32_t layer_index(const std::string& name);
   std::unique_ptr<Attrib_> make_attrib(const abstract_entity& rec) const;
+  // An entity's text as drawn: the file's bytes for the R12 reader, UTF-8
+  // decoded as the file says otherwise.
+  std::string entity_text(const std::string& raw) const {
+    return options_.r12 ? raw : decoder_.decode_text(raw);
+  }
   std::unique_ptr<DXF_Entity> read_polyline(abstract_entity& header, bool& ok);
   std::unique_ptr<DXF_Entity> read_insert(abstract_entity& header, bool& ok);
   bool consume_seqend();
+  // Binds a reference read in the ENTITIES; false when its block is
+  // nowhere (dropped and counted; the R12 reader throws).
+  bool bind_reference(Insert_& insert);
   Entity_List* block_list();
   void drop_entity(const std::exception& e);
+  // The later reader's tally of what is not drawn.
+  void count_not_drawn(const std::string& word);
+  // Steps over an entity of a type not drawn; counts it unless it lies in
+  // paper space.
+  void pass_over(std::string_view word);
+  // Inside a block: by layer takes the entity's layer colour, by block (and
+  // by layer on layer 0) the colour of the reference that shows it.
+  void settle_block_colour(DXF_Entity& e, int32_t layer);
+  // References inside blocks to blocks that are nowhere are taken out and
+  // counted.
+  void drop_missing_references(Entity_List& blocks);
+  void missing_block(const std::string& name);
 
   LineSource lines_;
   ProgressSink* progress_;
+  ReaderOptions options_;
+  ReadReport report_;
+  TextDecoder decoder_;
+  std::unique_ptr<LaterEntityReader> later_;
+  // The type word of the entity being read, for the tally.
+  std::string word_;
   int32_t last_code_ = 0;
   std::string_view current_;
   bool pushed_back_ = false;

@@ -39,6 +39,15 @@ void DXF_Entity::bind_block_list(Entity_List*) {}
 
 bool DXF_Entity::own_bounds(Coord3&, Coord3&) const { return false; }
 
+bool DXF_Entity::on_one_pixel(const PaintContext& ctx, const Matrix44* parent, ScreenPoint& pixel) const {
+  if (parent != nullptr || ctx.visible == nullptr) return false;
+  const float* b = world_bounds();
+  if (!std::isfinite(b[0]) || !std::isfinite(b[2])) return false;
+  pixel = ctx.map(Coord3{b[0], b[1], 0}, nullptr);
+  const ScreenPoint far = ctx.map(Coord3{b[2], b[3], 0}, nullptr);
+  return pixel.x == far.x && pixel.y == far.y;
+}
+
 void DXF_Entity::cache_bounds() const {
   Coord3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL};
   Coord3 hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -84,6 +93,13 @@ void DXF_Entity::cache_bounds() const {
 void DXF_Entity::assign_colour_number(int32_t number) {
   colour_number_ = number;
   colour_ = aci_colour(number);
+  if (colour_kind_ == ColourKind::true_colour) colour_kind_ = ColourKind::indexed;
+}
+
+void DXF_Entity::assign_true_colour(uint32_t colour) {
+  if (repeats_palette(colour_number_, colour & 0xFFFFFF)) return;
+  colour_ = colour & 0xFFFFFF;
+  colour_kind_ = ColourKind::true_colour;
 }
 
 }  // namespace orvanta::dxf

@@ -44,6 +44,10 @@ struct PaintContext {
   // background (black on light, white on dark), as CAD programs draw it.
   // Black stands out from the control's own white background.
   uint32_t foreground = 0x000000;
+  // Inside a block reference: what the contents coloured by block draw in
+  // (the reference's own colour); none at the top level.
+  static constexpr uint32_t no_block_ink = 0xFFFFFFFF;
+  uint32_t block_ink = no_block_ink;
 
   ScreenPoint map(const Coord3& p, const Matrix44* m) const { return mapper(user_data, p, m); }
 };
@@ -56,6 +60,19 @@ extern const std::array<uint32_t, 256> aci_palette;
 // colour is its absolute value, and that is what is drawn, so an off layer
 // still shows in its colour rather than vanishing or turning black.
 uint32_t aci_colour(int32_t number);
+
+// A true colour as group 420 gives it (0x00RRGGBB) in the canvas's order.
+inline uint32_t true_colour_of(int64_t rgb) {
+  const auto v = static_cast<uint32_t>(rgb);
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// A true colour that only repeats the palette colour of its colour number
+// (writers give colour 7 as 420 = white as well) adds nothing: the number,
+// with its foreground rule, stands.
+inline bool repeats_palette(int32_t number, uint32_t colour) {
+  return number >= 1 && number <= 255 && aci_colour(number) == colour;
+}
 
 // Black on a light background, white on a dark one.
 uint32_t contrasting_colour(uint32_t background);
@@ -84,6 +101,13 @@ class DXF_Entity {
   virtual void bind_block_list(Entity_List* list);
   virtual void paint(const PaintContext& ctx, const Matrix44* parent) const = 0;
   virtual void assign_colour_number(int32_t number);
+  // A true colour (group 420, given here as 0x00BBGGRR) wins over the
+  // colour number and over the layer's colour.
+  void assign_true_colour(uint32_t colour);
+  bool has_true_colour() const { return colour_kind_ == ColourKind::true_colour; }
+  // Inside a block: drawn in the colour of the reference that shows it.
+  void take_block_colour() { colour_kind_ = ColourKind::by_block; }
+  bool takes_block_colour() const { return colour_kind_ == ColourKind::by_block; }
   // Widens the accumulators with the defining points, in own coordinates.
   virtual void grow_extents(Coord3& max, Coord3& min) const = 0;
 
@@ -116,6 +140,8 @@ class DXF_Entity {
   // and for colours by block or by layer left unresolved (0, 256), which CAD
   // programs draw in the foreground colour too.
   uint32_t ink(const PaintContext& ctx) const {
+    if (colour_kind_ == ColourKind::true_colour) return colour_;
+    if (colour_kind_ == ColourKind::by_block && ctx.block_ink != PaintContext::no_block_ink) return ctx.block_ink;
     const int32_t n = colour_number_ < 0 ? -(colour_number_ % 256) : colour_number_ % 256;
     return n == 7 || n == 0 ? ctx.foreground : colour_;
   }
@@ -130,6 +156,9 @@ class DXF_Entity {
   bool culled(const PaintContext& ctx, const Matrix44* parent) const {
     return ctx.visible != nullptr && parent == nullptr && ctx.visible->misses(world_bounds());
   }
+  // At the top level of a culled painting: whether the entity's bounds fall
+  // on one pixel, where it shows as that pixel at most.
+  bool on_one_pixel(const PaintContext& ctx, const Matrix44* parent, ScreenPoint& pixel) const;
   // The box of the defining points in own coordinates; false when there is
   // none to cull by.
   virtual bool own_bounds(Coord3& min, Coord3& max) const;
@@ -137,9 +166,12 @@ class DXF_Entity {
   // worked out into `scratch` by an entity that keeps none; null for none.
   virtual const Matrix44* own_matrix(Matrix44& scratch) const { return ocs_.get(); }
 
+  enum class ColourKind : uint8_t { indexed, true_colour, by_block };
+
   uint32_t colour_ = 0;
   int32_t colour_number_ = 0;
   int32_t map_tag_ = 0;
+  ColourKind colour_kind_ = ColourKind::indexed;
   // The extrusion is not stored apart: it is row 2 of this matrix, or (0, 0, 1)
   // when there is none. Keeps the millions of plain entities small.
   MatrixPtr ocs_;

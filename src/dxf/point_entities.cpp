@@ -150,6 +150,11 @@ void Text_::paint_text(const PaintContext& ctx, const std::string& text, const M
       return;
     }
   }
+  place(ctx, m, p, along, up, two_points ? span : Coord3{}, text);
+}
+
+void Text_::place(const PaintContext& ctx, const Matrix44* m, const Coord3& p, const Coord3& along,
+                  const Coord3& up, const Coord3& span, std::string_view text) const {
   const ScreenPoint a = ctx.map(p, m);
   TextPlacement t;
   t.x = a.x;
@@ -160,7 +165,8 @@ void Text_::paint_text(const PaintContext& ctx, const std::string& text, const M
   screen_step(ctx, m, p, a, along, t.ux, t.uy);
   t.horizontal = justification_ >= 0 && justification_ <= 5 ? justification_ : 0;
   t.vertical = vertical_;
-  if (two_points) {
+  t.utf8 = utf8_;
+  if (span.x != 0 || span.y != 0 || span.z != 0) {
     double sx = 0, sy = 0;
     screen_step(ctx, m, p, a, span, sx, sy);
     t.span = std::hypot(sx, sy);

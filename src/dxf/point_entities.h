@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dxf/entity.h"
 
@@ -42,6 +43,9 @@ class Text_ : public Point_ {
   const Coord3& alignment() const { return alignment_; }
   int32_t justification() const { return justification_; }
   int32_t vertical_alignment() const { return vertical_; }
+  // Texts of the later reader are UTF-8; others code page 1252.
+  void set_utf8(bool utf8) { utf8_ = utf8; }
+  bool utf8() const { return utf8_; }
 
  protected:
   // Glyphs reach far beyond the defining point: a text judges whether it
@@ -49,12 +53,18 @@ class Text_ : public Point_ {
   bool own_bounds(Coord3&, Coord3&) const override { return false; }
   // The height is that of a capital letter, as in CAD programs.
   void paint_text(const PaintContext& ctx, const std::string& text, const Matrix44* parent) const;
+  // Draws the text with its alignment point at p, the base line along
+  // `along` and the glyphs up `up` (one cap height each, own coordinates);
+  // aligned and fit texts fill `span`. Nothing under a pixel high.
+  void place(const PaintContext& ctx, const Matrix44* m, const Coord3& p, const Coord3& along, const Coord3& up,
+             const Coord3& span, std::string_view text) const;
 
   double height_;
   std::string text_;
   Coord3 alignment_;
   int32_t justification_;
   int32_t vertical_ = 0;
+  bool utf8_ = false;
   double rotation_ = 0;
   double width_factor_ = 1;
   double oblique_ = 0;

@@ -26,30 +26,6 @@ std::vector<ScreenPoint>& work_points(size_t n) {
   return work;
 }
 
-// The fine points of one bulged segment strictly between its ends, in own
-// coordinates: the arc through a and b that turns by four times the
-// arc tangent of the bulge, counter-clockwise for a positive one.
-void add_bulge(std::vector<Coord3>& out, const Coord3& a, const Coord3& b, double bulge, int chords) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double off = (1.0 - bulge * bulge) / (4.0 * bulge);  // centre beside the chord's middle
-  const double cx = (a.x + b.x) / 2 - dy * off, cy = (a.y + b.y) / 2 + dx * off;
-  const double r = std::hypot(a.x - cx, a.y - cy);
-  const double a0 = std::atan2(a.y - cy, a.x - cx);
-  const double turn = 4.0 * std::atan(bulge);
-  for (int k = 1; k < chords; ++k) {
-    const double t = static_cast<double>(k) / chords;
-    out.push_back(Coord3{cx + r * std::cos(a0 + turn * t), cy + r * std::sin(a0 + turn * t), a.z + (b.z - a.z) * t});
-  }
-}
-
-// A bulge that draws an arc: finite, and not so large that the circle
-// through the ends leaves every picture.
-bool arc_bulge(double bulge) { return bulge != 0 && std::fabs(bulge) < 1e6; }
-
-double screen_distance(ScreenPoint a, ScreenPoint b) {
-  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
-
 }  // namespace
 
 // ---- Polyline_ ----
@@ -72,6 +48,7 @@ Polyline_::Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number
   if (shaped) {
     shapes_ = ArenaArray<SegmentShape>(static_cast<size_t>(count));
     std::copy(shapes, shapes + count, shapes_.get());
+    for (int32_t i = 0; i < count; ++i) wide_ = wide_ || shapes[i].start_width > 0 || shapes[i].end_width > 0;
   }
   assign_colour_number(colour_number);
 }
@@ -118,6 +95,12 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
     return;
   }
   use_pen(*ctx.canvas, ink(ctx));
+  ScreenPoint dot;
+  if (count_ >= 3 && on_one_pixel(ctx, parent, dot)) {
+    // The canvas draws no line nor shape that stays on one pixel.
+    if (closed_) ctx.canvas->set_brush_style(Canvas::BrushStyle::clear);  // as drawing leaves it
+    return;
+  }
   if (shapes_.get() != nullptr) {
     Matrix44 own;
     paint_shaped(ctx, chain_into(ocs_.get(), parent, own));
@@ -128,40 +111,47 @@ void Polyline_::paint(const PaintContext& ctx, const Matrix44* parent) const {
 }
 
 void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
-  static thread_local std::vector<Coord3> fine;
-  static thread_local std::vector<double> widths;
+  // Own points and widths of the pieces, only when widths show as bands;
+  // one lookup of the thread's storage for all of them.
+  struct Scratch {
+    std::vector<Coord3> fine, arc;
+    std::vector<double> widths;
+    std::vector<ScreenPoint> screen;
+  };
+  static thread_local Scratch scratch;
+  auto& [fine, arc, widths, screen] = scratch;
+  const bool bands = wide_on_screen(ctx, m);
   fine.clear();
   widths.clear();
+  screen.clear();
+  const ScreenPoint* pts = map_points(ctx, m);
   const int32_t segments = closed_ ? count_ : count_ - 1;
-  bool wide = false;
   for (int32_t i = 0; i < segments; ++i) {
-    const Coord3& a = points_[i];
-    const Coord3& b = points_[(i + 1) % count_];
+    const int32_t j = (i + 1) % count_;
     const SegmentShape& shape = shapes_[i];
     const size_t first = fine.size();
-    fine.push_back(a);
-    if (arc_bulge(shape.bulge)) {
-      const double turn = 4.0 * std::atan(shape.bulge);
-      const double chord = screen_distance(ctx.map(a, m), ctx.map(b, m));
-      const int chords = std::max(1, chords_for(chord / (2.0 * std::fabs(std::sin(turn / 2))), turn));
-      add_bulge(fine, a, b, shape.bulge, chords);
+    screen.push_back(pts[i]);
+    if (bands) fine.push_back(points_[i]);
+    if (arc_bulge(shape.bulge) && shows_as_arc(pts[i], pts[j], shape.bulge)) {
+      arc.clear();
+      add_bulge(arc, points_[i], points_[j], shape.bulge, bulge_chords(pts[i], pts[j], shape.bulge));
+      for (const Coord3& q : arc) screen.push_back(ctx.map(q, m));
+      if (bands) fine.insert(fine.end(), arc.begin(), arc.end());
     }
+    if (!bands) continue;
     const size_t n = fine.size() - first;
     for (size_t k = 0; k < n; ++k) {
       const double t = static_cast<double>(k) / static_cast<double>(n);
       widths.push_back(shape.start_width + (shape.end_width - shape.start_width) * t);
     }
-    wide = wide || shape.start_width > 0 || shape.end_width > 0;
   }
+  screen.push_back(pts[closed_ ? 0 : count_ - 1]);
   fine.push_back(points_[closed_ ? 0 : count_ - 1]);
   widths.push_back(segments > 0 ? shapes_[segments - 1].end_width : 0.0);
-  std::vector<ScreenPoint>& screen = curve_points();
-  screen.clear();
-  for (const Coord3& p : fine) screen.push_back(ctx.map(p, m));
   // The closing point repeats the first: a closed run is a polygon again.
   const int n = static_cast<int>(screen.size()) - (closed_ ? 1 : 0);
   paint_run(ctx, screen.data(), n, closed_);
-  if (!wide) return;
+  if (!bands) return;
   // Each piece a filled band from its start width to its end width.
   Canvas& c = *ctx.canvas;
   c.set_brush_colour(ink(ctx));
@@ -182,6 +172,18 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
     c.polygon(band, 4);
   }
   c.set_brush_style(Canvas::BrushStyle::clear);
+}
+
+bool Polyline_::wide_on_screen(const PaintContext& ctx, const Matrix44* m) const {
+  if (!wide_) return false;
+  double widest = 0;
+  for (int32_t i = 0; i < count_; ++i) widest = std::max({widest, double{shapes_[i].start_width}, double{shapes_[i].end_width}});
+  if (!(widest > 0)) return false;
+  const Coord3& p = points_[0];
+  const ScreenPoint a = ctx.map(p, m);
+  const ScreenPoint b = ctx.map(Coord3{p.x + widest, p.y, p.z}, m);
+  // A band thinner than two pixels shows no more than its middle line.
+  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y) >= 2.0;
 }
 
 void Polyline_::grow_extents(Coord3& max, Coord3& min) const {

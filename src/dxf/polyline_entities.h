@@ -11,11 +11,23 @@ namespace orvanta::dxf {
 
 // How a polyline runs from one vertex to the next: the bulge (group 42,
 // the tangent of a quarter of the arc's angle; 0 for a straight segment)
-// and the widths at its start and end (40, 41).
+// and the widths at its start and end (40, 41). Kept in single precision:
+// a street of a large drawing has millions of vertices, and a bulge or a
+// width off by a part in ten million draws the same.
 struct SegmentShape {
-  double bulge = 0;
-  double start_width = 0;
-  double end_width = 0;
+  float bulge = 0;
+  float start_width = 0;
+  float end_width = 0;
+
+  // Values past the single-precision range become its largest, so a bulge
+  // of 1e300 stays a bulge too large to draw as an arc.
+  static float narrow(double v) {
+    constexpr double largest = 3.0e38;
+    return static_cast<float>(v > largest ? largest : v < -largest ? -largest : v);
+  }
+  static SegmentShape of(double bulge, double start_width, double end_width) {
+    return SegmentShape{narrow(bulge), narrow(start_width), narrow(end_width)};
+  }
 };
 
 class Polyline_ : public DXF_Entity {
@@ -50,11 +62,33 @@ class Polyline_ : public DXF_Entity {
   void paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n, bool closed) const;
   // Bulges as arcs and widths as width, as CAD programs draw them.
   void paint_shaped(const PaintContext& ctx, const Matrix44* m) const;
+  // Whether the widest segment is at least two pixels wide on screen.
+  bool wide_on_screen(const PaintContext& ctx, const Matrix44* m) const;
 
   bool closed_ = false;
+  // Some segment has a width.
+  bool wide_ = false;
   int32_t count_ = 0;
   ArenaArray<Coord3> points_;
   ArenaArray<SegmentShape> shapes_;
+};
+
+// A lightweight polyline (LWPOLYLINE): a polyline of plain vertices, kept
+// in a list of its own so a drawing tells one kind from the other.
+class LWPolyline_ : public Polyline_ {
+ public:
+  using Polyline_::Polyline_;
+  const char* class_name() const override { return "LWPolyline_"; }
+  std::string type_word() const override { return "LWPOLYLINE"; }
+};
+
+// A leader's line through its vertices (LEADER), in world coordinates.
+class Leader_ : public Polyline_ {
+ public:
+  Leader_(int32_t colour_number, const Coord3* points, int32_t count)
+      : Polyline_(world_z_axis, false, colour_number, points, count) {}
+  const char* class_name() const override { return "Leader_"; }
+  std::string type_word() const override { return "LEADER"; }
 };
 
 // Three or four corners, always closed.

@@ -27,12 +27,19 @@ int chords_for(double radius_pixels, double sweep) {
 
 void map_arc(const PaintContext& ctx, const Matrix44* m, const Coord3& centre, double radius, double start,
              double sweep, std::vector<ScreenPoint>& out) {
-  if (!std::isfinite(radius) || !std::isfinite(start) || !std::isfinite(sweep)) return;
+  if (!std::isfinite(radius)) return;
+  map_ellipse(ctx, m, centre, Coord3{radius, 0, 0}, Coord3{0, radius, 0}, start, sweep, out);
+}
+
+void map_ellipse(const PaintContext& ctx, const Matrix44* m, const Coord3& centre, const Coord3& major,
+                 const Coord3& minor, double start, double sweep, std::vector<ScreenPoint>& out) {
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return;
   const ScreenPoint c = ctx.map(centre, m);
-  // The images of two radii at right angles span the ellipse on screen;
-  // together they are at least its larger half axis.
-  const ScreenPoint rx = ctx.map(coord_add(centre, Coord3{radius, 0, 0}), m);
-  const ScreenPoint ry = ctx.map(coord_add(centre, Coord3{0, radius, 0}), m);
+  // The images of the two half axes span the ellipse on screen; together
+  // they are at least its larger half axis, and a chord stepping the
+  // parameter strays no further than it would on that circle.
+  const ScreenPoint rx = ctx.map(coord_add(centre, major), m);
+  const ScreenPoint ry = ctx.map(coord_add(centre, minor), m);
   const int n = chords_for(std::hypot(distance(c, rx), distance(c, ry)), sweep);
   if (n == 0) {
     out.push_back(c);
@@ -40,7 +47,37 @@ void map_arc(const PaintContext& ctx, const Matrix44* m, const Coord3& centre, d
   }
   for (int i = 0; i <= n; ++i) {
     const double a = start + sweep * i / n;
-    out.push_back(ctx.map(Coord3{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z}, m));
+    const double cs = std::cos(a), sn = std::sin(a);
+    out.push_back(ctx.map(Coord3{centre.x + major.x * cs + minor.x * sn, centre.y + major.y * cs + minor.y * sn,
+                                 centre.z + major.z * cs + minor.z * sn},
+                          m));
+  }
+}
+
+bool arc_bulge(double bulge) { return bulge != 0 && std::fabs(bulge) < 1e6; }
+
+bool shows_as_arc(ScreenPoint a, ScreenPoint b, double bulge) {
+  // Up to a half circle the arc lies within |bulge| times half its chord
+  // of the chord; beyond, it reaches past the chord's ends.
+  return std::fabs(bulge) > 1 || std::fabs(bulge) * distance(a, b) / 2 > 0.5;
+}
+
+int bulge_chords(ScreenPoint a, ScreenPoint b, double bulge) {
+  const double turn = 4.0 * std::atan(bulge);
+  const double chord = distance(a, b);
+  return std::max(1, chords_for(chord / (2.0 * std::fabs(std::sin(turn / 2))), turn));
+}
+
+void add_bulge(std::vector<Coord3>& out, const Coord3& a, const Coord3& b, double bulge, int chords) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double off = (1.0 - bulge * bulge) / (4.0 * bulge);  // centre beside the chord's middle
+  const double cx = (a.x + b.x) / 2 - dy * off, cy = (a.y + b.y) / 2 + dx * off;
+  const double r = std::hypot(a.x - cx, a.y - cy);
+  const double a0 = std::atan2(a.y - cy, a.x - cx);
+  const double turn = 4.0 * std::atan(bulge);
+  for (int k = 1; k < chords; ++k) {
+    const double t = static_cast<double>(k) / chords;
+    out.push_back(Coord3{cx + r * std::cos(a0 + turn * t), cy + r * std::sin(a0 + turn * t), a.z + (b.z - a.z) * t});
   }
 }
 

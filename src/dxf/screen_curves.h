@@ -22,6 +22,21 @@ int chords_for(double radius_pixels, double sweep);
 void map_arc(const PaintContext& ctx, const Matrix44* m, const Coord3& centre, double radius, double start,
              double sweep, std::vector<ScreenPoint>& out);
 
+// The same for the ellipse centre + major cos t + minor sin t, from the
+// parameter `start` turning by `sweep`.
+void map_ellipse(const PaintContext& ctx, const Matrix44* m, const Coord3& centre, const Coord3& major,
+                 const Coord3& minor, double start, double sweep, std::vector<ScreenPoint>& out);
+
+// A polyline segment from a to b that bulges (group 42: the tangent of a
+// quarter of its turn; counter-clockwise when positive): whether it draws
+// as an arc, how many chords it needs on screen, and the own points
+// strictly between its ends.
+bool arc_bulge(double bulge);
+// Whether the arc strays half a pixel or more from its chord on screen.
+bool shows_as_arc(ScreenPoint a, ScreenPoint b, double bulge);
+int bulge_chords(ScreenPoint a, ScreenPoint b, double bulge);
+void add_bulge(std::vector<Coord3>& out, const Coord3& a, const Coord3& b, double bulge, int chords);
+
 // Screen points reused between entities, one set per painting thread.
 std::vector<ScreenPoint>& curve_points();
 

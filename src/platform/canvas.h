@@ -25,6 +25,8 @@ struct TextPlacement {
   int vertical = 0;       // 0 base line, 1 bottom, 2 middle, 3 top
   // Aligned and fit: the length on screen the text fills along the base line.
   double span = 0;
+  // The text is UTF-8 (drawing texts of the later reader), not code page 1252.
+  bool utf8 = false;
 };
 
 class Canvas {
@@ -54,6 +56,10 @@ class Canvas {
   virtual void polyline(const ScreenPoint* points, int count) = 0;
   // Outlined with the pen, filled (even-odd) with the brush unless clear.
   virtual void polygon(const ScreenPoint* points, int count) = 0;
+  // One shape of several rings (`counts[i]` points each, one after the
+  // other in `points`), filled in the brush colour by the even-odd rule, so
+  // a ring inside another is a hole; no outline.
+  virtual void fill_rings(const ScreenPoint* points, const int* counts, int rings) = 0;
   // In the box spanned by two corners; outlined and filled like a polygon.
   virtual void ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
   // The ellipse of the box, counter-clockwise on screen from the ray through

@@ -21,4 +21,27 @@ int fromUnicode(char32_t cp) {
   return -1;
 }
 
+bool fromUtf8(std::string_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    char32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    const int byte = fromUnicode(cp);
+    // The C1 controls stand for bytes 1252 leaves undefined; in a text
+    // they are no character to show.
+    if (byte < 0 || (cp >= 0x80 && cp < 0xA0)) return false;
+    out += static_cast<char>(byte);
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace orvanta::cp1252

@@ -1,6 +1,9 @@
 // Code page 1252, the single-byte character set of every file and wire record.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace orvanta::cp1252 {
 
 // The Unicode code point of a byte. The five bytes that code page 1252 leaves
@@ -10,5 +13,9 @@ char32_t toUnicode(unsigned char byte);
 
 // The byte for a code point, or -1 when code page 1252 has none.
 int fromUnicode(char32_t codePoint);
+
+// UTF-8 text as code page 1252 bytes; false, with `out` unspecified, when
+// some character has no byte there or the text is no valid UTF-8.
+bool fromUtf8(std::string_view text, std::string& out);
 
 }  // namespace orvanta::cp1252

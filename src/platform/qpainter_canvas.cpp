@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include <QPainterPath>
+
+#include "platform/cp1252.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 
@@ -163,6 +166,22 @@ void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
   painter_.drawPolygon(to_points(points, count), count, Qt::OddEvenFill);
 }
 
+void QPainterCanvas::fill_rings(const ScreenPoint* points, const int* counts, int rings) {
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  for (int r = 0; r < rings; ++r) {
+    const int n = counts[r];
+    if (n >= 3) {
+      QPolygon ring(n);
+      for (int i = 0; i < n; ++i) ring[i] = point(points[i].x, points[i].y);
+      path.addPolygon(ring);
+      path.closeSubpath();
+    }
+    points += std::max(n, 0);
+  }
+  painter_.fillPath(path, toQColor(brush_colour_ & 0xFFFFFF));
+}
+
 void QPainterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   apply_pen();
   apply_brush();
@@ -216,10 +235,21 @@ void QPainterCanvas::place_text(const TextPlacement& t, std::string_view text) {
   // than any picture and Qt slows to a crawl.
   if (text.empty() || !(cap >= 1.0) || cap > 16384 || !(along > 0) || !std::isfinite(t.x + t.y + t.span)) return;
   const int pixels = std::clamp(static_cast<int>(std::lround(cap / cap_share())), 1, 4096);
+  // A UTF-8 text goes the way of every other text when code page 1252 holds
+  // it; otherwise straight to Unicode.
+  std::string narrow;
+  std::optional<QString> wide;
+  if (t.utf8) {
+    if (cp1252::fromUtf8(text, narrow)) {
+      text = narrow;
+    } else {
+      wide = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+  }
   // Upright, unstretched texts on the base line are drawn as texts always
   // were: whole pixels, laid out once.
   const bool upright = t.uy == 0 && t.vx == 0 && t.vy < 0 && std::fabs(along - cap) < 0.01 * cap;
-  if (upright && t.horizontal <= 2 && t.vertical == 0) {
+  if (upright && t.horizontal <= 2 && t.vertical == 0 && !wide) {
     set_font_height(pixels);
     set_text_align(t.horizontal == 0 ? TextAlign::left : t.horizontal == 1 ? TextAlign::centre : TextAlign::right);
     text_out(static_cast<int32_t>(std::lround(t.x)), static_cast<int32_t>(std::lround(t.y)), text);
@@ -228,7 +258,7 @@ void QPainterCanvas::place_text(const TextPlacement& t, std::string_view text) {
   if (std::fabs(t.x) > coordinate_limit || std::fabs(t.y) > coordinate_limit) return;
   set_font_height(pixels);
   apply_font();
-  const QString string = toQString(std::string(text));
+  const QString string = wide ? *wide : toQString(std::string(text));
   const QFontMetricsF metrics(painter_.font());
   // Pixels of the font per cap height.
   const double k = metrics.capHeight() > 0 ? metrics.capHeight() : pixels * cap_share();

@@ -66,6 +66,7 @@ class QPainterCanvas : public Canvas {
   void line_to(int32_t x, int32_t y) override;
   void polyline(const ScreenPoint* points, int count) override;
   void polygon(const ScreenPoint* points, int count) override;
+  void fill_rings(const ScreenPoint* points, const int* counts, int rings) override;
   void ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
   void arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4,
            int32_t y4) override;

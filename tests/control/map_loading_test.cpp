@@ -52,6 +52,24 @@ void writeImage(const std::string& path, int w, int h) {
 
 }  // namespace
 
+// A drawing with entities the control does not draw, and a reference to a
+// block that is nowhere, loads; the messages center says what is missing,
+// one line each.
+TEST(MapLoading, WhatIsNotDrawnIsSaidInTheMessagesCenter) {
+  Control c;
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 12; ++i) text += "0\nIMAGE\n8\n0\n10\n0\n20\n0\n";
+  for (int i = 0; i < 3; ++i) text += "0\n3DSOLID\n8\n0\n";
+  text += "0\nINSERT\n8\n0\n2\nGONE\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+  writeTextLines(c.data.file("site.dxf"), {text});
+  c.open("site.dxf", 1, true);
+  ASSERT_TRUE(c.map->DxfLoaded);
+  const std::vector<std::string> messages = c.messages();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Not drawn: 12 IMAGE, 3 3DSOLID"), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                       "Blocks missing from the drawing: GONE (1 reference not drawn)"), 1);
+}
+
 TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
   Control c;
   std::string source = c.elsewhere.file("plan.dxf");
@@ -66,7 +84,9 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
 
   c.open(source, 1, false);
   std::string local = c.data.file("plan.dxf");
-  EXPECT_EQ(c.messages(), (std::vector<std::string>{"...loading map: " + source, "Data map transferred"}));
+  // The drawing holds a hatch without a boundary: nothing to draw, and said so.
+  EXPECT_EQ(c.messages(), (std::vector<std::string>{"...loading map: " + source, "Data map transferred",
+                                                     "Not drawn: 1 HATCH"}));
   EXPECT_TRUE(fileExists(local));
   EXPECT_TRUE(fileExists(c.data.file("plan_dxf.UOB")));
   EXPECT_EQ(ConfigData.CurrentMap, local);

@@ -23,9 +23,13 @@ struct Loaded {
   RecordingProgress progress;
 };
 
+// These tests hold the R12 reader to what it always did; the later reader
+// has tests of its own.
+const ReaderOptions r12 = ReaderOptions::r12_reader();
+
 std::unique_ptr<Loaded> load(const std::string& text) {
   auto l = std::make_unique<Loaded>();
-  l->drawing = DXF_Object::from_memory("plan.dxf", text, &l->skipped, &l->progress);
+  l->drawing = DXF_Object::from_memory("plan.dxf", text, &l->skipped, &l->progress, r12);
   return l;
 }
 
@@ -105,7 +109,7 @@ TEST(DxfReader, LineEndsAndBufferBoundariesReadTheSame) {
     std::string text;
     for (const auto& [code, value] : g) text += std::to_string(code) + eol + value + eol + between;
     for (size_t buffer : {1, 2, 3, 5, 7, 64, 4096}) {
-      DXF_Reader reader(DXF_Reader::memory_t{}, text, nullptr, buffer);
+      DXF_Reader reader(DXF_Reader::memory_t{}, text, nullptr, buffer, r12);
       ASSERT_TRUE(reader.load_all()) << buffer;
       auto layers = reader.hand_over_layers();
       ASSERT_EQ(layers.size(), 2u);
@@ -127,13 +131,13 @@ TEST(DxfReader, GroupCodeLines) {
       {"99999999999\nX\n", -2},
   };
   for (const Case& c : cases) {
-    DXF_Reader reader(DXF_Reader::memory_t{}, c.text);
+    DXF_Reader reader(DXF_Reader::memory_t{}, c.text, nullptr, 256 * 1024, r12);
     EXPECT_EQ(reader.next_group(), c.code) << c.text;
   }
   // Lines keep 255 characters; the rest is consumed.
   const std::string long_value(300, 'x');
   const std::string text = "1\n" + long_value + "\n2\nNEXT\n";
-  DXF_Reader reader(DXF_Reader::memory_t{}, text, nullptr, 7);
+  DXF_Reader reader(DXF_Reader::memory_t{}, text, nullptr, 7, r12);
   EXPECT_EQ(reader.next_group(), 1);
   EXPECT_EQ(reader.current_line().size(), 255u);
   EXPECT_EQ(reader.next_group(), 2);
@@ -429,7 +433,7 @@ TEST(DxfObject, OpenFailureThrowsAndFilesLoad) {
     out << dxf_text(section("ENTITIES", line("0", 0, 0, 1, 1)) + eof());
   }
   std::vector<std::string> skipped;
-  DXF_Object drawing(path.string(), &skipped);
+  DXF_Object drawing(path.string(), &skipped, nullptr, r12);
   EXPECT_EQ(drawing.name(), "orvanta_reader_test_plan.dxf");
   EXPECT_EQ(drawing.layer_count(), 1);
   std::filesystem::remove(path);
@@ -476,9 +480,9 @@ TEST(DxfObject, NewLayerAndAbsorb) {
 }
 
 // Reads the drawing, then paints it whole at the view a fit would show.
-void read_and_paint(const std::string& path) {
+void read_and_paint(const std::string& path, ReaderOptions options) {
   std::vector<std::string> skipped;
-  DXF_Object drawing(path, &skipped);
+  DXF_Object drawing(path, &skipped, nullptr, options);
   const Coord3 lo = drawing.extent_min(), hi = drawing.extent_max();
   PaintFixture f;
   const double span = std::max(hi.x - lo.x, hi.y - lo.y);
@@ -536,7 +540,9 @@ TEST(DxfReader, ReplaysEveryInputThatOnceCrashedIt) {
   if (!std::filesystem::exists(dir)) GTEST_SKIP();
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename().string().starts_with(".")) continue;
-    read_and_paint(entry.path().string());
+    // Both readers: the later one reads more of every file.
+    read_and_paint(entry.path().string(), r12);
+    read_and_paint(entry.path().string(), ReaderOptions{});
     SUCCEED() << entry.path();
   }
 }

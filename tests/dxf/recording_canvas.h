@@ -33,6 +33,15 @@ class RecordingCanvas : public Canvas {
   void line_to(int32_t x, int32_t y) override { log("line " + pt(x, y)); }
   void polyline(const ScreenPoint* p, int n) override { log("polyline" + pts(p, n)); }
   void polygon(const ScreenPoint* p, int n) override { log("polygon" + pts(p, n)); }
+  void fill_rings(const ScreenPoint* p, const int* counts, int rings) override {
+    std::string s = "rings";
+    for (int r = 0; r < rings; ++r) {
+      s += r ? " |" : "";
+      s += pts(p, counts[r]);
+      p += counts[r];
+    }
+    log(s);
+  }
   void ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
     log("ellipse " + pt(x1, y1) + " " + pt(x2, y2));
   }
@@ -57,7 +66,7 @@ class RecordingCanvas : public Canvas {
   std::vector<std::string> drawn() const {
     std::vector<std::string> out;
     for (const auto& c : calls) {
-      if (c.rfind("move", 0) == 0 || c.rfind("line", 0) == 0 || c.rfind("poly", 0) == 0 ||
+      if (c.rfind("move", 0) == 0 || c.rfind("line", 0) == 0 || c.rfind("poly", 0) == 0 || c.rfind("rings", 0) == 0 ||
           c.rfind("ellipse", 0) == 0 || c.rfind("arc", 0) == 0 || c.rfind("pixel", 0) == 0 ||
           c.rfind("text", 0) == 0) {
         out.push_back(c);

@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DrawnAsReference,
                                            RenderCase{"texts.dxf", "FFFFFF", "texts.png"},
                                            RenderCase{"closed-shapes.dxf", "FFFFFF", "closed-shapes-filled.png"},
                                            RenderCase{"closed-shapes.dxf", "FFFFFF", "closed-shapes-outlined.png", "0"},
-                                           RenderCase{"deep-chain.dxf", "FFFFFF", "deep-chain.png"}),
+                                           RenderCase{"deep-chain.dxf", "FFFFFF", "deep-chain.png"},
+                                           RenderCase{"later-entities.dxf", "FFFFFF", "later-entities.png"},
+                                           RenderCase{"later-entities.dxf", "000000", "later-entities-on-black.png"}),
                          caseName);
 
 // Colour 7 follows the background when the operator changes it: the

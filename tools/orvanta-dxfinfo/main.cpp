@@ -1,9 +1,11 @@
-// orvanta-dxfinfo [--json] FILE
+// orvanta-dxfinfo [--json] [--r12] FILE
 // Reads a DXF drawing with the control's own reader and tells what it holds:
-// name, whether it loaded, extents, layers with their entity lists, blocks,
-// what was stepped over and the reader's messages.
+// name, whether it loaded, version and code page, extents, layers with their
+// entity lists, entities by type, blocks, what was stepped over, what was
+// not drawn and the reader's messages. --r12 reads as the R12 reader does.
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 using namespace orvanta::dxf;
 
 namespace {
+
+const char* const usage = "usage: orvanta-dxfinfo [--json] [--r12] FILE";
 
 struct Report {
   const DXF_Object& drawing;
@@ -76,6 +80,25 @@ std::string text_point(const Coord3& p) {
   return "(" + number(p.x) + ", " + number(p.y) + ", " + number(p.z) + ")";
 }
 
+// The drawing's entities by type word, block contents left out.
+std::map<std::string, int64_t> entity_counts(const DXF_Object& d) {
+  std::map<std::string, int64_t> counts;
+  for (int32_t i = 0; i < d.layer_count(); ++i) {
+    for (int32_t j = 0; j < d.layer(i).list_count(); ++j) {
+      const Entity_List& list = d.layer(i).list(j);
+      if (list.name() == "Block_" || list.entity_count() == 0) continue;
+      counts[list.entity(0).type_word()] += list.entity_count();
+    }
+  }
+  return counts;
+}
+
+std::string json_counts(const std::map<std::string, int64_t>& counts) {
+  std::string out = "{";
+  for (const auto& [name, n] : counts) out += (out.size() > 1 ? ", " : "") + json_string(name) + ": " + std::to_string(n);
+  return out + "}";
+}
+
 // The block definitions: layer "0"'s list "Block_".
 std::vector<const Block_*> blocks_of(const DXF_Object& d) {
   std::vector<const Block_*> out;
@@ -96,6 +119,12 @@ void print_json(const Report& r) {
   std::string out = "{\n";
   out += "  \"name\": " + json_string(d.name()) + ",\n";
   out += std::string("  \"ok\": ") + (d.failed() ? "false" : "true") + ",\n";
+  out += "  \"version\": " + json_string(d.report().version) + ",\n";
+  out += "  \"code_page\": " + json_string(d.report().code_page) + ",\n";
+  if (!d.report().refused.empty()) out += "  \"refused\": " + json_string(d.report().refused) + ",\n";
+  out += "  \"entities\": " + json_counts(entity_counts(d)) + ",\n";
+  out += "  \"not_drawn\": " + json_counts(d.report().not_drawn) + ",\n";
+  out += "  \"missing_blocks\": " + json_counts(d.report().missing_blocks) + ",\n";
   out += "  \"extmin\": " + json_point(d.extent_min()) + ",\n";
   out += "  \"extmax\": " + json_point(d.extent_max()) + ",\n";
   out += "  \"layers\": [";
@@ -128,6 +157,9 @@ void print_text(const Report& r) {
   const DXF_Object& d = r.drawing;
   std::printf("Drawing: %s\n", utf8(d.name()).c_str());
   std::printf("Loaded:  %s\n", d.failed() ? "no" : "yes");
+  if (!d.report().refused.empty()) std::printf("Refused: %s\n", d.report().refused.c_str());
+  std::printf("Version: %s\n", d.report().version.empty() ? "(none)" : utf8(d.report().version).c_str());
+  std::printf("Code page: %s\n", d.report().code_page.c_str());
   std::printf("EXTMIN:  %s\n", text_point(d.extent_min()).c_str());
   std::printf("EXTMAX:  %s\n", text_point(d.extent_max()).c_str());
   std::printf("Layers:  %d\n", d.layer_count());
@@ -137,6 +169,15 @@ void print_text(const Report& r) {
     for (int32_t j = 0; j < l.list_count(); ++j) {
       std::printf("    %-16s %d\n", l.list_name(j).c_str(), l.list(j).entity_count());
     }
+  }
+  std::printf("Entities:\n");
+  for (const auto& [name, n] : entity_counts(d)) std::printf("  %-16s %lld\n", name.c_str(), static_cast<long long>(n));
+  std::printf("Not drawn:\n");
+  for (const auto& [name, n] : d.report().not_drawn) {
+    std::printf("  %-16s %lld\n", utf8(name).c_str(), static_cast<long long>(n));
+  }
+  for (const auto& [name, n] : d.report().missing_blocks) {
+    std::printf("  INSERT of missing block %s: %lld\n", utf8(name).c_str(), static_cast<long long>(n));
   }
   const auto blocks = blocks_of(d);
   std::printf("Blocks:  %zu\n", blocks.size());
@@ -151,29 +192,32 @@ void print_text(const Report& r) {
 
 int main(int argc, char** argv) {
   bool json = false;
+  ReaderOptions options;
   std::string file;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--r12") {
+      options = ReaderOptions::r12_reader();
     } else if (arg == "-h" || arg == "--help") {
-      std::puts("usage: orvanta-dxfinfo [--json] FILE");
+      std::puts(usage);
       return 0;
     } else if (file.empty()) {
       file = arg;
     } else {
-      std::fputs("usage: orvanta-dxfinfo [--json] FILE\n", stderr);
+      std::fprintf(stderr, "%s\n", usage);
       return 2;
     }
   }
   if (file.empty()) {
-    std::fputs("usage: orvanta-dxfinfo [--json] FILE\n", stderr);
+    std::fprintf(stderr, "%s\n", usage);
     return 2;
   }
   std::vector<std::string> skipped;
   RecordingProgress progress;  // shows nothing and never waits
   try {
-    DXF_Object drawing(file, &skipped, &progress);
+    DXF_Object drawing(file, &skipped, &progress, options);
     const Report report{drawing, skipped, progress.texts};
     if (json) {
       print_json(report);
