@@ -258,7 +258,14 @@ void TActiveFormX::SetAutoSize(bool autoSize) {
 }
 
 void TActiveFormX::FitToMap() {
-  if (autoSize_ && zelmap1) setFixedSize(zelmap1->size());
+  if (!autoSize_ || !zelmap1) return;
+  if (zelmap1->FillsHost()) {
+    // The map follows the form, which follows its site.
+    setMinimumSize(zelmap1->minimumSize());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    setFixedSize(zelmap1->size());
+  }
 }
 
 std::string TActiveFormX::Caption() const { return windowTitle().toStdString(); }

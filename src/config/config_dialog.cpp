@@ -13,6 +13,7 @@
 #include "config/maps_tab.h"
 #include "config/message_box.h"
 #include "config/objects_tab.h"
+#include "config/view_tab.h"
 #include "platform/data_folder.h"
 #include "platform/form_widgets.h"
 #include "platform/modal.h"
@@ -35,6 +36,8 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
   PageControl1->addTab(General, "General");
   PageControl1->addTab(Maps, "Mapas");
   PageControl1->addTab(Objects, "Objetos");
+  View = new ViewTab(PageControl1);
+  PageControl1->addTab(View, "View");
 
   aceptarBtn = MakeFlatButton(this, "aceptarBtn", QRect(514, 402, 43, 35), "BTN_ACCEPT", 20);
   cancelBtn = MakeFlatButton(this, "cancelBtn", QRect(562, 402, 43, 35), "BTN_CANCEL", 20);
@@ -63,6 +66,7 @@ void TfrmConfig::FormShow() {
   PageControl1->setTabText(0, "  General  ");
   PageControl1->setTabText(1, "  Maps  ");
   PageControl1->setTabText(2, "  Objetcs  ");
+  PageControl1->setTabText(3, "  View  ");
   aceptarBtn->setToolTip("Aceptar");
   cancelBtn->setToolTip("Cancelar");
   General->SetTexts();
@@ -77,6 +81,7 @@ void TfrmConfig::read_ConfigFile() {
   Maps->LoadLibraries();
   General->ShowValues(ReadGeneralValues(Paths().CfgFile));
   Objects->Prepare();
+  View->ShowValues(ReadViewOptions(Paths().ViewOptionsFile));
 }
 
 TfrmConfig::SaveResult TfrmConfig::write_ConfigFile() {
@@ -92,6 +97,11 @@ TfrmConfig::SaveResult TfrmConfig::write_ConfigFile() {
   }
   if (!WriteUserTypes(Paths().UserObjectsFile, Objects->UserTypes())) {
     ShowMessageBox("The user objects can\xB4t be saved:\r" + Paths().UserObjectsFile + "\r" + std::strerror(errno),
+                   mkError);
+    return SaveResult::NotSaved;
+  }
+  if (!WriteViewOptions(Paths().ViewOptionsFile, View->Values())) {
+    ShowMessageBox("The view options can\xB4t be saved:\r" + Paths().ViewOptionsFile + "\r" + std::strerror(errno),
                    mkError);
     return SaveResult::NotSaved;
   }

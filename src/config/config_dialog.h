@@ -1,6 +1,7 @@
 // TfrmConfig: the configuration dialog behind the toolbar's "Configuration"
-// button. Three tabs ("General", "Maps", "Objects"); accepting saves the map
-// libraries, orvanta.cfg and userobjects.lib and updates ConfigData. Closing
+// button. Four tabs ("General", "Maps", "Objects", "View"); accepting saves
+// the map libraries, orvanta.cfg, userobjects.lib and the view options and
+// updates ConfigData. Closing
 // hands back a map to load now and whether to start a path on it.
 #pragma once
 
@@ -16,6 +17,7 @@ namespace orvanta {
 class GeneralTab;
 class MapsTab;
 class ObjectsTab;
+class ViewTab;
 
 class TfrmConfig : public QDialog {
   Q_OBJECT
@@ -32,6 +34,7 @@ class TfrmConfig : public QDialog {
   GeneralTab* General = nullptr;
   MapsTab* Maps = nullptr;
   ObjectsTab* Objects = nullptr;
+  ViewTab* View = nullptr;
   QToolButton* aceptarBtn = nullptr;
   QToolButton* cancelBtn = nullptr;
 

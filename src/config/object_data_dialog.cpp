@@ -32,6 +32,10 @@ Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object)
   connect(aceptarBtn, &QToolButton::clicked, this, &Tfrmdialogobj::aceptarBtnClick);
   connect(deleteBtn, &QToolButton::clicked, this, &Tfrmdialogobj::deleteBtnClick);
 
+  // A moving object can be followed; a user landmark stays where it was put.
+  followBtn = addGlyphButton("followBtn", "OBJFIND", QRect(165, 260, 110, 38), "Follow");
+  connect(followBtn, &QToolButton::clicked, this, &Tfrmdialogobj::followBtnClick);
+  followBtn->setVisible(!object.UserObject);
   deleteBtn->setVisible(object.UserObject);
   ObjectName = object.componentName();
   QStringList lines;
@@ -41,6 +45,11 @@ Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object)
 
 void Tfrmdialogobj::aceptarBtnClick() {
   DeleteRequested = false;
+  accept();
+}
+
+void Tfrmdialogobj::followBtnClick() {
+  FollowRequested = true;
   accept();
 }
 

@@ -16,15 +16,18 @@ class Tfrmdialogobj : public SmallDialog {
   Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object);
 
   bool DeleteRequested = false;
+  bool FollowRequested = false;  // keep the view centred on it
   std::string ObjectName;
 
   QLabel* lbltitle = nullptr;
   QPlainTextEdit* MemoData = nullptr;
   QToolButton* aceptarBtn = nullptr;
   QToolButton* deleteBtn = nullptr;
+  QToolButton* followBtn = nullptr;
 
   void aceptarBtnClick();
   void deleteBtnClick();
+  void followBtnClick();
 };
 
 }  // namespace orvanta

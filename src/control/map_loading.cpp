@@ -202,6 +202,9 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     PostMessage("Map can\xB4t be loaded", true);  // the control stays without a map
     return;
   }
+  // Trails and a followed object belong to the map that goes.
+  Engine.ClearTrails();
+  StopFollowing();
   MapType = result.type;
   MapFile = result.path;
   MapValue = loadValue_;
@@ -223,6 +226,7 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
 }
 
 void Tzelmap::ResetMap() {
+  StopFollowing();
   mapImage->fill(toQColor(BackColor));
   HideObjects(TObjetoEscena::kAllMaps);
   Engine.ClearPlaced();

@@ -98,6 +98,8 @@ void Tzelmap::PlaySession(const std::string& fileName) {
   if (!confirm.Confirmed) return;
 
   ReplayActive = true;
+  Engine.ClearTrails();  // the replay draws its own
+  StopFollowing();
   playBtn->setIcon(TransparentPixmap(BuiltinBitmap("ACTPAUSE")));
   playBtnTag = 0;
   playBtn->setToolTip("Stop");
@@ -194,6 +196,11 @@ void Tzelmap::ShowReplayClock() {
 }
 
 void Tzelmap::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !followName_.empty()) {
+    StopFollowing();
+    event->accept();
+    return;
+  }
   if (!ReplayActive) {
     QWidget::keyPressEvent(event);
     return;

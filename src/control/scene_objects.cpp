@@ -82,6 +82,7 @@ void Tzelmap::SceneChanged() {
     frameTimer_->setSingleShot(true);
     frameTimer_->setInterval(16);
     connect(frameTimer_, &QTimer::timeout, this, [this] {
+      KeepFollowedInView();
       if (mapImage) mapImage->update();
     });
   }
@@ -91,6 +92,10 @@ void Tzelmap::SceneChanged() {
 void Tzelmap::ShowDataDialog(TObjetoEscena& object) {
   Tfrmdialogobj dialog(this, object);
   modal::exec(dialog);
+  if (dialog.FollowRequested) {
+    if (TObjetoEscena* followed = FindObject(dialog.ObjectName)) FollowObject(*followed);
+    return;
+  }
   if (!dialog.DeleteRequested) return;
   try {
     Engine.DeleteObject(object);

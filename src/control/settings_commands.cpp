@@ -34,9 +34,11 @@ void Tzelmap::ConfigAction() {
     channelsChanged = dialog.ChannelsChanged;
     startPath = dialog.StartPath;
   }
+  // The view options apply at once, whatever else changed.
+  if (const ViewOptions view = ReadViewOptions(Paths().ViewOptionsFile); !(view == ViewSettings)) ApplyViewOptions(view);
   // A new size: lay the toolbar out again and read the map on show again,
   // fitted to the new map area.
-  if (ConfigData.Width != width() || ConfigData.Height != height()) {
+  if (!FillsHost() && (ConfigData.Width != width() || ConfigData.Height != height())) {
     setFixedSize(ConfigData.Width, ConfigData.Height);
     LayoutChildren();
     mapImage->fill(toQColor(BackColor));

@@ -20,6 +20,7 @@ enum Mode : uint32_t { kIdle = 0, kZoomIn = 1, kZoomOut = 2, kFitAll = 3, kLastV
 }
 
 void Tzelmap::FitAllAction() {
+  StopFollowing();
   HideObjects(TObjetoEscena::kAllMaps);
   if (MapType == 2) {
     View.FitRaster();
@@ -36,6 +37,7 @@ void Tzelmap::FitAllAction() {
 
 void Tzelmap::LastViewAction() {
   OperationMode = kLastView;
+  StopFollowing();
   HideObjects(TObjetoEscena::kAllMaps);
   View.RestoreLastView();
   if (MapType != 2) RedrawScene();
@@ -45,6 +47,7 @@ void Tzelmap::LastViewAction() {
 }
 
 void Tzelmap::ZoomStepAction(QToolButton* button) {
+  StopFollowing();
   HideObjects(TObjetoEscena::kAllMaps);
   if (button == zoomInBtn) {
     if (MapType == 2) {
@@ -226,6 +229,7 @@ void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         if (LandmarkArmed) {
           placeLandmark();
         } else {
+          StopFollowing();
           HideObjects(TObjetoEscena::kAllMaps);
           View.RasterClickZoom(x, y);
           RedrawScene();
@@ -235,6 +239,7 @@ void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
       RasterDragging = false;
       if (strictlyInside(View, x, y)) {
         if (std::abs(DownX - x) > 2 && std::abs(DownY - y) > 2) {
+          StopFollowing();
           HideObjects(TObjetoEscena::kAllMaps);
           View.RasterZoomWindow(DownX, DownY, x, y, ZoomButton::None);
           RedrawScene();
@@ -252,6 +257,7 @@ void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         placeLandmark();
       } else {
         VectorDragging = false;
+        StopFollowing();
         HideObjects(TObjetoEscena::kAllMaps);
         double wx = 0, wy = 0;
         View.ScreenToVector(x, y, wx, wy);
@@ -272,6 +278,7 @@ void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
                             bottom);
         View.ZoomToWindow(left, right, bottom, top);
         lastViewBtn->setEnabled(true);
+        StopFollowing();
       }
       RedrawScene();
     } else if (button == Qt::RightButton) {

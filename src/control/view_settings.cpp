@@ -7,7 +7,9 @@
 namespace orvanta {
 
 void Tzelmap::ApplyViewOptions(const ViewOptions& options) {
+  const bool fillChanged = options.fillWindow != ViewSettings.fillWindow;
   ViewSettings = options;
+  if (fillChanged || options.fillWindow) ApplyControlSize();
   Engine.SetOptions({options.trailPoints, options.heading,
                      static_cast<std::int64_t>(options.alertQuietSeconds) * 1000});
   // An object goes quiet without any record to say so: look again every second.

@@ -232,6 +232,83 @@ void ViewTransform::FitAllVector() {
   ViewPrevious = kept;
 }
 
+// ------------------------------------------------------------ free movement
+
+void ViewTransform::PanVector(double dx, double dy) {
+  TViewState& v = ViewCurrent;
+  if (!VectorViewValid || !(v.ScaleX > 0) || !(v.ScaleY > 0)) return;
+  const double mx = dx / v.ScaleX, my = dy / v.ScaleY;
+  if (!std::isfinite(mx) || !std::isfinite(my)) return;
+  v.XMin -= mx;
+  v.XMax -= mx;
+  v.CenterX -= mx;
+  v.YMin += my;
+  v.YMax += my;
+  v.CenterY += my;
+}
+
+void ViewTransform::PanRaster(double dx, double dy) {
+  if (!RasterOnShow() || !(RasterZoom > 0)) return;
+  WorkingPicture& p = working_;
+  const double srcW = p.sourceRight - p.sourceLeft, srcH = p.sourceBottom - p.sourceTop;
+  if (!(srcW > 0) || !(srcH > 0)) return;
+  const double kx = p.width / srcW, ky = p.height / srcH;  // screen pixels per source pixel
+  const double wholeW = sourceW_ * kx, wholeH = sourceH_ * ky;
+  if (!(wholeW < 1e9) || !(wholeH < 1e9)) return;
+  // The whole image at the zoom on show, placed where the cut-out showed it.
+  const double left = RasterLeft - p.sourceLeft * kx + dx;
+  const double top = RasterTop - p.sourceTop * ky + dy;
+  p = WorkingPicture{0, 0, double(sourceW_), double(sourceH_), rnd(wholeW), rnd(wholeH)};
+  WorkingWidth = p.width;
+  WorkingHeight = p.height;
+  RasterLeft = rnd(left);
+  RasterTop = rnd(top);
+  RasterRight = RasterLeft + p.width;
+  RasterBottom = RasterTop + p.height;
+  TViewState& v = ViewCurrent;
+  v.PixelLeft = v.PixelTop = 0;
+  v.PixelRight = sourceW_;
+  v.PixelBottom = sourceH_;
+  v.XMin -= dx * v.ScaleX;
+  v.XMax = v.XMin + W_ * v.ScaleX;
+  v.YMax += dy * v.ScaleY;
+  v.YMin = v.YMax - mapHeight() * v.ScaleY;
+  v.CenterX = (v.XMin + v.XMax) / 2;
+  v.CenterY = (v.YMin + v.YMax) / 2;
+}
+
+void ViewTransform::RememberView() {
+  ViewPrevious = ViewCurrent;
+  SavedScaleLeft = ScaleLeft;
+  SavedScaleRight = ScaleRight;
+  ScaleText = scaleCaption_;
+}
+
+void ViewTransform::ResizeKeepingCentre(std::int32_t width, std::int32_t height) {
+  const std::int32_t oldW = W_, oldHm = mapHeight();
+  if (width == oldW && height == H_) return;
+  setSize(width, height, toolbar_);
+  if (RasterOnShow()) {
+    PanRaster((width - oldW) / 2.0, (mapHeight() - oldHm) / 2.0);
+    return;
+  }
+  if (!VectorViewValid) return;
+  auto recentre = [this](TViewState& v) {
+    if (!(v.ScaleX > 0) || !(v.ScaleY > 0)) return;
+    const double cx = (v.XMin + v.XMax) / 2, cy = (v.YMin + v.YMax) / 2;
+    v.XMin = cx - W_ / 2.0 / v.ScaleX;
+    v.XMax = cx + W_ / 2.0 / v.ScaleX;
+    v.YMin = cy - H_ / 2.0 / v.ScaleY;
+    v.YMax = cy + H_ / 2.0 / v.ScaleY;
+  };
+  const TViewState current = ViewCurrent, previous = ViewPrevious;
+  FitDrawing(ExtMin, ExtMax);  // "Fit all" fits the new size
+  ViewCurrent = current;
+  ViewPrevious = previous;
+  recentre(ViewCurrent);
+  recentre(ViewPrevious);
+}
+
 // --------------------------------------------------------------- raster view
 
 void ViewTransform::setSourceSize(std::int32_t width, std::int32_t height) {

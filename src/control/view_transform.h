@@ -135,6 +135,18 @@ class ViewTransform {
   const WorkingPicture& working() const { return working_; }
   RasterBlit visibleRaster() const;
 
+  // --- Free movement: the wheel, a middle-button drag, follow, a resize ---
+  // Moves the picture by (dx, dy) screen pixels; the scale stays. A raster
+  // cut-out becomes the whole image at its zoom first, so what the cut-out
+  // left out comes into sight as the picture moves.
+  void PanVector(double dx, double dy);
+  void PanRaster(double dx, double dy);
+  // Keeps the view on show for "Last view" (before a pan).
+  void RememberView();
+  // A new size of the control: the world point at the centre of the map
+  // and the scale stay; a vector map's fitted view is fitted again.
+  void ResizeKeepingCentre(std::int32_t width, std::int32_t height);
+
   // --- Labels -----------------------------------------------------------
   void ShowScale(double left, double right);
   const std::string& scaleCaption() const { return scaleCaption_; }

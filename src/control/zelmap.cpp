@@ -6,6 +6,7 @@
 #include "config/slider.h"
 
 #include <QLabel>
+#include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,6 +60,10 @@ void MapImage::paintEvent(QPaintEvent* event) {
 // and a release over the same object is its click.
 void MapImage::mousePressEvent(QMouseEvent* e) {
   QPoint at = e->position().toPoint();
+  if (e->button() == Qt::MiddleButton) {
+    map_->BeginPanDrag(at.x(), at.y());
+    return;
+  }
   pressedObject_ = e->button() == Qt::LeftButton ? map_->ObjectAt(at) : nullptr;
   if (pressedObject_) return;
   map_->ImageMouseDown(e->button(), e->modifiers(), at.x(), at.y());
@@ -66,6 +71,10 @@ void MapImage::mousePressEvent(QMouseEvent* e) {
 
 void MapImage::mouseMoveEvent(QMouseEvent* e) {
   QPoint at = e->position().toPoint();
+  if (map_->PanDragging()) {
+    map_->PanDragTo(at.x(), at.y());
+    return;
+  }
   if (map_->ObjectAt(at)) {
     setCursor(Qt::PointingHandCursor);
   }
@@ -74,13 +83,47 @@ void MapImage::mouseMoveEvent(QMouseEvent* e) {
 
 void MapImage::mouseReleaseEvent(QMouseEvent* e) {
   QPoint at = e->position().toPoint();
+  if (e->button() == Qt::MiddleButton) {
+    map_->EndPanDrag();
+    return;
+  }
+  if (std::exchange(releaseTaken_, false)) return;
   if (pressedObject_) {
     TObjetoEscena* object = pressedObject_;
     pressedObject_ = nullptr;
-    if (map_->ObjectAt(at) == object) map_->ShowDataDialog(*object);
+    if (map_->ObjectAt(at) != object) return;
+    if (!clickTimer_) {
+      clickTimer_ = new QTimer(this);
+      clickTimer_->setSingleShot(true);
+      connect(clickTimer_, &QTimer::timeout, this, [this] {
+        // The object may have gone while the click waited.
+        if (TObjetoEscena* clicked = map_->FindObject(clickedObject_)) map_->ShowDataDialog(*clicked);
+      });
+    }
+    clickedObject_ = object->componentName();
+    clickTimer_->start(QApplication::doubleClickInterval());
     return;
   }
   map_->ImageMouseUp(e->button(), e->modifiers(), at.x(), at.y());
+}
+
+void MapImage::mouseDoubleClickEvent(QMouseEvent* e) {
+  QPoint at = e->position().toPoint();
+  TObjetoEscena* object = e->button() == Qt::LeftButton ? map_->ObjectAt(at) : nullptr;
+  if (!object) {
+    QWidget::mouseDoubleClickEvent(e);  // a press, as before
+    return;
+  }
+  if (clickTimer_) clickTimer_->stop();
+  pressedObject_ = nullptr;
+  releaseTaken_ = true;
+  map_->FollowObject(*object);
+}
+
+void MapImage::wheelEvent(QWheelEvent* e) {
+  const QPoint at = e->position().toPoint();
+  map_->WheelZoom(e->angleDelta().y(), at.x(), at.y());
+  e->accept();
 }
 
 bool MapImage::event(QEvent* e) {
@@ -175,7 +218,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   if (designing_)
     setMinimumSize(kDesignMinWidth, kDesignMinHeight);
   else
-    setFixedSize(ConfigData.Width, ConfigData.Height);
+    setFixedSize(ConfigData.Width, ConfigData.Height);  // a host to fill comes with the view options
   resize(qMax(ConfigData.Width, designing_ ? kDesignMinWidth : 0),
          qMax(ConfigData.Height, designing_ ? kDesignMinHeight : 0));
   CreateChildControls();
@@ -309,6 +352,12 @@ void Tzelmap::CreateChildControls() {
 
   QFont labelFont("FF_ARIAL");
   labelFont.setPixelSize(15);
+  followLabel = new QLabel(this);
+  followLabel->setObjectName("followLabel");
+  followLabel->setFont(labelFont);
+  followLabel->setStyleSheet("color: #202020; background: rgba(255, 255, 255, 210); padding: 2px 6px;");
+  followLabel->move(6, 6);
+  followLabel->hide();
   coordLabel = new QLabel("X: 0  Y: 0", toolPanel);
   coordLabel->setObjectName("coordLabel");
   coordLabel->setFont(labelFont);
@@ -338,8 +387,9 @@ void Tzelmap::resizeEvent(QResizeEvent* event) {
 
 void Tzelmap::LayoutChildren() {
   const int w = width(), h = height();
+  const bool grown = laidOutSize_.isValid() && FillsHost();
   laidOutSize_ = size();
-  View.setSize(w, h, kToolbarHeight);
+  View.ResizeKeepingCentre(w, h);
   mapImage->setGeometry(0, 0, w, h);
   mapImage->resizePicture(QSize(w, h));
   if (!DxfLoaded) mapImage->fill(toQColor(BackColor));
@@ -358,6 +408,11 @@ void Tzelmap::LayoutChildren() {
   scaleLabel->move(5, 17);
   coordLabel->adjustSize();
   scaleLabel->adjustSize();
+  // A host that grew or shrank: the same centre and scale, more or less map.
+  if (grown && (DxfLoaded || View.RasterOnShow())) {
+    HideObjects(TObjetoEscena::kAllMaps);
+    RedrawScene();
+  }
   update();
 }
 

@@ -54,12 +54,19 @@ class MapImage : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
   Tzelmap* map_;
   QImage picture_;
   TObjetoEscena* pressedObject_ = nullptr;
+  // A click on an object opens its data dialog once it is clear that no
+  // double click (follow) is coming.
+  QTimer* clickTimer_ = nullptr;
+  std::string clickedObject_;
+  bool releaseTaken_ = false;  // the release that ends a double click on an object
 };
 
 // highlightShape: the circle drawn round a found object.
@@ -195,6 +202,28 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   // --- view options (view_settings.cpp) ---
   // Takes the options at once: engine, painting, messages center, size.
   void ApplyViewOptions(const ViewOptions& options);
+
+  // --- the view by mouse, follow, and a control that fills its host (view_moves.cpp) ---
+  // A wheel turn (120 a notch; a touchpad's small turns add up) zooms by the
+  // zoom step around the point under the pointer, which stays under it.
+  void WheelZoom(int angleDelta, int x, int y);
+  // A drag with the middle button: the map follows the pointer.
+  void BeginPanDrag(int x, int y);
+  void PanDragTo(int x, int y);
+  void EndPanDrag();
+  bool PanDragging() const { return panDragging_; }
+  // Keeps the view centred on the object as it moves, until a pan, a zoom,
+  // Escape, a map switch or the object's deletion ends it.
+  void FollowObject(const TObjetoEscena& object);
+  void StopFollowing();
+  const std::string& FollowedObject() const { return followName_; }
+  QLabel* followLabel = nullptr;
+  // The map area follows its host's size (a view option); otherwise the
+  // configured width and height hold.
+  bool FillsHost() const { return ViewSettings.fillWindow && !designing_; }
+  void ApplyControlSize();
+  static constexpr int kFillMinWidth = 520;
+  static constexpr int kFillMinHeight = 240;
 
   // --- map loading (map_loading.cpp) ---
   // Loads a map by file name or path; type 1 vector, 2 raster. noSave: the
@@ -372,6 +401,16 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   std::vector<std::vector<uint8_t>> replayOut_;  // records of the step at hand, sent together
   void ShowReplayClock();
   QToolButton* MakeButton(const char* name, const char* glyph, const char* hint);
+
+  // The view by mouse and follow (view_moves.cpp).
+  void PanView(double dx, double dy);
+  void KeepFollowedInView();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  int wheelRest_ = 0;
+  bool panDragging_ = false;
+  QPoint panLast_;
+  std::string followName_;
+  QWidget* filledHost_ = nullptr;
 
   bool designing_;
   QSize laidOutSize_;

@@ -11,6 +11,10 @@ namespace orvanta {
 
 using namespace activeOrvanta_TLB;
 
+namespace {
+constexpr int kMargin = 3;
+}
+
 TForm1::TForm1() {
   setObjectName("Form1");
   setWindowTitle("Orvanta ActiveX demo");
@@ -25,7 +29,7 @@ TForm1::TForm1() {
 
   ActiveFormX1 = new TActiveFormX(this);
   ActiveFormX1->setObjectName("ActiveFormX1");
-  ActiveFormX1->setGeometry(3, 3, 800, 600);
+  ActiveFormX1->setGeometry(kMargin, kMargin, 800, 600);
 }
 
 std::string TForm1::CreateActiveFormX() {
@@ -54,6 +58,11 @@ std::string TForm1::CreateActiveFormX() {
   };
   for (const auto& [id, value] : persisted) ActiveFormX1->SetProperty(id, value);
   return {};
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (ActiveFormX1) ActiveFormX1->resize(width() - 2 * kMargin, height() - 2 * kMargin);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

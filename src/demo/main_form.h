@@ -25,6 +25,9 @@ class TForm1 : public QWidget {
  protected:
   // Releases the control, so its shutdown runs before the window goes.
   void closeEvent(QCloseEvent* event) override;
+  // Offers the control the whole window but for the margin; a control of
+  // fixed size keeps its own.
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace orvanta
