@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,8 @@
 #include "config/message_box.h"
 #include "config/mouse_up_widgets.h"
 #include "config/palette_dialog.h"
+#include "config/view_options.h"
+#include "config/view_tab.h"
 #include "control/zelmap.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -275,4 +278,53 @@ TEST(BackColorAction, ANewColourIsWrittenAtOnceAndACancelChangesNothing) {
   EXPECT_NE(c.cfg().find("BKCOLOR=255\r\n"), std::string::npos) << c.cfg();
   EXPECT_EQ(zoomouts, 1);
   EXPECT_EQ(c.map->mapImage->canvas().pixelColor(10, 10), QColor(255, 0, 0));
+}
+
+// The View tab shows the options file, writes what it shows, and the
+// control takes the options at once; cancelling changes nothing.
+TEST(ConfigAction, ViewOptionsRoundTripThroughTheViewTab) {
+  Control c(kQuiet);
+  ViewOptions stored;
+  stored.trailPoints = 7;
+  stored.centerX = 123;  // no control for it on the tab: kept
+  ASSERT_TRUE(WriteViewOptions(Paths().ViewOptionsFile, stored));
+  ViewOptions asked;
+  {
+    Operator op;
+    op.configure = [&](TfrmConfig& d) {
+      ViewTab& v = *d.View;
+      EXPECT_EQ(d.PageControl1->tabText(3), "  View  ");
+      EXPECT_EQ(v.Values(), stored);
+      v.chklabels->setChecked(true);
+      v.chkheading->setChecked(true);
+      v.edtrail->setValue(20);
+      v.edstale->setValue(30);
+      v.chkstamps->setChecked(true);
+      v.edquiet->setValue(45);
+      v.chkchannels->setChecked(true);
+      v.cbcenterplace->setCurrentIndex(1);
+      asked = v.Values();
+      test::pressButton(d, "aceptarBtn");
+    };
+    c.map->configBtn->click();
+  }
+  ViewOptions expected = stored;
+  expected.labels = expected.heading = expected.timeStamps = expected.channelStrip = true;
+  expected.trailPoints = 20;
+  expected.staleSeconds = 30;
+  expected.alertQuietSeconds = 45;
+  expected.centerPlace = ViewOptions::CenterPlace::BelowMap;
+  EXPECT_EQ(asked, expected);
+  EXPECT_EQ(ReadViewOptions(Paths().ViewOptionsFile), expected);
+  EXPECT_EQ(ViewSettings, expected) << "taken at once";
+  EXPECT_EQ(c.map->Engine.GetOptions().trailPoints, 20);
+  {
+    Operator op;
+    op.configure = [](TfrmConfig& d) {
+      d.View->chklabels->setChecked(false);
+      test::pressButton(d, "cancelBtn");
+    };
+    c.map->configBtn->click();
+  }
+  EXPECT_EQ(ViewSettings, expected);
 }
