@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -14,6 +16,8 @@
 #include "config/view_options.h"
 #include "support/control_on_map.h"
 #include "support/records.h"
+#include "support/reference_pictures.h"
+#include "support/session_logs.h"
 
 using namespace orvanta;
 using test::ControlOnMap;
@@ -329,4 +333,41 @@ TEST(OperatorView, AControlThatFillsItsHostKeepsCentreAndScale) {
   withOptions(c, [](ViewOptions&) {});
   EXPECT_EQ(map.size(), QSize(800, 600));
   map.setParent(nullptr);
+}
+
+// orvanta-render draws the objects of a session log with labels, heading
+// arrows and trails, as the control shows them. ORVANTA_UPDATE_REFERENCES=1
+// writes the reference anew; look at it before keeping it.
+TEST(OperatorView, RenderedFromASessionLogAsTheReference) {
+  QTemporaryDir dir;
+  test::LogBuilder log;
+  log.data(0, test::dataRecord(1, 101, "10", "10", "bus 7"))
+      .data(0, test::dataRecord(2, 102, "90", "60", "tram 2"))
+      .data(0, test::dataRecord(3, 101, "50", "70", "van 12"));
+  for (int step = 1; step <= 8; ++step) {
+    const int ms = step * 1000;
+    log.position(ms, test::positionRecord(1, 101, std::to_string(10 + 8 * step), std::to_string(10 + 3 * step)))
+        .position(ms, test::positionRecord(2, 102, std::to_string(90 - 6 * step), "60"))
+        .position(ms, test::positionRecord(3, 101, "50", std::to_string(70 - 5 * step)));
+  }
+  const std::string session = dir.filePath("drive.REC").toStdString();
+  ASSERT_TRUE(writeFileAtomic(session, log.finish()));
+
+  const QString out = dir.filePath("out.png");
+  QProcess tool;
+  tool.start(ORVANTA_RENDER_TOOL, {QString::fromStdString(test::kPlanDrawing), out, "--size", "320x240", "--session",
+                                   QString::fromStdString(session), "--labels", "--heading", "--trails", "10"});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const QImage ours = QImage(out).convertToFormat(QImage::Format_RGB32);
+  const QString referencePath = QString(ORVANTA_FIXTURES_DIR) + "/dxf/render/operator-view.png";
+  if (std::getenv("ORVANTA_UPDATE_REFERENCES")) {
+    ASSERT_TRUE(ours.save(referencePath, "PNG"));
+    GTEST_SKIP() << "reference written";
+  }
+  const QImage reference = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(ours.size(), reference.size());
+  const QRgb white = 0xFFFFFFFF;
+  EXPECT_GE(test::matchedShare(ours, reference, white), 0.98) << "ink where the reference has none";
+  EXPECT_GE(test::matchedShare(reference, ours, white), 0.98) << "the reference's ink is missing";
 }
