@@ -260,6 +260,28 @@ TEST(ActiveFormX, FollowsTheConfiguredSizeWhateverTheSiteProposes) {
   EXPECT_EQ(form->findChild<Tzelmap*>("zelmap1")->size(), QSize(640, 480));
 }
 
+// With the view option to fill its window, the map takes the size the
+// site proposes, and keeps its centre and scale.
+TEST(ActiveFormX, AMapThatFillsItsWindowTakesTheSitesSize) {
+  RegisteredLibrary library;
+  ASSERT_TRUE(writeTextLines(library.data().file("orvanta.cfg"), {"[ORVANTA]", "WIDTH=640", "HEIGHT=480"}));
+  ASSERT_TRUE(writeTextLines(library.data().file("orvanta.view"), {"[VIEW]", "FILLWINDOW=1"}));
+  Ref<IActiveFormX> control = CreateControl();
+  ASSERT_TRUE(control);
+  QWidget host;
+  ASSERT_TRUE(ShownInSite(control.get(), host));
+  Ref<IWidgetObject> site = control.As<IWidgetObject>(IID_IWidgetObject);
+  QWidget* form = WindowOf(control.get());
+  auto* map = form->findChild<Tzelmap*>("zelmap1");
+  for (RECT proposed : {RECT{3, 3, 1203, 903}, RECT{0, 0, 700, 500}}) {
+    ASSERT_EQ(site->SetObjectRects(&proposed), S_OK);
+    const QSize size(proposed.right - proposed.left, proposed.bottom - proposed.top);
+    EXPECT_EQ(form->size(), size);
+    EXPECT_EQ(map->size(), size);
+    EXPECT_EQ(map->toolPanel->geometry().bottom(), size.height() - 1);
+  }
+}
+
 TEST(ActiveFormX, ReleaseShutsTheMapDownAndLetsTheLibraryGo) {
   RegisteredLibrary library;
   void* handle = ::dlopen(RegisteredLibrary::LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
