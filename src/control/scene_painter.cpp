@@ -170,7 +170,10 @@ void ScenePainter::PaintLabels(QPainter& painter, const QRect& area,
   std::vector<bool> taken(static_cast<std::size_t>(columns * rows), false);
   const int height = QFontMetrics(labelFont()).height() + 2;
   for (const TObjetoEscena* o : shown) {
-    // The cell test first: most labels of a dense fleet are never drawn.
+    // The cell under the label's top centre first: most labels of a dense
+    // fleet are never drawn, and this needs neither their text nor width.
+    const int cc = (o->Left + o->Width / 2) / kGridCell, cr = (o->Top + o->Height) / kGridCell;
+    if (cc >= 0 && cr >= 0 && cc < columns && cr < rows && taken[static_cast<std::size_t>(cr * columns + cc)]) continue;
     const std::string text = LabelText(*o);
     const int width = LabelWidth(text);
     const QRect at(o->Left + o->Width / 2 - width / 2, o->Top + o->Height, width, height);
