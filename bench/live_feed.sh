@@ -6,10 +6,12 @@
 # the feed's report (sent, acknowledged, missing) and the entries logged.
 # With MAP_EVERY=S the server also switches the map every S seconds between
 # the sample town and a generated 20 MB drawing, and the control's memory
-# is shown at the end.
+# is shown at the end. VIEW gives the control view options for the run, as
+# KEY=VALUE lines of its view file (the channel strip: VIEW=CHANNELS=1).
 #
 #   bash bench/live_feed.sh [udp|tcp|both] [rate] [seconds] [objects]
 #   MAP_EVERY=2 bash bench/live_feed.sh both
+#   VIEW="CHANNELS=1 TIMESTAMPS=1" bash bench/live_feed.sh both
 #
 # Run it on a quiet machine: the control and the feed take a core each.
 set -euo pipefail
@@ -33,6 +35,9 @@ run_one() {
     maps=(--map large.dxf:1 --map town.dxf:1 --map-every "$MAP_EVERY")
   fi
   printf '[ORVANTA]\r\nDEFMAP=town.dxf\r\nTYPEMAP=1\r\n' > "$data/orvanta.cfg"
+  if [ -n "${VIEW:-}" ]; then
+    { printf '[VIEW]\r\n'; for line in $VIEW; do printf '%s\r\n' "$line"; done; } > "$data/orvanta.view"
+  fi
   if [ "$transport" = udp ]; then
     printf '127.0.0.1#4444@5555\r\n' > "$data/map.udp"
     printf '' > "$data/map.tcp"

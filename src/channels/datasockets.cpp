@@ -51,6 +51,14 @@ std::int64_t monotonicMs() {
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// Wall clock for the channel strip's "last record"; the coarse clock is
+// plenty for hh:mm:ss and costs next to nothing once per batch.
+std::int64_t wallClockMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 bool isBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
@@ -112,13 +120,31 @@ class DataChannel {
   virtual void sendQueued(const ReplyQueue& queue) = 0;
   // Last words before the module closes; true when they went out.
   virtual bool sendCloseNotice() = 0;
+  // How the channel stands now.
+  virtual ChannelStatus status() const = 0;
 
  protected:
+  // A batch handed to the engine: a plain count, no lock, no signal.
+  void countBatch(std::size_t records) {
+    recordsTaken_ += records;
+    lastRecordMs_ = wallClockMs();
+  }
+  ChannelStatus baseStatus() const {
+    ChannelStatus s;
+    s.name = name_;
+    s.kind = kind_;
+    s.records = recordsTaken_;
+    s.lastRecordMs = lastRecordMs_;
+    return s;
+  }
+
   Tdatasockets& owner_;
   std::string name_;
   ChannelRef::Kind kind_;
   std::string key_;
   bool keyBlank_;
+  std::uint64_t recordsTaken_ = 0;
+  std::int64_t lastRecordMs_ = 0;
 };
 
 // The replies of one batch from one channel. Replies and alerts for that
@@ -179,10 +205,12 @@ class UdpChannel final : public DataChannel {
     ++socketGeneration_;
     notifier_.reset();
     socket_.close();
+    wantedPort_ = localPort;
     const QHostAddress bindAddress = loopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
     // Exclusive: a port taken by another program leaves the channel unbound,
     // and the operator is told which.
-    if (socket_.bind(bindAddress, localPort, QAbstractSocket::DontShareAddress)) {
+    portBusy_ = !socket_.bind(bindAddress, localPort, QAbstractSocket::DontShareAddress);
+    if (!portBusy_) {
       growReceiveBuffer(socket_.socketDescriptor(), kUdpReceiveBuffer);
       // Datagrams are read straight from the socket, so its readiness is
       // watched here, for as long as anything waits in it; the socket's own
@@ -249,6 +277,17 @@ class UdpChannel final : public DataChannel {
     std::array<std::uint8_t, kCodeSize> notice{};
     encodeCodeOnly(MessageCode::CloseNotice, notice);
     return send(notice) == SendResult::Sent;
+  }
+
+  ChannelStatus status() const override {
+    // A channel whose port was taken stays busy even when a send has since
+    // given its socket a port of the system's choosing.
+    ChannelStatus s = baseStatus();
+    s.host = remoteHost_;
+    s.port = portBusy_ ? wantedPort_ : socket_.localPort();
+    s.remotePort = remotePort_;
+    s.state = portBusy_ ? ChannelStatus::State::PortBusy : ChannelStatus::State::Listening;
+    return s;
   }
 
   std::uint16_t localPort() const {
@@ -362,6 +401,7 @@ class UdpChannel final : public DataChannel {
 
   void deliverBatch() {
     if (records_.empty()) return;
+    countBatch(records_.size());
     if (kind_ == ChannelRef::Kind::Loopback) {
       owner_.handler_.ProcessReplayBatch(records_);
     } else {
@@ -401,6 +441,8 @@ class UdpChannel final : public DataChannel {
   std::string remoteHost_;
   QHostAddress remoteAddress_;
   std::uint16_t remotePort_ = 0;
+  std::uint16_t wantedPort_ = 0;
+  bool portBusy_ = false;
   bool resolved_ = false;
   int lookupGeneration_ = 0;
   int socketGeneration_ = 0;
@@ -466,6 +508,21 @@ class TcpChannel final : public DataChannel {
 
   bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
   int connectionAttempts() const { return attempts_; }
+
+  ChannelStatus status() const override {
+    ChannelStatus s = baseStatus();
+    s.host = host_;
+    s.port = port_;
+    if (connected()) {
+      s.state = ChannelStatus::State::Connected;
+    } else if (retry_.isActive()) {
+      s.state = ChannelStatus::State::Reconnecting;
+      s.retrySeconds = std::max(1, (retry_.remainingTime() + 999) / 1000);
+    } else {
+      s.state = ChannelStatus::State::Connecting;
+    }
+    return s;
+  }
 
   SendResult send(std::span<const std::uint8_t> bytes) override {
     if (!canSend()) return SendResult::Failed;
@@ -541,6 +598,7 @@ class TcpChannel final : public DataChannel {
           },
           now);
       if (!records_.empty()) {
+        countBatch(records_.size());
         BatchReplies replies(owner_, *this);
         owner_.handler_.ProcessLiveBatch(ChannelRef{ChannelRef::Kind::Tcp, key_, peerHost_}, records_, replies);
         records_.clear();
@@ -679,6 +737,13 @@ void Tdatasockets::EnsureLoopbackChannels() {
 }
 
 Tdatasockets::LoopbackPorts Tdatasockets::loopbackPorts() const { return loopbackPorts_; }
+
+std::vector<ChannelStatus> Tdatasockets::ChannelStatuses() const {
+  std::vector<ChannelStatus> statuses;
+  for (const auto& channel : channels_)
+    if (channel->kind() != ChannelRef::Kind::Loopback) statuses.push_back(channel->status());
+  return statuses;
+}
 
 int Tdatasockets::tcpConnectionAttempts(std::string_view key) const {
   const DataChannel* channel = findByKey(kTcpPrefix, key);

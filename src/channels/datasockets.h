@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/channel_status.h"
 #include "platform/component_registry.h"
 #include "tracking/channel_records.h"
 
@@ -105,6 +106,9 @@ class Tdatasockets : public QObject {
   // Bytes read from every TCP channel, and datagrams from every UDP one.
   std::uint64_t receivedBytes() const { return receivedBytes_; }
   std::uint64_t receivedDatagrams() const { return receivedDatagrams_; }
+  // How every server channel stands, in component order (the loopback pair,
+  // internal to the control, is left out).
+  std::vector<ChannelStatus> ChannelStatuses() const;
   // Connection attempts of a TCP channel since it was configured.
   int tcpConnectionAttempts(std::string_view key) const;
   // How long a partial TCP record waits for its rest (2 s).

@@ -1,8 +1,10 @@
 // The view options taken at once: what the engine keeps for painting, how
-// the objects are painted, and a repaint while objects may go quiet.
+// the objects are painted, a repaint while objects may go quiet, and the
+// messages center's channel strip.
 #include <QTimer>
 
 #include "control/zelmap.h"
+#include "windows/messages_center.h"
 
 namespace orvanta {
 
@@ -23,6 +25,7 @@ void Tzelmap::ApplyViewOptions(const ViewOptions& options) {
   } else if (staleTimer_) {
     staleTimer_->stop();
   }
+  if (MessagesCenter) MessagesCenter->ApplyViewOptions();
   SceneChanged();
 }
 

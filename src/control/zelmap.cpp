@@ -228,6 +228,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   if (!designing_) ApplyViewOptions(ReadViewOptions(Paths().ViewOptionsFile));
   if (!designing_) {
     MessagesCenter = new TfrmMsgsBox(this);
+    MessagesCenter->SetChannelSource([this] { return DataSockets->ChannelStatuses(); });
     for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);
     DataSockets->SetNoticeHandler([this](const std::string& line) { PostMessage(line, true); });
     CommunicateWindow = new TfrmComunicarse(this);

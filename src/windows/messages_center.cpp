@@ -5,10 +5,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <chrono>
 
+#include "config/view_options.h"
 #include "platform/builtin_resources.h"
+#include "platform/data_folder.h"
 #include "platform/draggable_window.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
@@ -21,10 +26,10 @@ TfrmMsgsBox::TfrmMsgsBox(QWidget* owner) : QDialog(owner) {
   setFixedSize(592, 101);
   new DragToMove(this);
 
-  auto* frame = new QFrame(this);  // the thin border
-  frame->setGeometry(rect());
-  frame->setFrameShape(QFrame::Box);
-  frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  border_ = new QFrame(this);  // the thin border
+  border_->setGeometry(rect());
+  border_->setFrameShape(QFrame::Box);
+  border_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   auto* strip = new QFrame(this);
   strip->setObjectName("shapeEvaluacion");
@@ -72,11 +77,24 @@ TfrmMsgsBox::TfrmMsgsBox(QWidget* owner) : QDialog(owner) {
   flushTimer_->setSingleShot(true);
   flushTimer_->setInterval(16);
   connect(flushTimer_, &QTimer::timeout, this, &TfrmMsgsBox::FlushPending);
+
+  channelStrip = new ChannelStrip(this);
+  channelStrip->setAttribute(Qt::WA_TransparentForMouseEvents);  // dragging still moves the window
+  channelStrip->hide();
+  stripTimer_ = new QTimer(this);
+  stripTimer_->setInterval(1000);
+  connect(stripTimer_, &QTimer::timeout, this, &TfrmMsgsBox::RefreshChannelStrip);
+  border_->raise();
+}
+
+TfrmMsgsBox::~TfrmMsgsBox() {
+  if (isVisible()) RememberPlace();
 }
 
 void TfrmMsgsBox::AddMessage(const std::string& text, bool noRepeat) {
   if (noRepeat && lines_ > 0 && last_ == text) return;
   pending_.push_back(toQString(text));
+  if (ViewSettings.timeStamps) pending_.back().prepend(QTime::currentTime().toString("hh:mm:ss "));
   if (pending_.size() > static_cast<size_t>(kMaxLines)) pending_.pop_front();
   last_ = text;
   lines_ = std::min(lines_ + 1, kMaxLines);
@@ -105,15 +123,86 @@ void TfrmMsgsBox::ShowWindow() {
 
 void TfrmMsgsBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!placed_) {
-    // Centred on the owner the first time it is shown.
-    placed_ = true;
-    if (QWidget* owner = parentWidget()) {
-      QPoint centre = owner->mapToGlobal(owner->rect().center());
-      move(centre - rect().center());
-    }
-  }
+  Place();
   magiced->setFocus();
+}
+
+void TfrmMsgsBox::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  RememberPlace();
+}
+
+void TfrmMsgsBox::Place() {
+  QWidget* owner = parentWidget();
+  // Kept on the screen the owner (or the window) is on.
+  auto onScreen = [&](QPoint at) {
+    const QScreen* s = owner ? owner->screen() : screen();
+    if (!s) return at;
+    const QRect room = s->availableGeometry();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    return at;
+  };
+  const ViewOptions& view = ViewSettings;
+  if (view.centerPlace == ViewOptions::CenterPlace::BelowMap && owner) {
+    // Every time it opens: under the control, map and toolbar left free.
+    const QPoint bottomCentre = owner->mapToGlobal(QPoint(owner->width() / 2, owner->height()));
+    move(onScreen(QPoint(bottomCentre.x() - width() / 2, bottomCentre.y())));
+  } else if (view.centerPlace == ViewOptions::CenterPlace::WhereLeft && view.centerX >= 0 && view.centerY >= 0) {
+    move(onScreen(QPoint(view.centerX, view.centerY)));
+  } else if (!placed_ && owner) {
+    // Centred on the owner the first time it is shown.
+    QPoint centre = owner->mapToGlobal(owner->rect().center());
+    move(centre - rect().center());
+  }
+  placed_ = true;
+}
+
+void TfrmMsgsBox::RememberPlace() {
+  ViewOptions& view = ViewSettings;
+  if (view.centerPlace != ViewOptions::CenterPlace::WhereLeft || !placed_) return;
+  const QPoint at(std::max(0, x()), std::max(0, y()));
+  if (at == QPoint(view.centerX, view.centerY)) return;
+  view.centerX = at.x();
+  view.centerY = at.y();
+  WriteViewOptions(Paths().ViewOptionsFile, view);
+}
+
+void TfrmMsgsBox::SetChannelSource(ChannelSource source) {
+  channelSource_ = std::move(source);
+  ApplyViewOptions();
+}
+
+void TfrmMsgsBox::ApplyViewOptions() {
+  const bool strip = ViewSettings.channelStrip && channelSource_;
+  if (strip == stripTimer_->isActive()) return;
+  if (strip) {
+    RefreshChannelStrip();
+    stripTimer_->start();
+  } else {
+    stripTimer_->stop();
+    rates_ = {};
+  }
+  channelStrip->setVisible(strip);
+  LayOut();
+}
+
+void TfrmMsgsBox::RefreshChannelStrip() {
+  if (!channelSource_) return;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  const int rows = channelStrip->rowCount();
+  channelStrip->SetEntries(rates_.Sample(channelSource_(), now.count()));
+  if (channelStrip->rowCount() != rows) LayOut();
+}
+
+void TfrmMsgsBox::LayOut() {
+  const int strip = channelStrip->isVisibleTo(this) ? channelStrip->RowsHeight() : 0;
+  setFixedSize(592, 101 + strip);
+  border_->setGeometry(rect());
+  channelStrip->setGeometry(1, 33, 590, strip);
+  magiced->move(10, 40 + strip);
+  MemoMsg->move(5, 33 + strip);
 }
 
 void TfrmMsgsBox::cleanBtnClick() {

@@ -5,8 +5,14 @@
 
 #include <QDialog>
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "channels/channel_status.h"
+#include "windows/channel_strip.h"
+
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,9 +25,13 @@ class TfrmMsgsBox : public QDialog {
   Q_OBJECT
  public:
   explicit TfrmMsgsBox(QWidget* owner);
+  // Remembers where it was left when it is destroyed open.
+  ~TfrmMsgsBox() override;
 
   // Appends `text` as the last line; with noRepeat, only when the last line
   // differs from it (an alert raised by every update shows once in a row).
+  // With the time stamps of the view options on, the line shown begins with
+  // "hh:mm:ss "; the comparison is always made without it.
   // The window keeps the last kMaxLines lines, so a flood of alerts cannot
   // grow it without end.
   void AddMessage(const std::string& text, bool noRepeat);
@@ -34,19 +44,36 @@ class TfrmMsgsBox : public QDialog {
   // Every line, one per text line (pending lines included).
   QString Text();
 
+  // Where the channel strip reads the channels (the socket module).
+  using ChannelSource = std::function<std::vector<ChannelStatus>()>;
+  void SetChannelSource(ChannelSource source);
+  // Takes the view options at once: the channel strip shows or goes. Time
+  // stamps and placement are read as lines come and as the window opens.
+  void ApplyViewOptions();
+  // Samples the channels now (the strip does it once a second).
+  void RefreshChannelStrip();
+
   QLabel* LabelTitulo = nullptr;
   QToolButton* cleanBtn = nullptr;
   QToolButton* closeBtn = nullptr;
   QPlainTextEdit* MemoMsg = nullptr;
   QLineEdit* magiced = nullptr;
+  ChannelStrip* channelStrip = nullptr;  // hidden unless the view options ask for it
 
   void cleanBtnClick();
   void closeBtnClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  // Where the window opens, as the view options say.
+  void Place();
+  // Stores where the operator left it (placement "where left").
+  void RememberPlace();
+  // Window height and the memo's place follow the strip's rows.
+  void LayOut();
   // Lines wait here and reach the memo once per frame: a burst of alerts
   // costs one append, not one per line.
   void FlushPending();
@@ -55,6 +82,10 @@ class TfrmMsgsBox : public QDialog {
   int lines_ = 0;
   std::string last_;
   bool placed_ = false;
+  QFrame* border_ = nullptr;
+  QTimer* stripTimer_ = nullptr;
+  ChannelSource channelSource_;
+  RecordRates rates_;
 };
 
 }  // namespace orvanta
