@@ -330,6 +330,7 @@ bool FeedSession::waitForIdentify(double seconds) {
 
 int FeedSession::run() {
   Routes routes(o_.objects, o_.extent, o_.step, o_.seed);
+  if (o_.drive) routes.setDriving(o_.driving);
   if (!o_.dxf.empty()) {
     std::string error;
     if (!routes.loadDxf(o_.dxf, error, o_.dxfLayer)) {
@@ -436,7 +437,16 @@ int FeedSession::run() {
     }
     const int i = static_cast<int>(k % static_cast<std::uint64_t>(o_.objects));
     const DataRecord& d = objects[static_cast<std::size_t>(i)];
-    const Point at = routes.next(i);
+    waitTurn();
+    Report r;
+    if (o_.drive) {
+      r = routes.drive(i, secondsSince(moveStart));
+      if (r.quiet) continue;  // its turn goes by unused
+    } else {
+      r.at = routes.next(i);
+      r.kmh = speed(rng);
+    }
+    const Point at = r.at;
     PositionRecord p;
     p.id = d.id;
     p.type = d.type;
@@ -446,9 +456,8 @@ int FeedSession::run() {
     p.y = text(at.y);
     p.z = "0";
     char velocity[16];
-    std::snprintf(velocity, sizeof velocity, "%d km/h", speed(rng));
+    std::snprintf(velocity, sizeof velocity, "%.0f km/h", r.kmh);
     p.velocity = velocity;
-    waitTurn();
     sentAtNs_[slot] = nowNs();
     sendRecord(buffer.data(), encodeRecord(p, buffer));
     ++counts_.positionsSent;
