@@ -38,7 +38,7 @@ for _ in $(seq 1 300); do
 done
 build/tools/orvanta-feed/orvanta-feed --udp 127.0.0.1:4444 --from 5555 \
   --objects 36 --types 101,102,103,104,105,106,111,112 \
-  --landmarks 1 --distance 80 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
+  --landmarks 1 --distance 40 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
   --speed 30,60 --stopping 0.25 --quiet 0.1 \
   > "$ORVANTA_DATA_DIR/feed.log" 2>&1 &
 feed=$!

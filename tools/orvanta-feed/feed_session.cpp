@@ -68,6 +68,15 @@ std::int64_t nowNs() {
       .count();
 }
 
+// What an object of a predefined type is called on the map, as a fleet
+// would call it; other types are plain feed objects.
+std::string objectName(std::int32_t type, std::int32_t id) {
+  static const char* const kNames[] = {"Car",   "Ambulance", "Fire engine", "Bus",  "Lorry", "Van",
+                                       "Walker", "Plane",    "Ship",        "Train", "Tram",  "Patrol car"};
+  const bool named = type >= 101 && type <= 112;
+  return std::string(named ? kNames[type - 101] : "Feed object") + " " + std::to_string(id);
+}
+
 std::string number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", v);
@@ -394,7 +403,7 @@ int FeedSession::run() {
     d.id = o_.firstId + i;
     d.type = o_.types[static_cast<std::size_t>(i) % o_.types.size()];
     d.status = 1;
-    d.description = "Feed object " + std::to_string(d.id);
+    d.description = objectName(d.type, d.id);
     d.map = o_.objectMap;
     const Point at = routes.start(i);
     d.x = text(at.x);
