@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "dxf/dxf_layer.h"
 #include "dxf/dxf_object.h"
@@ -21,6 +22,17 @@ constexpr double kStopEvery[2] = {150, 600};
 constexpr double kStandFor[2] = {5, 20};
 constexpr double kQuietFor[2] = {60, 120};
 constexpr double kQuietGap[2] = {60, 240};
+
+double distanceToPath(Point p, const std::vector<Point>& path) {
+  double nearest = std::numeric_limits<double>::max();
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const Point a = path[i], b = path[i + 1];
+    const double dx = b.x - a.x, dy = b.y - a.y, squared = dx * dx + dy * dy;
+    const double t = squared > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / squared, 0.0, 1.0) : 0;
+    nearest = std::min(nearest, std::hypot(a.x + dx * t - p.x, a.y + dy * t - p.y));
+  }
+  return nearest;
+}
 }  // namespace
 
 Routes::Routes(int objects, Extent extent, double step, std::uint32_t seed)
@@ -69,14 +81,29 @@ bool Routes::loadDxf(const std::string& file, std::string& error, const std::str
   return true;
 }
 
-Point Routes::randomPathPoint() {
+Point Routes::randomPathPoint(double clearance) {
   if (paths_.empty()) return randomPoint();
-  // Somewhere along a segment: a street's end points are often the map's edge.
-  const auto& path = paths_[rng_() % paths_.size()];
-  const std::size_t segment = rng_() % (path.size() - 1);
-  const Point a = path[segment], b = path[segment + 1];
-  const double t = uniform(0.2, 0.8);
-  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+  // Somewhere along a segment (a street's end points are often the map's
+  // edge), as far from the other paths as a few tries find, so that only
+  // the traffic of one street passes close.
+  Point best;
+  double bestClearance = -1;
+  for (int attempt = 0; attempt < 50 && bestClearance < clearance; ++attempt) {
+    const std::size_t p = rng_() % paths_.size();
+    const auto& path = paths_[p];
+    const std::size_t segment = rng_() % (path.size() - 1);
+    const Point a = path[segment], b = path[segment + 1];
+    const double t = uniform(0.2, 0.8);
+    const Point at{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    double nearest = std::numeric_limits<double>::max();
+    for (std::size_t other = 0; other < paths_.size(); ++other)
+      if (other != p) nearest = std::min(nearest, distanceToPath(at, paths_[other]));
+    if (nearest > bestClearance) {
+      best = at;
+      bestClearance = nearest;
+    }
+  }
+  return best;
 }
 
 void Routes::setDriving(const Driving& driving) {

@@ -51,9 +51,10 @@ class Routes {
   std::size_t pathCount() const { return paths_.size(); }
   const Extent& extent() const { return extent_; }
   Point randomPoint();
-  // A random vertex of the paths (a random point when there are none), so a
-  // landmark stands where vehicles pass.
-  Point randomPathPoint();
+  // A random point on the paths (a random point when there are none), so a
+  // landmark stands where vehicles pass; `clearance` away from the other
+  // paths where a few tries find such a place.
+  Point randomPathPoint(double clearance = 0);
 
  private:
   struct Walker {

@@ -389,7 +389,7 @@ int FeedSession::run() {
     d.distance = o_.distance;
     d.description = "Feed landmark " + std::to_string(d.id);
     d.map = o_.objectMap;
-    const Point at = routes.randomPathPoint();
+    const Point at = routes.randomPathPoint(2.0 * o_.distance);
     d.x = text(at.x);
     d.y = text(at.y);
     d.z = "0";

@@ -164,16 +164,21 @@ class TownTraffic : public ::testing::Test {
     for (int i = 0; i < objects; ++i) routes.start(i);
     return routes;
   }
-  static bool onAStreet(Point p) {
-    for (const town::Street& s : town::Streets())
+  static bool onAStreet(Point p) { return streetsWithin(p, 0.01) > 0; }
+  static int streetsWithin(Point p, double metres) {
+    int streets = 0;
+    for (const town::Street& s : town::Streets()) {
+      bool near = false;
       for (std::size_t i = 0; i + 1 < s.centre.size(); ++i) {
         const Point a{s.centre[i].x + town::kTownOrigin.x, s.centre[i].y + town::kTownOrigin.y};
         const Point b{s.centre[i + 1].x + town::kTownOrigin.x, s.centre[i + 1].y + town::kTownOrigin.y};
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-        if (std::hypot(a.x + dx * t - p.x, a.y + dy * t - p.y) < 0.01) return true;
+        near = near || std::hypot(a.x + dx * t - p.x, a.y + dy * t - p.y) < metres;
       }
-    return false;
+      streets += near;
+    }
+    return streets;
   }
   test::TempDir dir_;
 };
@@ -201,6 +206,8 @@ TEST_F(TownTraffic, VehiclesDriveAlongTheStreetsAtStreetSpeeds) {
     }
   }
   EXPECT_GT(fullSteps, steps * 9 / 10);
+  // A landmark stands by one street only, away from the crossings.
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(streetsWithin(routes.randomPathPoint(80), 80), 1);
 }
 
 TEST_F(TownTraffic, SomeStopAWhileSomeFallQuietForAMinuteOrTwo) {
