@@ -1,5 +1,7 @@
 // Draws every built-in picture of the control and writes them as PNG bytes
 // into a C++ source file. Run at build time: render_builtin_pictures FONT OUT.
+// A third argument, SHEET.png, also draws them all side by side, three times
+// their size with their names, for looking at them.
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -90,23 +93,65 @@ Picture objectPicture(const QString& name, int w, int h, const std::function<voi
   return {name, img};
 }
 
-void glyphAndBadge(QPainter& p, QRectF box, char32_t code, QColor colour, QColor badge, bool cross) {
+// An object's glyph in `colour` over a dark outline, which keeps light
+// vehicles visible on a white map.
+void outlinedObjectGlyph(QPainter& p, QRectF box, char32_t code, QColor colour) {
   p.setRenderHint(QPainter::Antialiasing, false);
-  drawGlyph(p, code, box.adjusted(0, 2, 0, 0), colour);
-  if (badge.isValid()) {
-    QRectF b(box.right() - 12, box.top(), 11, 11);
-    p.setBrush(Qt::white);
-    p.setPen(QPen(badge, 1));
-    p.drawRect(b);
-    p.setPen(Qt::NoPen);
-    p.setBrush(badge);
-    if (cross) {
-      p.drawRect(QRectF(b.left() + 4, b.top() + 2, 3, 8));
-      p.drawRect(QRectF(b.left() + 2, b.top() + 4, 8, 3));
-    } else {
-      p.drawEllipse(b.adjusted(2, 2, -2, -2));
-    }
-  }
+  const QColor edge(40, 40, 40);
+  for (QPointF shift : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1)}) drawGlyph(p, code, box.translated(shift), edge);
+  drawGlyph(p, code, box, colour);
+}
+
+// A flashing light on a roof whose top is at `roof`: a dome with two rays,
+// so that an emergency vehicle keeps its own outline in black and white.
+void beacon(QPainter& p, qreal centreX, qreal roof, QColor colour) {
+  p.setPen(QPen(QColor(40, 40, 40), 1));
+  p.setBrush(colour);
+  p.drawChord(QRectF(centreX - 5, roof - 6, 10, 12), 0, 180 * 16);
+  p.drawRect(QRectF(centreX - 6, roof - 1, 12, 2));
+  p.setPen(QPen(colour, 2));
+  p.drawLine(QPointF(centreX - 8, roof - 7), QPointF(centreX - 11, roof - 10));
+  p.drawLine(QPointF(centreX + 8, roof - 7), QPointF(centreX + 11, roof - 10));
+}
+
+// Side views drawn by hand where the icon font's shapes would be alike: a
+// tall box ambulance with a red cross and a beacon, and a long bus with a
+// row of windows. The pen draws the dark outline.
+void wheels(QPainter& p, std::initializer_list<qreal> xs, qreal y) {
+  p.setPen(QPen(QColor(40, 40, 40), 1));
+  p.setBrush(QColor(30, 30, 30));
+  for (qreal x : xs) p.drawEllipse(QPointF(x, y), 3.5, 3.5);
+}
+
+void ambulanceSide(QPainter& p, QRectF) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QPen(QColor(40, 40, 40), 1));
+  p.setBrush(QColor(240, 240, 240));
+  QPolygonF body;
+  body << QPointF(1, 9) << QPointF(22, 9) << QPointF(22, 13) << QPointF(28, 13) << QPointF(32, 19)
+       << QPointF(32, 25) << QPointF(1, 25);
+  p.drawPolygon(body);
+  p.setBrush(QColor(120, 170, 220));
+  QPolygonF windscreen;
+  windscreen << QPointF(23, 14) << QPointF(27, 14) << QPointF(30, 19) << QPointF(23, 19);
+  p.drawPolygon(windscreen);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(220, 0, 0));
+  p.drawRect(QRectF(9, 11, 4, 12));
+  p.drawRect(QRectF(5, 15, 12, 4));
+  beacon(p, 12, 9, QColor(0, 60, 230));
+  wheels(p, {7, 26}, 25);
+}
+
+void busSide(QPainter& p, QRectF) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QPen(QColor(40, 40, 40), 1));
+  p.setBrush(QColor(230, 150, 0));
+  p.drawRoundedRect(QRectF(1, 8, 32, 16), 2, 2);
+  p.setBrush(QColor(255, 245, 220));
+  for (int x = 3; x <= 23; x += 6) p.drawRect(QRectF(x, 11, 4, 5));
+  p.drawRect(QRectF(28, 11, 4, 10));  // the door
+  wheels(p, {8, 25}, 24);
 }
 
 void trafficCone(QPainter& p, QRectF box) {
@@ -165,15 +210,18 @@ void outlinedGlyph(QPainter& p, char32_t code, QRectF box) {
 std::vector<Picture> allPictures() {
   std::vector<Picture> out;
   const QColor toolbar(40, 60, 90);
+  // The toolbar's glyphs differ at a glance: the zoom buttons are a bare plus
+  // and minus, Find object a target, the messages center an in tray beside
+  // the two speech bubbles of Communicate.
   struct G { const char* name; char32_t code; QColor colour; } toolbarGlyphs[] = {
       {"Z_RESET", 0xe56b, toolbar},           {"Z_LAST", 0xe166, toolbar},
-      {"Z_PLUS", 0xe8ff, toolbar},            {"Z_MINUS", 0xe900, toolbar},
+      {"Z_PLUS", 0xe145, toolbar},            {"Z_MINUS", 0xe15b, toolbar},
       {"CONFIG", 0xe8b8, toolbar},            {"BEGINPATH", 0xe922, QColor(0, 0, 200)},
       {"ENDPATH", 0xe876, QColor(0, 140, 0)}, {"BKCOLOR", 0xe23a, QColor(160, 60, 0)},
       {"LEGEND", 0xe53b, toolbar},            {"ICOHITO", 0xe567, QColor(220, 90, 0)},
-      {"OBJFIND", 0xe8b6, toolbar},           {"STOPSES", 0xe14e, QColor(170, 0, 0)},
+      {"OBJFIND", 0xe55c, toolbar},           {"STOPSES", 0xe14e, QColor(170, 0, 0)},
       {"ACTPLAY", 0xe037, QColor(0, 130, 0)}, {"ACTPAUSE", 0xe047, QColor(170, 0, 0)},
-      {"PRNVISTA", 0xe8ad, toolbar},          {"AREAMSG", 0xe0c9, toolbar},
+      {"PRNVISTA", 0xe8ad, toolbar},          {"AREAMSG", 0xe156, toolbar},
       {"ZELCHAT", 0xe0bf, toolbar},           {"BTN_ACCEPT", 0xe876, QColor(0, 130, 0)},
       {"BTN_CANCEL", 0xe5c9, QColor(190, 0, 0)}, {"BTN_CLEAN", 0xe16c, toolbar},
       {"BTN_CLOSE", 0xe5cd, toolbar},          {"BTN_SEND", 0xe163, QColor(0, 90, 170)},
@@ -199,30 +247,31 @@ std::vector<Picture> allPictures() {
     outlinedGlyph(p, 0xe3c9, QRectF(-2, 2, 26, 26));
   }));
 
-  struct O { const char* name; int w, h; char32_t code; QColor colour, badge; bool cross; } objects[] = {
-      {"TYPE_VEHICLE", 34, 30, 0xe531, QColor(30, 80, 200), QColor(), false},
-      {"TYPE_AMBULANCE", 34, 30, 0xeb3c, QColor(230, 230, 230), QColor(220, 0, 0), true},
-      {"TYPE_BOMBER", 34, 30, 0xf8f2, QColor(210, 20, 20), QColor(), false},
-      {"TYPE_BUS", 34, 30, 0xe530, QColor(230, 150, 0), QColor(), false},
-      {"TYPE_LORRY", 34, 30, 0xe558, QColor(110, 80, 40), QColor(), false},
-      {"TYPE_VAN", 34, 30, 0xeb3c, QColor(60, 130, 60), QColor(), false},
-      {"TYPE_WALKER", 17, 30, 0xe536, QColor(20, 20, 20), QColor(), false},
-      {"TYPE_PLANE", 34, 30, 0xe539, QColor(60, 60, 140), QColor(), false},
-      {"TYPE_SHIP", 34, 30, 0xe532, QColor(0, 90, 160), QColor(), false},
-      {"TYPE_TRAIN", 34, 30, 0xe570, QColor(90, 30, 110), QColor(), false},
-      {"TYPE_TRAM", 34, 30, 0xe571, QColor(0, 130, 130), QColor(), false},
-      {"TYPE_EMERGENCY", 34, 30, 0xe531, QColor(240, 240, 240), QColor(0, 60, 230), false}};
+  // Every type keeps a shape of its own, not only a colour: they stay apart
+  // in black and white print and for operators who do not tell the colours.
+  struct O { const char* name; int w, h; char32_t code; QColor colour, beaconColour; } objects[] = {
+      {"TYPE_VEHICLE", 34, 30, 0xe531, QColor(30, 80, 200), QColor()},
+      {"TYPE_BOMBER", 34, 30, 0xf8f2, QColor(210, 20, 20), QColor()},
+      {"TYPE_LORRY", 34, 30, 0xe558, QColor(110, 80, 40), QColor()},
+      {"TYPE_VAN", 34, 30, 0xeb3c, QColor(60, 130, 60), QColor()},
+      {"TYPE_WALKER", 17, 30, 0xe536, QColor(20, 20, 20), QColor()},
+      {"TYPE_PLANE", 34, 30, 0xe539, QColor(60, 60, 140), QColor()},
+      {"TYPE_SHIP", 34, 30, 0xe532, QColor(0, 90, 160), QColor()},
+      {"TYPE_TRAIN", 34, 30, 0xe570, QColor(90, 30, 110), QColor()},
+      {"TYPE_TRAM", 34, 30, 0xe571, QColor(0, 130, 130), QColor()},
+      {"TYPE_EMERGENCY", 34, 30, 0xe531, QColor(240, 240, 240), QColor(0, 60, 230)}};
   for (const auto& o : objects) {
     O copy = o;
     out.push_back(objectPicture(o.name, o.w, o.h, [copy](QPainter& p, QRectF box) {
-      // A dark outline keeps light vehicles visible on a white map.
-      QRectF inner = box.adjusted(1, 1, -1, -1);
-      glyphAndBadge(p, inner.translated(1, 0), copy.code, QColor(40, 40, 40), QColor(), false);
-      glyphAndBadge(p, inner.translated(-1, 0), copy.code, QColor(40, 40, 40), QColor(), false);
-      glyphAndBadge(p, inner.translated(0, 1), copy.code, QColor(40, 40, 40), QColor(), false);
-      glyphAndBadge(p, inner, copy.code, copy.colour, copy.badge, copy.cross);
+      QRectF inner = box.adjusted(1, 3, -1, -1);
+      // A car with a beacon sits lower, the beacon over its roof.
+      if (copy.beaconColour.isValid()) inner.adjust(2, 6, -2, 0);
+      outlinedObjectGlyph(p, inner, copy.code, copy.colour);
+      if (copy.beaconColour.isValid()) beacon(p, box.center().x(), inner.top() + 3, copy.beaconColour);
     }));
   }
+  out.push_back(objectPicture("TYPE_AMBULANCE", 34, 30, ambulanceSide));
+  out.push_back(objectPicture("TYPE_BUS", 34, 30, busSide));
   out.push_back(objectPicture("TYPE_LANDMARK", 23, 28, trafficCone));
   out.push_back(objectPicture("ICOOBJS", 23, 28, trafficCone));
   out.push_back(objectPicture("TYPE_DEFAULT", 26, 26, [](QPainter& p, QRectF box) {
@@ -310,12 +359,39 @@ QByteArray png(const QImage& image) {
   return bytes;
 }
 
+// Every picture at three times its size on a light and a dark ground, its
+// name below, six to a row.
+QImage contactSheet(const std::vector<Picture>& pictures) {
+  const int cellW = 220, cellH = 124, perRow = 6;
+  const int rows = (static_cast<int>(pictures.size()) + perRow - 1) / perRow;
+  QImage sheet(cellW * perRow, cellH * rows, QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  QPainter p(&sheet);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const QRect cell(static_cast<int>(i % perRow) * cellW, static_cast<int>(i / perRow) * cellH, cellW, cellH);
+    p.fillRect(cell.adjusted(cellW / 2, 0, 0, -20), QColor(120, 120, 120));
+    QImage image = pictures[i].image.convertToFormat(QImage::Format_ARGB32);
+    // Keyed pictures show as the control shows them: the key colour is see-through.
+    if (image.pixelColor(0, image.height() - 1) == kKey)
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixelColor(x, y) == kKey) image.setPixelColor(x, y, Qt::transparent);
+    const QImage big = image.scaled(image.size() * 3);
+    const int w = qMin(big.width(), cellW / 2 - 4), h = qMin(big.height(), cellH - 24);
+    p.drawImage(QRect(cell.left() + 2, cell.top() + 2, w, h), big, QRect(0, 0, w, h));
+    p.drawImage(QRect(cell.left() + cellW / 2 + 2, cell.top() + 2, w, h), big, QRect(0, 0, w, h));
+    p.setPen(Qt::black);
+    p.drawText(cell.adjusted(2, cellH - 20, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, pictures[i].name);
+  }
+  return sheet;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FONT OUT.cpp\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s FONT OUT.cpp [SHEET.png]\n", argv[0]);
     return 2;
   }
   gFont = QRawFont(QString::fromLocal8Bit(argv[1]), 24);
@@ -324,6 +400,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<Picture> pictures = allPictures();
+  if (argc == 4 && !contactSheet(pictures).save(QString::fromLocal8Bit(argv[3]), "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", argv[3]);
+    return 1;
+  }
   QByteArray text;
   text += "// Generated at build time; do not edit.\n#include \"platform/builtin_pictures_table.h\"\n\n"
           "namespace orvanta {\nnamespace {\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, then starts the demo host on a sample town, with the
-# feed tool playing a tracking server that moves a few dozen vehicles along
-# its streets past a landmark.
+# feed tool playing a tracking server that drives a few dozen vehicles along
+# its streets at 30 to 60 km/h past a landmark: some stop now and then, a few
+# fall out of touch for a minute or two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh demo
@@ -11,13 +12,10 @@ export ORVANTA_DATA_DIR="${ORVANTA_DATA_DIR:-$PWD/build/demo-data}"
 # registration stays with this build rather than in the user's
 # configuration folder, which other checkouts may share.
 export ORVANTA_REGISTRY_FILE="${ORVANTA_REGISTRY_FILE:-$ORVANTA_DATA_DIR/registry.ini}"
-mkdir -p "$ORVANTA_DATA_DIR"
+# The town, the settings that open it, the feed's channel and a view with
+# labels, headings, trails and stale objects faded; files already there stay.
+build/tools/orvanta-sample-town/orvanta-sample-town --data-folder "$ORVANTA_DATA_DIR"
 town="$ORVANTA_DATA_DIR/town.dxf"
-[ -f "$town" ] || build/tools/orvanta-sample-town/orvanta-sample-town "$town"
-if [ ! -f "$ORVANTA_DATA_DIR/orvanta.cfg" ]; then
-  printf '[ORVANTA]\r\nDEFMAP=town.dxf\r\nTYPEMAP=1\r\n' > "$ORVANTA_DATA_DIR/orvanta.cfg"
-fi
-[ -f "$ORVANTA_DATA_DIR/map.udp" ] || printf '127.0.0.1#4444@5555\r\n' > "$ORVANTA_DATA_DIR/map.udp"
 
 run=(build/src/demo/mapdemo)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -39,8 +37,9 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 build/tools/orvanta-feed/orvanta-feed --udp 127.0.0.1:4444 --from 5555 \
-  --objects 36 --types 101,102,103,104,105,106,107,110,111,112 \
-  --landmarks 1 --distance 80 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
+  --objects 36 --types 101,102,103,104,105,106,111,112 \
+  --landmarks 1 --distance 40 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
+  --speed 30,60 --stopping 0.25 --quiet 0.1 \
   > "$ORVANTA_DATA_DIR/feed.log" 2>&1 &
 feed=$!
 cat <<INFO

@@ -42,6 +42,13 @@ Movement
                         instead (its extents replace --extent); landmarks
                         then stand on its paths
   --dxf-layer NAME      only the lines of that layer (the streets)
+  --speed LO,HI         drive in time instead of by --step: each object keeps a
+                        speed between LO and HI km/h, map units being metres
+                        (default 30,60 once any of these three is given)
+  --stopping SHARE      that share of the objects (0 to 1) stops now and then
+                        for 5 to 20 s, then drives on
+  --quiet SHARE         that share of the objects now and then reports nothing
+                        for 60 to 120 s, then comes back where it got to
   --seed N              random seed (default 1)
 
 Requests
@@ -154,6 +161,15 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
            o.extent.minY <= o.extent.maxY;
     } else if (opt == "--step") {
       ok = toNumber(v, o.step) && o.step >= 0;
+    } else if (opt == "--speed") {
+      const auto p = split(v, ',');
+      o.drive = true;
+      ok = p.size() == 2 && toNumber(p[0], o.driving.minKmh) && toNumber(p[1], o.driving.maxKmh) &&
+           o.driving.minKmh >= 0 && o.driving.minKmh <= o.driving.maxKmh;
+    } else if (opt == "--stopping" || opt == "--quiet") {
+      double& share = opt == "--stopping" ? o.driving.stoppingShare : o.driving.quietShare;
+      o.drive = true;
+      ok = toNumber(v, share) && share >= 0 && share <= 1;
     } else if (opt == "--dxf") {
       o.dxf = v;
     } else if (opt == "--dxf-layer") {

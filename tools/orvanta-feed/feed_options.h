@@ -33,6 +33,9 @@ struct Options {
   double seconds = 10;
   Extent extent;
   double step = 5;
+  // Driving in time at street speeds instead of a step per update.
+  bool drive = false;
+  Driving driving;
   std::string dxf;
   std::string dxfLayer;  // follow only this layer's lines
   std::vector<std::string> messages;

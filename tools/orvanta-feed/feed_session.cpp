@@ -68,6 +68,15 @@ std::int64_t nowNs() {
       .count();
 }
 
+// What an object of a predefined type is called on the map, as a fleet
+// would call it; other types are plain feed objects.
+std::string objectName(std::int32_t type, std::int32_t id) {
+  static const char* const kNames[] = {"Car",   "Ambulance", "Fire engine", "Bus",  "Lorry", "Van",
+                                       "Walker", "Plane",    "Ship",        "Train", "Tram",  "Patrol car"};
+  const bool named = type >= 101 && type <= 112;
+  return std::string(named ? kNames[type - 101] : "Feed object") + " " + std::to_string(id);
+}
+
 std::string number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", v);
@@ -330,6 +339,7 @@ bool FeedSession::waitForIdentify(double seconds) {
 
 int FeedSession::run() {
   Routes routes(o_.objects, o_.extent, o_.step, o_.seed);
+  if (o_.drive) routes.setDriving(o_.driving);
   if (!o_.dxf.empty()) {
     std::string error;
     if (!routes.loadDxf(o_.dxf, error, o_.dxfLayer)) {
@@ -379,7 +389,7 @@ int FeedSession::run() {
     d.distance = o_.distance;
     d.description = "Feed landmark " + std::to_string(d.id);
     d.map = o_.objectMap;
-    const Point at = routes.randomPathPoint();
+    const Point at = routes.randomPathPoint(2.0 * o_.distance);
     d.x = text(at.x);
     d.y = text(at.y);
     d.z = "0";
@@ -393,7 +403,7 @@ int FeedSession::run() {
     d.id = o_.firstId + i;
     d.type = o_.types[static_cast<std::size_t>(i) % o_.types.size()];
     d.status = 1;
-    d.description = "Feed object " + std::to_string(d.id);
+    d.description = objectName(d.type, d.id);
     d.map = o_.objectMap;
     const Point at = routes.start(i);
     d.x = text(at.x);
@@ -436,7 +446,16 @@ int FeedSession::run() {
     }
     const int i = static_cast<int>(k % static_cast<std::uint64_t>(o_.objects));
     const DataRecord& d = objects[static_cast<std::size_t>(i)];
-    const Point at = routes.next(i);
+    waitTurn();
+    Report r;
+    if (o_.drive) {
+      r = routes.drive(i, secondsSince(moveStart));
+      if (r.quiet) continue;  // its turn goes by unused
+    } else {
+      r.at = routes.next(i);
+      r.kmh = speed(rng);
+    }
+    const Point at = r.at;
     PositionRecord p;
     p.id = d.id;
     p.type = d.type;
@@ -446,9 +465,8 @@ int FeedSession::run() {
     p.y = text(at.y);
     p.z = "0";
     char velocity[16];
-    std::snprintf(velocity, sizeof velocity, "%d km/h", speed(rng));
+    std::snprintf(velocity, sizeof velocity, "%.0f km/h", r.kmh);
     p.velocity = velocity;
-    waitTurn();
     sentAtNs_[slot] = nowNs();
     sendRecord(buffer.data(), encodeRecord(p, buffer));
     ++counts_.positionsSent;

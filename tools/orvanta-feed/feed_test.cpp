@@ -6,16 +6,22 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "feed_options.h"
 #include "feed_routes.h"
 #include "feed_session.h"
 #include "channels/datasockets.h"
+#include "platform/files.h"
 #include "support/answering_handler.h"
+#include "support/temp_dir.h"
 #include "tracking/wire_records.h"
+#include "../orvanta-sample-town/town.h"
 
 namespace orvanta::feed {
 namespace {
@@ -87,6 +93,9 @@ TEST(FeedOptions, ParseAndRefuse) {
       {{"--extent", "10,0,0,10"}, false},
       {{"--objects"}, false},
       {{"--bogus", "1"}, false},
+      {{"--speed", "30,60", "--stopping", "0.3", "--quiet", "0.1"}, true},
+      {{"--speed", "60,30"}, false},
+      {{"--quiet", "1.5"}, false},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv = {const_cast<char*>("orvanta-feed")};
@@ -139,6 +148,104 @@ TEST(FeedRoutes, DxfWalksFollowTheDrawingsPaths) {
   }
   Routes missing(1, {}, 1, 1);
   EXPECT_FALSE(missing.loadDxf("/nonexistent/none.dxf", error));
+}
+
+// The sample town's streets, and routes driving along them.
+class TownTraffic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(writeFileAtomic(dir_.file("town.dxf"), town::DrawTown()));
+  }
+  Routes drive(int objects, const Driving& driving) {
+    Routes routes(objects, {}, 5, 11);
+    std::string error;
+    EXPECT_TRUE(routes.loadDxf(dir_.file("town.dxf"), error, "STREETS")) << error;
+    routes.setDriving(driving);
+    for (int i = 0; i < objects; ++i) routes.start(i);
+    return routes;
+  }
+  static bool onAStreet(Point p) { return streetsWithin(p, 0.01) > 0; }
+  static int streetsWithin(Point p, double metres) {
+    int streets = 0;
+    for (const town::Street& s : town::Streets()) {
+      bool near = false;
+      for (std::size_t i = 0; i + 1 < s.centre.size(); ++i) {
+        const Point a{s.centre[i].x + town::kTownOrigin.x, s.centre[i].y + town::kTownOrigin.y};
+        const Point b{s.centre[i + 1].x + town::kTownOrigin.x, s.centre[i + 1].y + town::kTownOrigin.y};
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        near = near || std::hypot(a.x + dx * t - p.x, a.y + dy * t - p.y) < metres;
+      }
+      streets += near;
+    }
+    return streets;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(TownTraffic, VehiclesDriveAlongTheStreetsAtStreetSpeeds) {
+  const int n = 12;
+  Routes routes = drive(n, {30, 60, 0, 0});
+  std::vector<Point> last(n);
+  int steps = 0, fullSteps = 0;
+  for (int second = 1; second <= 200; ++second) {
+    for (int i = 0; i < n; ++i) {
+      const Report r = routes.drive(i, second);
+      ASSERT_TRUE(onAStreet(r.at)) << r.at.x << "," << r.at.y;
+      ASSERT_FALSE(r.quiet);
+      ASSERT_GE(r.kmh, 30);
+      ASSERT_LE(r.kmh, 60);
+      if (second > 1) {
+        // A second's drive in a straight line, shorter only where it turns.
+        const double metres = std::hypot(r.at.x - last[i].x, r.at.y - last[i].y);
+        ASSERT_LE(metres, r.kmh / 3.6 + 1e-6);
+        ++steps;
+        if (metres >= r.kmh / 3.6 - 1e-6) ++fullSteps;
+      }
+      last[i] = r.at;
+    }
+  }
+  EXPECT_GT(fullSteps, steps * 9 / 10);
+  // A landmark stands by one street only, away from the crossings.
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(streetsWithin(routes.randomPathPoint(80), 80), 1);
+}
+
+TEST_F(TownTraffic, SomeStopAWhileSomeFallQuietForAMinuteOrTwo) {
+  struct Case {
+    double stopping, quiet;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "stopping " << c.stopping << " quiet " << c.quiet);
+    const int n = 6;
+    Routes routes = drive(n, {30, 60, c.stopping, c.quiet});
+    // The longest stand and the quiet spells of each object over ten minutes.
+    for (int i = 0; i < n; ++i) {
+      Point at = routes.drive(i, 0).at;
+      int standing = 0, longestStand = 0, stands = 0, quietFor = 0, spells = 0;
+      for (int second = 1; second <= 600; ++second) {
+        const Report r = routes.drive(i, second);
+        const bool still = r.at.x == at.x && r.at.y == at.y;
+        if (still) {
+          ASSERT_EQ(r.kmh, 0);
+        }
+        standing = still ? standing + 1 : 0;
+        if (standing == 5) ++stands;
+        longestStand = std::max(longestStand, standing);
+        if (r.quiet) {
+          ++quietFor;
+        } else if (quietFor > 0) {
+          EXPECT_GE(quietFor, 60);
+          EXPECT_LE(quietFor, 121);
+          ++spells;
+          quietFor = 0;
+        }
+        at = r.at;
+      }
+      EXPECT_LE(longestStand, 21);
+      EXPECT_EQ(stands > 0, c.stopping > 0);
+      EXPECT_EQ(spells > 0, c.quiet > 0);
+    }
+  }
 }
 
 }  // namespace

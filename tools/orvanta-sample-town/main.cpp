@@ -1,6 +1,8 @@
-// orvanta-sample-town [--streets] [--check] [FILE]
+// orvanta-sample-town [--streets] [--check] [--data-folder DIR] [FILE]
 // Writes the sample town map, an R12 ASCII DXF drawing, to FILE (default
-// sample_town.dxf). --streets prints the street centre lines, one street a
+// sample_town.dxf). --data-folder writes the demo's data folder instead:
+// the town, the settings that open it, a UDP channel and the view options,
+// each file only when it is missing. --streets prints the street centre lines, one street a
 // line ("name<TAB>x,y x,y ..."), for feeds that drive vehicles along them.
 // --check reads the drawing back with the control's reader and fails when
 // anything was stepped over or the read failed.
@@ -11,6 +13,7 @@
 
 #include "dxf/dxf_object.h"
 #include "platform/files.h"
+#include "sample_folder.h"
 #include "town.h"
 
 using namespace orvanta;
@@ -40,21 +43,30 @@ int check(const std::string& text) {
 
 int main(int argc, char** argv) {
   std::string file = "sample_town.dxf";
+  std::string folder;
   bool streets = false, verify = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--streets")) {
+    if (!std::strcmp(argv[i], "--data-folder") && i + 1 < argc) {
+      folder = argv[++i];
+    } else if (!std::strcmp(argv[i], "--streets")) {
       streets = true;
     } else if (!std::strcmp(argv[i], "--check")) {
       verify = true;
     } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h") || argv[i][0] == '-') {
       std::fprintf(argv[i][1] == 'h' || argv[i][2] == 'h' ? stdout : stderr,
-                   "usage: orvanta-sample-town [--streets] [--check] [FILE]\n");
+                   "usage: orvanta-sample-town [--streets] [--check] [--data-folder DIR] [FILE]\n");
       return argv[i][1] == 'h' || argv[i][2] == 'h' ? 0 : 2;
     } else {
       file = argv[i];
     }
   }
 
+  if (!folder.empty()) {
+    std::string error;
+    if (town::WriteSampleFolder(folder, error)) return 0;
+    std::fprintf(stderr, "orvanta-sample-town: %s\n", error.c_str());
+    return 1;
+  }
   std::string text = town::DrawTown();
   if (verify) return check(text);
   if (!writeFileAtomic(file, text)) {

@@ -1,0 +1,47 @@
+#include "sample_folder.h"
+
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "town.h"
+
+namespace orvanta::town {
+
+ViewOptions SampleViewOptions() {
+  ViewOptions v;
+  v.labels = true;
+  v.heading = true;
+  v.trailPoints = 20;
+  v.staleSeconds = 30;
+  v.timeStamps = true;
+  v.alertQuietSeconds = 30;
+  v.channelStrip = true;
+  return v;
+}
+
+bool WriteSampleFolder(const std::string& dir, std::string& error) {
+  const FilePaths paths = MakeFilePaths(dir);
+  if (!directoryExists(dir) && !createDirectory(dir)) {
+    error = "cannot create " + dir;
+    return false;
+  }
+  auto fail = [&error](const std::string& file) {
+    error = "cannot write " + file;
+    return false;
+  };
+  const std::string townFile = paths.DataDir + kTownFileName;
+  if (!fileExists(townFile) && !writeFileAtomic(townFile, DrawTown())) return fail(townFile);
+  if (!fileExists(paths.CfgFile)) {
+    IniFile cfg;
+    cfg.writeString("ORVANTA", "DEFMAP", kTownFileName);
+    cfg.writeInteger("ORVANTA", "TYPEMAP", 1);
+    if (!cfg.save(paths.CfgFile)) return fail(paths.CfgFile);
+  }
+  if (!fileExists(paths.UdpChannelsFile) && !writeTextLines(paths.UdpChannelsFile, {"127.0.0.1#4444@5555"}))
+    return fail(paths.UdpChannelsFile);
+  if (!fileExists(paths.ViewOptionsFile) && !WriteViewOptions(paths.ViewOptionsFile, SampleViewOptions()))
+    return fail(paths.ViewOptionsFile);
+  return true;
+}
+
+}  // namespace orvanta::town

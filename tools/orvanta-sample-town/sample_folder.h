@@ -1,0 +1,23 @@
+// The demo's data folder: the town drawing as the start-up map, a UDP
+// channel for the feed, and a view an operator watching traffic wants.
+#pragma once
+
+#include <string>
+
+#include "config/view_options.h"
+
+namespace orvanta::town {
+
+inline constexpr const char* kTownFileName = "town.dxf";
+
+// Labels, heading arrows, trails of 20 positions, objects stale after 30 s,
+// time stamps, alerts quiet for 30 s and the channel strip.
+ViewOptions SampleViewOptions();
+
+// Writes into `dir` (created when missing) each file that is not there yet,
+// so that what was changed since stays: the town drawing, orvanta.cfg
+// opening it, map.udp with a channel 127.0.0.1#4444@5555 and orvanta.view.
+// False with `error` naming the file that could not be written.
+bool WriteSampleFolder(const std::string& dir, std::string& error);
+
+}  // namespace orvanta::town

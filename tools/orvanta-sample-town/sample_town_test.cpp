@@ -1,0 +1,51 @@
+// The demo's data folder holds what the demo starts from, and keeps what
+// was changed in it since.
+#include <gtest/gtest.h>
+
+#include "config/view_options.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "sample_folder.h"
+#include "support/temp_dir.h"
+
+namespace orvanta::town {
+namespace {
+
+TEST(SampleFolder, HoldsTheTownItsChannelAndAnOperatorsView) {
+  test::TempDir temp;
+  const std::string dir = temp.file("demo");
+  std::string error;
+  ASSERT_TRUE(WriteSampleFolder(dir, error)) << error;
+  const FilePaths paths = MakeFilePaths(dir);
+
+  const ViewOptions view = ReadViewOptions(paths.ViewOptionsFile);
+  EXPECT_TRUE(view.labels);
+  EXPECT_TRUE(view.heading);
+  EXPECT_EQ(view.trailPoints, 20);
+  EXPECT_EQ(view.staleSeconds, 30);
+  EXPECT_TRUE(view.timeStamps);
+  EXPECT_EQ(view.alertQuietSeconds, 30);
+  EXPECT_TRUE(view.channelStrip);
+  EXPECT_EQ(view.centerPlace, ViewOptions::CenterPlace::OverMap);
+  EXPECT_FALSE(view.fillWindow);
+
+  IniFile cfg;
+  ASSERT_TRUE(cfg.load(paths.CfgFile));
+  EXPECT_EQ(cfg.readString("ORVANTA", "DEFMAP", ""), kTownFileName);
+  EXPECT_EQ(cfg.readInteger("ORVANTA", "TYPEMAP", 0), 1);
+  std::vector<std::string> channels;
+  ASSERT_TRUE(readTextLines(paths.UdpChannelsFile, channels));
+  EXPECT_EQ(channels, std::vector<std::string>{"127.0.0.1#4444@5555"});
+  EXPECT_GT(fileSize(paths.DataDir + kTownFileName), 100000);
+
+  // Run again over an operator's own view: it stays.
+  ViewOptions own;
+  own.trailPoints = 5;
+  ASSERT_TRUE(WriteViewOptions(paths.ViewOptionsFile, own));
+  ASSERT_TRUE(WriteSampleFolder(dir, error)) << error;
+  EXPECT_EQ(ReadViewOptions(paths.ViewOptionsFile), own);
+}
+
+}  // namespace
+}  // namespace orvanta::town
