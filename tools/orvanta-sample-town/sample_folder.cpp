@@ -16,6 +16,8 @@ ViewOptions SampleViewOptions() {
   v.timeStamps = true;
   v.alertQuietSeconds = 30;
   v.channelStrip = true;
+  v.centerPlace = ViewOptions::CenterPlace::BelowMap;  // the map stays in sight
+  v.fillWindow = true;
   return v;
 }
 

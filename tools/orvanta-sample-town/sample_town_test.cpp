@@ -27,8 +27,8 @@ TEST(SampleFolder, HoldsTheTownItsChannelAndAnOperatorsView) {
   EXPECT_TRUE(view.timeStamps);
   EXPECT_EQ(view.alertQuietSeconds, 30);
   EXPECT_TRUE(view.channelStrip);
-  EXPECT_EQ(view.centerPlace, ViewOptions::CenterPlace::OverMap);
-  EXPECT_FALSE(view.fillWindow);
+  EXPECT_EQ(view.centerPlace, ViewOptions::CenterPlace::BelowMap);
+  EXPECT_TRUE(view.fillWindow);
 
   IniFile cfg;
   ASSERT_TRUE(cfg.load(paths.CfgFile));
