@@ -22,6 +22,7 @@ Coord3 BoundaryPiece::first_point() const {
 
 Hatch_::Hatch_(const Coord3& extrusion, int32_t colour_number, bool solid, std::vector<BoundaryLoop> loops)
     : solid_(solid) {
+  loops_.reserve(loops.size());
   for (BoundaryLoop& loop : loops) {
     if (!loop.empty()) loops_.push_back(std::move(loop));
   }

@@ -375,13 +375,16 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::hatch(int32_t& layer) {
       case 30: if (!paths_read) elevation = real(); break;
       case 70: solid = integer() == 1; break;
       case 92: {
+        // Gathered in reused storage, then kept in one allocation of the
+        // right size.
         const int32_t kind = integer();
-        loops.emplace_back();
+        pieces_.clear();
         if ((kind & 2) != 0) {
-          polyline_path(loops.back());
+          polyline_path(pieces_);
         } else {
-          edge_path(loops.back());
+          edge_path(pieces_);
         }
+        loops.emplace_back(pieces_.begin(), pieces_.end());
         paths_read = true;
         break;
       }
