@@ -62,6 +62,9 @@ class Polyline_ : public DXF_Entity {
   void paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n, bool closed) const;
   // Bulges as arcs and widths as width, as CAD programs draw them.
   void paint_shaped(const PaintContext& ctx, const Matrix44* m) const;
+  // Whether some bulge may show as an arc, judged by the screen points'
+  // box; false only when none does.
+  bool arc_can_show(const ScreenPoint* pts) const;
   // Whether the widest segment is at least two pixels wide on screen.
   bool wide_on_screen(const PaintContext& ctx, const Matrix44* m) const;
 

@@ -43,12 +43,13 @@ namespace small_shapes {
 
 constexpr int span = 4;        // the shape's box, at most span x span pixels
 constexpr int most_points = 8;
-constexpr size_t most_kept = 1 << 16;
 constexpr uint32_t not_small = 1u << 31;  // Qt drew past the box: not kept as pixels
 
-// Point count, closed flag, then four bits per point.
-uint64_t key_of(const ScreenPoint* points, int count, bool closed, int x0, int y0) {
-  uint64_t key = static_cast<uint64_t>(count) << 1 | (closed ? 1 : 0);
+enum class Kind : uint8_t { line, outline, filled };
+
+// Point count, kind, then four bits per point; never 0.
+uint64_t key_of(const ScreenPoint* points, int count, Kind kind, int x0, int y0) {
+  uint64_t key = static_cast<uint64_t>(count) << 2 | static_cast<uint64_t>(kind);
   for (int i = 0; i < count; ++i) {
     key = key << 4 | static_cast<uint64_t>((points[i].x - x0) << 2 | (points[i].y - y0));
   }
@@ -56,7 +57,7 @@ uint64_t key_of(const ScreenPoint* points, int count, bool closed, int x0, int y
 }
 
 // Bit y * span + x for each pixel Qt sets, or not_small.
-uint32_t learn(const ScreenPoint* points, int count, bool closed, int x0, int y0) {
+uint32_t learn(const ScreenPoint* points, int count, Kind kind, int x0, int y0) {
   constexpr int margin = 4;
   constexpr int side = span + 2 * margin;
   QImage scratch(side, side, QImage::Format_RGB32);
@@ -69,13 +70,13 @@ uint32_t learn(const ScreenPoint* points, int count, bool closed, int x0, int y0
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
+    p.setBrush(kind == Kind::filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
     QPoint moved[most_points];
     for (int i = 0; i < count; ++i) moved[i] = QPoint(points[i].x - x0 + margin, points[i].y - y0 + margin);
-    if (closed) {
-      p.drawPolygon(moved, count, Qt::OddEvenFill);
-    } else {
+    if (kind == Kind::line) {
       p.drawPolyline(moved, count);
+    } else {
+      p.drawPolygon(moved, count, Qt::OddEvenFill);
     }
   }
   uint32_t mask = 0;
@@ -90,15 +91,19 @@ uint32_t learn(const ScreenPoint* points, int count, bool closed, int x0, int y0
   return mask;
 }
 
-uint32_t pixels_of(const ScreenPoint* points, int count, bool closed, int x0, int y0) {
-  static thread_local std::unordered_map<uint64_t, uint32_t> kept;
-  const uint64_t key = key_of(points, count, closed, x0, y0);
-  auto it = kept.find(key);
-  if (it != kept.end()) return it->second;
-  if (kept.size() >= most_kept) kept.clear();
-  const uint32_t mask = learn(points, count, closed, x0, y0);
-  kept.emplace(key, mask);
-  return mask;
+// Kept in a table of fixed size, one shape a slot: a shape that meets
+// another in its slot is learnt again when it comes back.
+uint32_t pixels_of(const ScreenPoint* points, int count, Kind kind, int x0, int y0) {
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t mask = 0;
+  };
+  constexpr int slot_bits = 14;
+  static thread_local std::vector<Slot> table(size_t{1} << slot_bits);
+  const uint64_t key = key_of(points, count, kind, x0, y0);
+  Slot& slot = table[(key * 0x9E3779B97F4A7C15ULL) >> (64 - slot_bits)];
+  if (slot.key != key) slot = Slot{key, learn(points, count, kind, x0, y0)};
+  return slot.mask;
 }
 
 }  // namespace small_shapes
@@ -230,9 +235,12 @@ bool onePixel(const ScreenPoint* points, int count) {
 }
 }  // namespace
 
-bool QPainterCanvas::small_line(const ScreenPoint* points, int count, bool closed) {
+bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, bool closed) {
   using namespace small_shapes;
   if (bits_ == nullptr || mode_ != PenMode::copy || pen_width_ != 1 || count > most_points) return false;
+  // A fill in the pen's colour is one colour with its outline.
+  const bool filled = closed && brush_style_ == BrushStyle::solid;
+  if (filled && (brush_colour_ & 0xFFFFFF) != (pen_colour_ & 0xFFFFFF)) return false;
   int x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
   for (int i = 1; i < count; ++i) {
     x0 = std::min(x0, points[i].x);
@@ -244,7 +252,7 @@ bool QPainterCanvas::small_line(const ScreenPoint* points, int count, bool close
   if (x1 - x0 >= span || y1 - y0 >= span || x0 < 0 || y0 < 0 || x1 >= image_.width() || y1 >= image_.height()) {
     return false;
   }
-  const uint32_t mask = pixels_of(points, count, closed, x0, y0);
+  const uint32_t mask = pixels_of(points, count, filled ? Kind::filled : closed ? Kind::outline : Kind::line, x0, y0);
   if (mask == not_small) return false;
   const QRgb ink = toQColor(pen_colour_ & 0xFFFFFF).rgb();
   for (int y = 0; y < span; ++y) {
@@ -260,14 +268,14 @@ bool QPainterCanvas::small_line(const ScreenPoint* points, int count, bool close
 
 void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
   if (count <= 0 || onePixel(points, count)) return;
-  if (small_line(points, count, false)) return;
+  if (small_shape(points, count, false)) return;
   apply_pen();
   painter_.drawPolyline(to_points(points, count), count);
 }
 
 void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
   if (count <= 0 || onePixel(points, count)) return;
-  if (brush_style_ == BrushStyle::clear && small_line(points, count, true)) return;
+  if (small_shape(points, count, true)) return;
   apply_pen();
   apply_brush();
   painter_.drawPolygon(to_points(points, count), count, Qt::OddEvenFill);

@@ -77,10 +77,11 @@ class QPainterCanvas : public Canvas {
   QPainter& painter() { return painter_; }
 
  private:
-  // A thin line (closed: an unfilled polygon) within a few pixels, set
-  // straight into the image from the pixels Qt draws for that shape; false
-  // when the shape is not such a one, for the painter to draw it.
-  bool small_line(const ScreenPoint* points, int count, bool closed);
+  // A thin line or polygon (filled, if at all, in the pen's colour) within
+  // a few pixels, set straight into the image from the pixels Qt draws for
+  // that shape; false when the shape is not such a one, for the painter to
+  // draw it.
+  bool small_shape(const ScreenPoint* points, int count, bool closed);
   void apply_pen();
   void apply_brush();
   void apply_font();

@@ -81,9 +81,10 @@ TEST(QPainterCanvas, ShapesOnOnePixelLookAsQtDrawsThem) {
   }
 }
 
-// Lines and outlines of a few pixels are set from the pixels Qt drew for
-// the same shape elsewhere: thousands of them, overlapping in several
-// colours, some crossing the image's edge, must give Qt's own picture.
+// Lines and polygons of a few pixels are set from the pixels Qt drew for
+// the same shape elsewhere: thousands of them (open, closed, filled in the
+// pen's colour or another), overlapping in several colours, some crossing
+// the image's edge, must give Qt's own picture.
 TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
   std::mt19937 rng(11);
   for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
@@ -93,7 +94,6 @@ TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
     {
       QPainterCanvas c(ours);
       QPainter p(&qts);
-      p.setBrush(Qt::NoBrush);
       for (int shape = 0; shape < 6000; ++shape) {
         const int count = 2 + static_cast<int>(rng() % 8);
         const int span = 2 + static_cast<int>(rng() % 4);  // up to a box past the small ones
@@ -105,14 +105,20 @@ TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
           q.emplace_back(points.back().x, points.back().y);
         }
         const uint32_t colour = 0x10101 * (shape % 7) * 30;
-        const bool closed = rng() % 3 == 0;
+        const uint32_t fill = shape % 5 == 0 ? 0xFF0000 : colour;
+        const int kind = static_cast<int>(rng() % 4);  // line, outline, filled
+        const bool closed = kind > 0;
+        const bool filled = kind > 1;
+        auto qt_colour = [](uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16); };
         c.set_pen_colour(colour);
-        c.set_brush_style(Canvas::BrushStyle::clear);
-        QPen pen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16));
+        c.set_brush_colour(fill);
+        c.set_brush_style(filled ? Canvas::BrushStyle::solid : Canvas::BrushStyle::clear);
+        QPen pen(qt_colour(colour));
         pen.setWidth(0);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
+        p.setBrush(filled ? QBrush(qt_colour(fill)) : QBrush(Qt::NoBrush));
         if (closed) {
           c.polygon(points.data(), count);
           p.drawPolygon(q.data(), count, Qt::OddEvenFill);
