@@ -48,7 +48,10 @@ Polyline_::Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number
   if (shaped) {
     shapes_ = ArenaArray<SegmentShape>(static_cast<size_t>(count));
     std::copy(shapes, shapes + count, shapes_.get());
-    for (int32_t i = 0; i < count; ++i) wide_ = wide_ || shapes[i].start_width > 0 || shapes[i].end_width > 0;
+    for (int32_t i = 0; i < count; ++i) {
+      wide_ = wide_ || shapes[i].start_width > 0 || shapes[i].end_width > 0;
+      if (arc_bulge(shapes[i].bulge)) largest_bulge_ = std::max(largest_bulge_, std::fabs(shapes[i].bulge));
+    }
   }
   assign_colour_number(colour_number);
 }
@@ -181,10 +184,7 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
 bool Polyline_::arc_can_show(const ScreenPoint* pts) const {
   // No chord is longer than the width and height of the points' box
   // together, and an arc strays at most |bulge| times half its chord.
-  double bulge = 0;
-  for (int32_t i = 0; i < count_; ++i) {
-    if (arc_bulge(shapes_[i].bulge)) bulge = std::max(bulge, std::fabs(double{shapes_[i].bulge}));
-  }
+  const double bulge = largest_bulge_;
   if (bulge == 0) return false;
   int32_t x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
   for (int32_t i = 1; i < count_; ++i) {

@@ -71,6 +71,8 @@ class Polyline_ : public DXF_Entity {
   bool closed_ = false;
   // Some segment has a width.
   bool wide_ = false;
+  // The largest |bulge| drawn as an arc; 0 for none.
+  float largest_bulge_ = 0;
   int32_t count_ = 0;
   ArenaArray<Coord3> points_;
   ArenaArray<SegmentShape> shapes_;

@@ -81,8 +81,9 @@ uint32_t learn(const ScreenPoint* points, int count, Kind kind, int x0, int y0) 
   }
   uint32_t mask = 0;
   for (int y = 0; y < side; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
     for (int x = 0; x < side; ++x) {
-      if (scratch.pixel(x, y) == QColor(Qt::white).rgb()) continue;
+      if ((line[x] & 0xFFFFFF) == 0xFFFFFF) continue;
       const int bx = x - margin, by = y - margin;
       if (bx < 0 || by < 0 || bx >= span || by >= span) return not_small;
       mask |= 1u << (by * span + bx);
@@ -98,7 +99,7 @@ uint32_t pixels_of(const ScreenPoint* points, int count, Kind kind, int x0, int 
     uint64_t key = 0;
     uint32_t mask = 0;
   };
-  constexpr int slot_bits = 14;
+  constexpr int slot_bits = 16;
   static thread_local std::vector<Slot> table(size_t{1} << slot_bits);
   const uint64_t key = key_of(points, count, kind, x0, y0);
   Slot& slot = table[(key * 0x9E3779B97F4A7C15ULL) >> (64 - slot_bits)];
@@ -254,7 +255,7 @@ bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, bool clos
   }
   const uint32_t mask = pixels_of(points, count, filled ? Kind::filled : closed ? Kind::outline : Kind::line, x0, y0);
   if (mask == not_small) return false;
-  const QRgb ink = toQColor(pen_colour_ & 0xFFFFFF).rgb();
+  const QRgb ink = toQRgb(pen_colour_);
   for (int y = 0; y < span; ++y) {
     const uint32_t row = (mask >> (y * span)) & ((1u << span) - 1);
     if (row == 0) continue;
@@ -328,7 +329,7 @@ void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   // A pixel is set, whatever the pen mode.
   if (bits_ != nullptr) {
-    reinterpret_cast<QRgb*>(bits_ + y * bytes_per_line_)[x] = toQColor(colour & 0xFFFFFF).rgb();
+    reinterpret_cast<QRgb*>(bits_ + y * bytes_per_line_)[x] = toQRgb(colour);
     return;
   }
   const auto mode = painter_.compositionMode();
