@@ -5,6 +5,7 @@
 
 #include "dxf/block_entities.h"
 #include "dxf/curve_entities.h"
+#include "dxf/dxf_numbers.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/mtext.h"
 #include "dxf/mtext_format.h"
@@ -48,7 +49,11 @@ int32_t LaterEntityReader::next() {
   return code;
 }
 
-double LaterEntityReader::real() const { return reader_.real_value(); }
+double LaterEntityReader::real() const {
+  // The common case here; anything else gets the reader's word on it.
+  double v;
+  return parse_dxf_real(reader_.current_, v) ? v : reader_.real_value();
+}
 
 int32_t LaterEntityReader::integer() const { return reader_.int_value(); }
 
