@@ -372,7 +372,7 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::hatch(int32_t& layer) {
   Common c;
   bool solid = false, paths_read = false;
   double elevation = 0;
-  std::vector<BoundaryLoop> loops;
+  BoundaryLoops loops;
   for (;;) {
     const int32_t code = next();
     if (code == 0) break;
