@@ -3,13 +3,40 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace orvanta::dxf {
 
 namespace detail {
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+inline bool digit(char c) { return static_cast<unsigned>(c - '0') <= 9; }
+
+// The value of eight (four) decimal digits at p, all tested at once; false
+// when any is not a digit.
+inline bool eight_digits(const char* p, uint32_t& out) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  const uint64_t d = v - 0x3030303030303030ULL;
+  if (((v + 0x4646464646464646ULL) | d) & 0x8080808080808080ULL) return false;
+  // Pairs, then fours, then all eight (the first digit is the lowest byte).
+  uint64_t x = d * 10 + (d >> 8);
+  x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+  out = static_cast<uint32_t>(x);
+  return true;
+}
+inline bool four_digits(const char* p, uint32_t& out) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  const uint32_t d = v - 0x30303030u;
+  if (((v + 0x46464646u) | d) & 0x80808080u) return false;
+  const uint32_t x = d * 10 + (d >> 8);
+  out = (x & 0xFF) * 100 + ((x >> 16) & 0xFF);
+  return true;
+}
 }  // namespace detail
 
 // Leading blanks, an optional sign, decimal digits, nothing after them.
@@ -49,30 +76,34 @@ inline bool parse_dxf_real(std::string_view s, double& out) {
   const char* number = p;
 
   // Common case first: at most 19 characters of digits and one ".", which
-  // cannot overflow the 64-bit mantissa.
+  // cannot overflow the 64-bit mantissa. Writers put six or more decimals
+  // on every coordinate: the fraction goes eight and four digits at a time.
   if (e - p <= 19) {
     uint64_t mantissa = 0;
-    const char* dot = nullptr;
     const char* q = p;
-    for (; q < e; ++q) {
-      const unsigned d = static_cast<unsigned>(*q - '0');
-      if (d <= 9) {
-        mantissa = mantissa * 10 + d;
-      } else if (*q == '.' && dot == nullptr) {
-        dot = q;
-      } else {
-        break;
+    for (; q < e && detail::digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    auto digit_count = q - p;
+    std::ptrdiff_t decimals = 0;
+    if (q < e && *q == '.') {
+      const char* fraction = ++q;
+      uint32_t chunk;
+      while (e - q >= 8 && detail::eight_digits(q, chunk)) {
+        mantissa = mantissa * 100000000 + chunk;
+        q += 8;
       }
+      if (e - q >= 4 && detail::four_digits(q, chunk)) {
+        mantissa = mantissa * 10000 + chunk;
+        q += 4;
+      }
+      for (; q < e && detail::digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+      decimals = q - fraction;
+      digit_count += decimals;
     }
-    const auto digit_count = (q - p) - (dot ? 1 : 0);
-    if (q == e && digit_count > 0 && mantissa < (uint64_t{1} << 53)) {
-      const auto decimals = dot ? (e - dot - 1) : 0;
-      if (decimals <= 22) {
-        // Both operands exact: one correctly rounded operation.
-        const double v = static_cast<double>(mantissa) / powers[decimals];
-        out = negative ? -v : v;
-        return true;
-      }
+    if (q == e && digit_count > 0 && mantissa < (uint64_t{1} << 53) && decimals <= 22) {
+      // Both operands exact: one correctly rounded operation.
+      const double v = static_cast<double>(mantissa) / powers[decimals];
+      out = negative ? -v : v;
+      return true;
     }
   }
 

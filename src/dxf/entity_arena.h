@@ -125,4 +125,18 @@ class ArenaArray {
   size_t n_ = 0;
 };
 
+// Lets a standard container of an entity keep its storage in the entity
+// memory, beside the entity.
+template <typename T>
+struct ArenaAllocator {
+  using value_type = T;
+  ArenaAllocator() = default;
+  template <typename U>
+  ArenaAllocator(const ArenaAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(EntityArena::allocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { EntityArena::release(p, n * sizeof(T)); }
+  // Any of them frees what any other took.
+  friend bool operator==(const ArenaAllocator&, const ArenaAllocator&) { return true; }
+};
+
 }  // namespace orvanta::dxf

@@ -20,11 +20,9 @@ Coord3 BoundaryPiece::first_point() const {
   return point;
 }
 
-Hatch_::Hatch_(const Coord3& extrusion, int32_t colour_number, bool solid, std::vector<BoundaryLoop> loops)
-    : solid_(solid) {
-  for (BoundaryLoop& loop : loops) {
-    if (!loop.empty()) loops_.push_back(std::move(loop));
-  }
+Hatch_::Hatch_(const Coord3& extrusion, int32_t colour_number, bool solid, BoundaryLoops loops)
+    : solid_(solid), loops_(std::move(loops)) {
+  std::erase_if(loops_, [](const BoundaryLoop& loop) { return loop.empty(); });
   build_ocs(extrusion);
   assign_colour_number(colour_number);
 }

@@ -32,19 +32,21 @@ struct BoundaryPiece {
   Coord3 first_point() const;
 };
 
-using BoundaryLoop = std::vector<BoundaryPiece>;
+// In the entity memory: a drawing holds many small hatches.
+using BoundaryLoop = std::vector<BoundaryPiece, ArenaAllocator<BoundaryPiece>>;
+using BoundaryLoops = std::vector<BoundaryLoop, ArenaAllocator<BoundaryLoop>>;
 
 class Hatch_ : public DXF_Entity {
  public:
   // Loops without pieces are left out.
-  Hatch_(const Coord3& extrusion, int32_t colour_number, bool solid, std::vector<BoundaryLoop> loops);
+  Hatch_(const Coord3& extrusion, int32_t colour_number, bool solid, BoundaryLoops loops);
   const char* class_name() const override { return "Hatch_"; }
   std::string type_word() const override { return "HATCH"; }
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
   void grow_extents(Coord3& max, Coord3& min) const override;
 
   bool solid() const { return solid_; }
-  const std::vector<BoundaryLoop>& loops() const { return loops_; }
+  const BoundaryLoops& loops() const { return loops_; }
   // The screen points of every loop one after the other, with the number
   // of each loop's points; loops of fewer than three points are dropped.
   void map_loops(const PaintContext& ctx, const Matrix44* m, std::vector<ScreenPoint>& points,
@@ -55,7 +57,7 @@ class Hatch_ : public DXF_Entity {
 
  private:
   bool solid_;
-  std::vector<BoundaryLoop> loops_;
+  BoundaryLoops loops_;
 };
 
 }  // namespace orvanta::dxf

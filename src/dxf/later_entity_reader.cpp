@@ -5,6 +5,7 @@
 
 #include "dxf/block_entities.h"
 #include "dxf/curve_entities.h"
+#include "dxf/dxf_numbers.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/mtext.h"
 #include "dxf/mtext_format.h"
@@ -48,7 +49,11 @@ int32_t LaterEntityReader::next() {
   return code;
 }
 
-double LaterEntityReader::real() const { return reader_.real_value(); }
+double LaterEntityReader::real() const {
+  // The common case here; anything else gets the reader's word on it.
+  double v;
+  return parse_dxf_real(reader_.current_, v) ? v : reader_.real_value();
+}
 
 int32_t LaterEntityReader::integer() const { return reader_.int_value(); }
 
@@ -367,7 +372,7 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::hatch(int32_t& layer) {
   Common c;
   bool solid = false, paths_read = false;
   double elevation = 0;
-  std::vector<BoundaryLoop> loops;
+  BoundaryLoops loops;
   for (;;) {
     const int32_t code = next();
     if (code == 0) break;
@@ -375,13 +380,16 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::hatch(int32_t& layer) {
       case 30: if (!paths_read) elevation = real(); break;
       case 70: solid = integer() == 1; break;
       case 92: {
+        // Gathered in reused storage, then kept in one allocation of the
+        // right size.
         const int32_t kind = integer();
-        loops.emplace_back();
+        pieces_.clear();
         if ((kind & 2) != 0) {
-          polyline_path(loops.back());
+          polyline_path(pieces_);
         } else {
-          edge_path(loops.back());
+          edge_path(pieces_);
         }
+        loops.emplace_back(pieces_.begin(), pieces_.end());
         paths_read = true;
         break;
       }

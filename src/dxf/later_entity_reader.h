@@ -64,6 +64,7 @@ class LaterEntityReader {
   DXF_Reader& reader_;
   std::string word_;
   std::string layer_name_;
+  BoundaryLoop pieces_;
 };
 
 }  // namespace orvanta::dxf

@@ -48,7 +48,10 @@ Polyline_::Polyline_(const Coord3& extrusion, bool closed, int32_t colour_number
   if (shaped) {
     shapes_ = ArenaArray<SegmentShape>(static_cast<size_t>(count));
     std::copy(shapes, shapes + count, shapes_.get());
-    for (int32_t i = 0; i < count; ++i) wide_ = wide_ || shapes[i].start_width > 0 || shapes[i].end_width > 0;
+    for (int32_t i = 0; i < count; ++i) {
+      wide_ = wide_ || shapes[i].start_width > 0 || shapes[i].end_width > 0;
+      if (arc_bulge(shapes[i].bulge)) largest_bulge_ = std::max(largest_bulge_, std::fabs(shapes[i].bulge));
+    }
   }
   assign_colour_number(colour_number);
 }
@@ -121,10 +124,14 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
   static thread_local Scratch scratch;
   auto& [fine, arc, widths, screen] = scratch;
   const bool bands = wide_on_screen(ctx, m);
+  const ScreenPoint* pts = map_points(ctx, m);
+  if (!bands && !arc_can_show(pts)) {
+    paint_run(ctx, pts, count_, closed_);
+    return;
+  }
   fine.clear();
   widths.clear();
   screen.clear();
-  const ScreenPoint* pts = map_points(ctx, m);
   const int32_t segments = closed_ ? count_ : count_ - 1;
   for (int32_t i = 0; i < segments; ++i) {
     const int32_t j = (i + 1) % count_;
@@ -172,6 +179,23 @@ void Polyline_::paint_shaped(const PaintContext& ctx, const Matrix44* m) const {
     c.polygon(band, 4);
   }
   c.set_brush_style(Canvas::BrushStyle::clear);
+}
+
+bool Polyline_::arc_can_show(const ScreenPoint* pts) const {
+  // No chord is longer than the width and height of the points' box
+  // together, and an arc strays at most |bulge| times half its chord.
+  const double bulge = largest_bulge_;
+  if (bulge == 0) return false;
+  int32_t x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+  for (int32_t i = 1; i < count_; ++i) {
+    x0 = std::min(x0, pts[i].x);
+    x1 = std::max(x1, pts[i].x);
+    y0 = std::min(y0, pts[i].y);
+    y1 = std::max(y1, pts[i].y);
+  }
+  const double reach = static_cast<double>(x1) - x0 + (static_cast<double>(y1) - y0);
+  // Well clear of the half pixel, whatever the rounding.
+  return bulge > 1 || bulge * reach / 2 >= 0.45;
 }
 
 bool Polyline_::wide_on_screen(const PaintContext& ctx, const Matrix44* m) const {

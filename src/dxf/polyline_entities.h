@@ -62,12 +62,17 @@ class Polyline_ : public DXF_Entity {
   void paint_run(const PaintContext& ctx, const ScreenPoint* pts, int n, bool closed) const;
   // Bulges as arcs and widths as width, as CAD programs draw them.
   void paint_shaped(const PaintContext& ctx, const Matrix44* m) const;
+  // Whether some bulge may show as an arc, judged by the screen points'
+  // box; false only when none does.
+  bool arc_can_show(const ScreenPoint* pts) const;
   // Whether the widest segment is at least two pixels wide on screen.
   bool wide_on_screen(const PaintContext& ctx, const Matrix44* m) const;
 
   bool closed_ = false;
   // Some segment has a width.
   bool wide_ = false;
+  // The largest |bulge| drawn as an arc; 0 for none.
+  float largest_bulge_ = 0;
   int32_t count_ = 0;
   ArenaArray<Coord3> points_;
   ArenaArray<SegmentShape> shapes_;

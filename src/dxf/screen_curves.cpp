@@ -54,8 +54,6 @@ void map_ellipse(const PaintContext& ctx, const Matrix44* m, const Coord3& centr
   }
 }
 
-bool arc_bulge(double bulge) { return bulge != 0 && std::fabs(bulge) < 1e6; }
-
 bool shows_as_arc(ScreenPoint a, ScreenPoint b, double bulge) {
   // Up to a half circle the arc lies within |bulge| times half its chord
   // of the chord; beyond, it reaches past the chord's ends.

@@ -31,7 +31,7 @@ void map_ellipse(const PaintContext& ctx, const Matrix44* m, const Coord3& centr
 // quarter of its turn; counter-clockwise when positive): whether it draws
 // as an arc, how many chords it needs on screen, and the own points
 // strictly between its ends.
-bool arc_bulge(double bulge);
+inline bool arc_bulge(double bulge) { return bulge != 0 && bulge < 1e6 && bulge > -1e6; }
 // Whether the arc strays half a pixel or more from its chord on screen.
 bool shows_as_arc(ScreenPoint a, ScreenPoint b, double bulge);
 int bulge_chords(ScreenPoint a, ScreenPoint b, double bulge);

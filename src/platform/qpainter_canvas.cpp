@@ -32,6 +32,83 @@ double ray_angle(double cx, double cy, double a, double b, int32_t x, int32_t y)
   return std::atan2(dy * a, dx * b) * 180.0 / std::numbers::pi;
 }
 
+// A far-off map is thousands of lines and outlines of a few pixels each,
+// and Qt spends far longer on each than on its pixels. Such a shape is
+// drawn by Qt once, on a scratch picture, and the pixels it set are kept by
+// the shape's points relative to its corner; after that the shape is set
+// pixel by pixel wherever it lies. Lines of whole-pixel ends draw the same
+// pixels wherever they are moved by whole pixels, so the picture is the one
+// Qt draws.
+namespace small_shapes {
+
+constexpr int span = 4;        // the shape's box, at most span x span pixels
+constexpr int most_points = 8;
+constexpr uint32_t not_small = 1u << 31;  // Qt drew past the box: not kept as pixels
+
+enum class Kind : uint8_t { line, outline, filled };
+
+// Point count, kind, then four bits per point; never 0.
+uint64_t key_of(const ScreenPoint* points, int count, Kind kind, int x0, int y0) {
+  uint64_t key = static_cast<uint64_t>(count) << 2 | static_cast<uint64_t>(kind);
+  for (int i = 0; i < count; ++i) {
+    key = key << 4 | static_cast<uint64_t>((points[i].x - x0) << 2 | (points[i].y - y0));
+  }
+  return key;
+}
+
+// Bit y * span + x for each pixel Qt sets, or not_small.
+uint32_t learn(const ScreenPoint* points, int count, Kind kind, int x0, int y0) {
+  constexpr int margin = 4;
+  constexpr int side = span + 2 * margin;
+  QImage scratch(side, side, QImage::Format_RGB32);
+  scratch.fill(Qt::white);
+  {
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(Qt::black);
+    pen.setWidth(0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(kind == Kind::filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+    QPoint moved[most_points];
+    for (int i = 0; i < count; ++i) moved[i] = QPoint(points[i].x - x0 + margin, points[i].y - y0 + margin);
+    if (kind == Kind::line) {
+      p.drawPolyline(moved, count);
+    } else {
+      p.drawPolygon(moved, count, Qt::OddEvenFill);
+    }
+  }
+  uint32_t mask = 0;
+  for (int y = 0; y < side; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = 0; x < side; ++x) {
+      if ((line[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+      const int bx = x - margin, by = y - margin;
+      if (bx < 0 || by < 0 || bx >= span || by >= span) return not_small;
+      mask |= 1u << (by * span + bx);
+    }
+  }
+  return mask;
+}
+
+// Kept in a table of fixed size, one shape a slot: a shape that meets
+// another in its slot is learnt again when it comes back.
+uint32_t pixels_of(const ScreenPoint* points, int count, Kind kind, int x0, int y0) {
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t mask = 0;
+  };
+  constexpr int slot_bits = 16;
+  static thread_local std::vector<Slot> table(size_t{1} << slot_bits);
+  const uint64_t key = key_of(points, count, kind, x0, y0);
+  Slot& slot = table[(key * 0x9E3779B97F4A7C15ULL) >> (64 - slot_bits)];
+  if (slot.key != key) slot = Slot{key, learn(points, count, kind, x0, y0)};
+  return slot.mask;
+}
+
+}  // namespace small_shapes
+
 }  // namespace
 
 TextCache::Entry& TextCache::at(int pixelSize, std::string_view text) {
@@ -49,6 +126,12 @@ QPainterCanvas::QPainterCanvas(QImage& image, TextCache* texts) : image_(image),
   font.setPixelSize(font_height_);
   painter_.setFont(font);
   painter_font_height_ = font_height_;
+  const auto format = image.format();
+  if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+      format == QImage::Format_ARGB32_Premultiplied) {
+    bits_ = image.bits();
+    bytes_per_line_ = image.bytesPerLine();
+  }
 }
 
 QPainterCanvas::~QPainterCanvas() { painter_.end(); }
@@ -153,14 +236,47 @@ bool onePixel(const ScreenPoint* points, int count) {
 }
 }  // namespace
 
+bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, bool closed) {
+  using namespace small_shapes;
+  if (bits_ == nullptr || mode_ != PenMode::copy || pen_width_ != 1 || count > most_points) return false;
+  // A fill in the pen's colour is one colour with its outline.
+  const bool filled = closed && brush_style_ == BrushStyle::solid;
+  if (filled && (brush_colour_ & 0xFFFFFF) != (pen_colour_ & 0xFFFFFF)) return false;
+  int x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+  for (int i = 1; i < count; ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  // Wholly inside the image: nothing of it is clipped.
+  if (x1 - x0 >= span || y1 - y0 >= span || x0 < 0 || y0 < 0 || x1 >= image_.width() || y1 >= image_.height()) {
+    return false;
+  }
+  const uint32_t mask = pixels_of(points, count, filled ? Kind::filled : closed ? Kind::outline : Kind::line, x0, y0);
+  if (mask == not_small) return false;
+  const QRgb ink = toQRgb(pen_colour_);
+  for (int y = 0; y < span; ++y) {
+    const uint32_t row = (mask >> (y * span)) & ((1u << span) - 1);
+    if (row == 0) continue;
+    auto* line = reinterpret_cast<QRgb*>(bits_ + (y0 + y) * bytes_per_line_) + x0;
+    for (int x = 0; x < span; ++x) {
+      if (row & (1u << x)) line[x] = ink;
+    }
+  }
+  return true;
+}
+
 void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
   if (count <= 0 || onePixel(points, count)) return;
+  if (small_shape(points, count, false)) return;
   apply_pen();
   painter_.drawPolyline(to_points(points, count), count);
 }
 
 void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
   if (count <= 0 || onePixel(points, count)) return;
+  if (small_shape(points, count, true)) return;
   apply_pen();
   apply_brush();
   painter_.drawPolygon(to_points(points, count), count, Qt::OddEvenFill);
@@ -212,6 +328,10 @@ void QPainterCanvas::arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
 void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   // A pixel is set, whatever the pen mode.
+  if (bits_ != nullptr) {
+    reinterpret_cast<QRgb*>(bits_ + y * bytes_per_line_)[x] = toQRgb(colour);
+    return;
+  }
   const auto mode = painter_.compositionMode();
   if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_.fillRect(QRect(x, y, 1, 1), toQColor(colour & 0xFFFFFF));

@@ -77,6 +77,11 @@ class QPainterCanvas : public Canvas {
   QPainter& painter() { return painter_; }
 
  private:
+  // A thin line or polygon (filled, if at all, in the pen's colour) within
+  // a few pixels, set straight into the image from the pixels Qt draws for
+  // that shape; false when the shape is not such a one, for the painter to
+  // draw it.
+  bool small_shape(const ScreenPoint* points, int count, bool closed);
   void apply_pen();
   void apply_brush();
   void apply_font();
@@ -103,6 +108,9 @@ class QPainterCanvas : public Canvas {
   TextAlign align_ = TextAlign::left;
   QPoint current_;
   std::vector<QPoint> points_;
+  // Pixels of the image, when set straight: 32 bits each, opaque.
+  uchar* bits_ = nullptr;
+  qsizetype bytes_per_line_ = 0;
 };
 
 }  // namespace orvanta

@@ -38,6 +38,10 @@ TEST(DxfNumbers, RealSyntax) {
       {"1,5", false, 0},       {"1e", false, 0},        {"1e+", false, 0},
       {"1e999", false, 0},     {"inf", false, 0},       {"nan", false, 0},
       {"0x10", false, 0},      {"1..2", false, 0},      {"1 2", false, 0},
+      // Fractions read several digits at once: a stray character anywhere
+      // in such a run, or just past the digits, still fails.
+      {"1.1234567/", false, 0}, {"1.123:5678", false, 0}, {"2.12345678 9", false, 0},
+      {"3.1234", true, 3.1234}, {"-0.123456789012", true, -0.123456789012},
   };
   for (const Case& c : cases) {
     double got = 123;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <random>
 #include <vector>
 
 #include "platform/qpainter_canvas.h"
@@ -77,6 +78,57 @@ TEST(QPainterCanvas, ShapesOnOnePixelLookAsQtDrawsThem) {
         }
       }
     }
+  }
+}
+
+// Lines and polygons of a few pixels are set from the pixels Qt drew for
+// the same shape elsewhere: thousands of them (open, closed, filled in the
+// pen's colour or another), overlapping in several colours, some crossing
+// the image's edge, must give Qt's own picture.
+TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
+  std::mt19937 rng(11);
+  for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    QImage ours(48, 40, format), qts(48, 40, format);
+    ours.fill(Qt::white);
+    qts.fill(Qt::white);
+    {
+      QPainterCanvas c(ours);
+      QPainter p(&qts);
+      for (int shape = 0; shape < 6000; ++shape) {
+        const int count = 2 + static_cast<int>(rng() % 8);
+        const int span = 2 + static_cast<int>(rng() % 4);  // up to a box past the small ones
+        const int x0 = static_cast<int>(rng() % 52) - 2, y0 = static_cast<int>(rng() % 44) - 2;
+        std::vector<ScreenPoint> points;
+        std::vector<QPoint> q;
+        for (int i = 0; i < count; ++i) {
+          points.push_back({x0 + static_cast<int>(rng() % span), y0 + static_cast<int>(rng() % span)});
+          q.emplace_back(points.back().x, points.back().y);
+        }
+        const uint32_t colour = 0x10101 * (shape % 7) * 30;
+        const uint32_t fill = shape % 5 == 0 ? 0xFF0000 : colour;
+        const int kind = static_cast<int>(rng() % 4);  // line, outline, filled
+        const bool closed = kind > 0;
+        const bool filled = kind > 1;
+        auto qt_colour = [](uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16); };
+        c.set_pen_colour(colour);
+        c.set_brush_colour(fill);
+        c.set_brush_style(filled ? Canvas::BrushStyle::solid : Canvas::BrushStyle::clear);
+        QPen pen(qt_colour(colour));
+        pen.setWidth(0);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(filled ? QBrush(qt_colour(fill)) : QBrush(Qt::NoBrush));
+        if (closed) {
+          c.polygon(points.data(), count);
+          p.drawPolygon(q.data(), count, Qt::OddEvenFill);
+        } else {
+          c.polyline(points.data(), count);
+          p.drawPolyline(q.data(), count);
+        }
+      }
+    }
+    EXPECT_EQ(ours, qts) << "format " << format;
   }
 }
 
