@@ -307,6 +307,13 @@ void ViewTransform::ResizeKeepingCentre(std::int32_t width, std::int32_t height)
   ViewPrevious = previous;
   recentre(ViewCurrent);
   recentre(ViewPrevious);
+  // The caption compares with the new fitted view; "Last view" keeps its own.
+  const double zoom = ViewCurrent.ScaleX / ViewHome.ScaleX;
+  if (std::isfinite(zoom) && zoom > 0) {
+    ScaleLeft = static_cast<float>(zoom < 0.999 ? 1.0 : zoom);
+    ScaleRight = static_cast<float>(zoom < 0.999 ? 1.0 / zoom : 1.0);
+    scaleCaption_ = scaleCaptionFor(ScaleLeft, ScaleRight);
+  }
 }
 
 // --------------------------------------------------------------- raster view

@@ -323,6 +323,9 @@ TEST(OperatorView, AControlThatFillsItsHostKeepsCentreAndScale) {
   EXPECT_EQ(map.toolPanel->geometry(), QRect(0, 866, 1280, 34)) << "the toolbar stays at the bottom";
   EXPECT_EQ(map.mapImage->canvas().size(), QSize(1280, 900));
   EXPECT_EQ(map.View.ViewCurrent.ScaleX, scale);
+  EXPECT_NEAR(map.View.ScaleLeft / map.View.ScaleRight, scale / map.View.ViewHome.ScaleX, 1e-5)
+      << "the scale is told against the view fitted to the new size";
+  EXPECT_EQ(map.scaleLabel->text().toStdString(), map.View.scaleCaption());
   const QPointF after = worldAt(map, QPointF(640, 450));
   EXPECT_NEAR(after.x(), middle.x(), 1e-9);
   EXPECT_NEAR(after.y(), middle.y(), 1e-9);
