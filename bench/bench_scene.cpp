@@ -91,14 +91,28 @@ void BM_PositionRecordApplied(benchmark::State& state) {
 }
 BENCHMARK(BM_PositionRecordApplied);
 
-void BM_PaintAllObjects(benchmark::State& state) {
+// Every object on screen, painted over and over; `decorated`: with labels,
+// heading arrows and trails of 20 points.
+void paint_all_objects(benchmark::State& state, bool decorated) {
   Scene& s = scene();
-  // Every object on screen.
+  if (decorated) {
+    ViewOptions options;
+    options.labels = options.heading = true;
+    options.trailPoints = 20;
+    s.map->ApplyViewOptions(options);
+  }
   int n = 0;
   for (const auto& o : s.map->Objects) {
     o->Left = (n % 100) * 8;
     o->Top = (n / 100) * 5;
     o->Visible = true;
+    if (decorated) {
+      o->HasHeading = true;
+      o->HeadingX = n % 2 ? 0.6 : -0.8;
+      o->HeadingY = n % 2 ? 0.8 : 0.6;
+      o->Track.SetCapacity(20);
+      for (int k = 0; k < 20; ++k) o->Track.Add(o->WorldX - k * 5, o->WorldY + k * 3);
+    }
     ++n;
   }
   QImage target(800, 600, QImage::Format_RGB32);
@@ -108,37 +122,13 @@ void BM_PaintAllObjects(benchmark::State& state) {
     s.map->PaintSceneObjects(p, target.rect());
   }
   state.counters["objects"] = n;
+  if (decorated) s.map->ApplyViewOptions(ViewOptions{});
 }
+
+void BM_PaintAllObjects(benchmark::State& state) { paint_all_objects(state, false); }
 BENCHMARK(BM_PaintAllObjects)->Unit(benchmark::kMillisecond);
 
-// The same with labels, heading arrows and trails of 20 points, all on.
-void BM_PaintAllObjectsDecorated(benchmark::State& state) {
-  Scene& s = scene();
-  ViewOptions options;
-  options.labels = options.heading = true;
-  options.trailPoints = 20;
-  s.map->ApplyViewOptions(options);
-  int n = 0;
-  for (const auto& o : s.map->Objects) {
-    o->Left = (n % 100) * 8;
-    o->Top = (n / 100) * 5;
-    o->Visible = true;
-    o->HasHeading = true;
-    o->HeadingX = n % 2 ? 0.6 : -0.8;
-    o->HeadingY = n % 2 ? 0.8 : 0.6;
-    o->Track.SetCapacity(20);
-    for (int k = 0; k < 20; ++k) o->Track.Add(o->WorldX - k * 5, o->WorldY + k * 3);
-    ++n;
-  }
-  QImage target(800, 600, QImage::Format_RGB32);
-  for (auto _ : state) {
-    target.fill(Qt::white);
-    QPainter p(&target);
-    s.map->PaintSceneObjects(p, target.rect());
-  }
-  state.counters["objects"] = n;
-  s.map->ApplyViewOptions(ViewOptions{});
-}
+void BM_PaintAllObjectsDecorated(benchmark::State& state) { paint_all_objects(state, true); }
 BENCHMARK(BM_PaintAllObjectsDecorated)->Unit(benchmark::kMillisecond);
 
 }  // namespace

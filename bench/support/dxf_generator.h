@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/dxf_text_writer.h"
@@ -139,13 +137,8 @@ class Generator : public DxfTextWriter {
 
 // The drawing of about `megabytes` MB in the temporary folder, made once.
 inline std::string drawing_file(size_t megabytes, bool shortPolylines = false) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("orvanta_bench_" + std::to_string(megabytes) + (shortPolylines ? "mb_short.dxf" : "mb.dxf"));
-  if (!std::filesystem::exists(path)) {
-    const std::string text = Generator(megabytes << 20, shortPolylines).make();
-    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-  return path.string();
+  return cached_drawing("orvanta_bench_" + std::to_string(megabytes) + (shortPolylines ? "mb_short.dxf" : "mb.dxf"),
+                        [&] { return Generator(megabytes << 20, shortPolylines).make(); });
 }
 
 }  // namespace orvanta::bench

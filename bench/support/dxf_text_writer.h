@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace orvanta::bench {
@@ -36,5 +38,17 @@ class DxfTextWriter {
   std::string out_;
   uint64_t seed_ = 12345;
 };
+
+// A generated drawing kept in the temporary folder under `name`, made by
+// `make` the first time only.
+template <class Make>
+std::string cached_drawing(const std::string& name, Make make) {
+  const auto path = std::filesystem::temp_directory_path() / name;
+  if (!std::filesystem::exists(path)) {
+    const std::string text = make();
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  return path.string();
+}
 
 }  // namespace orvanta::bench

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/dxf_text_writer.h"
@@ -122,13 +120,9 @@ class LaterGenerator : public DxfTextWriter {
 
 // The R2000 drawing of about `megabytes` MB in the temporary folder, made once.
 inline std::string later_drawing_file(size_t megabytes, bool short_streets = false) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("orvanta_bench_r2000_" + std::to_string(megabytes) + (short_streets ? "mb_short.dxf" : "mb.dxf"));
-  if (!std::filesystem::exists(path)) {
-    const std::string text = LaterGenerator(megabytes << 20, short_streets).make();
-    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-  return path.string();
+  return cached_drawing(
+      "orvanta_bench_r2000_" + std::to_string(megabytes) + (short_streets ? "mb_short.dxf" : "mb.dxf"),
+      [&] { return LaterGenerator(megabytes << 20, short_streets).make(); });
 }
 
 }  // namespace orvanta::bench

@@ -17,20 +17,6 @@ namespace {
 constexpr int kNotch = 120;  // a wheel's notch, in eighths of a degree
 }
 
-// Where a world point lies on the map picture, without rounding.
-static bool ScreenOf(const ViewTransform& view, int32_t mapType, double wx, double wy, double& sx, double& sy) {
-  const TViewState& v = view.ViewCurrent;
-  if (mapType == 2) {
-    if (v.XMax == v.XMin || v.YMax == v.YMin) return false;
-    sx = (wx - v.XMin) * view.width() / (v.XMax - v.XMin);
-    sy = view.mapHeight() - (wy - v.YMin) * view.mapHeight() / (v.YMax - v.YMin);
-  } else {
-    sx = (wx - v.XMin) * v.ScaleX;
-    sy = (v.YMax - wy) * v.ScaleY;
-  }
-  return std::isfinite(sx) && std::isfinite(sy);
-}
-
 void Tzelmap::PanView(double dx, double dy) {
   if (MapType == 2)
     View.PanRaster(dx, dy);
@@ -61,7 +47,7 @@ void Tzelmap::WheelZoom(int angleDelta, int x, int y) {
       View.ZoomBy(in ? 1.0 / View.ZoomStep : View.ZoomStep);
   }
   // The point that was under the pointer goes back under it.
-  if (double sx = 0, sy = 0; ScreenOf(View, MapType, wx, wy, sx, sy)) PanView(x - sx, y - sy);
+  if (double sx = 0, sy = 0; View.WorldToScreenExact(raster, wx, wy, sx, sy)) PanView(x - sx, y - sy);
   RedrawScene();
   if (!raster) lastViewBtn->setEnabled(true);
   for (int k = 0; k < std::abs(steps); ++k) {
@@ -119,7 +105,7 @@ void Tzelmap::KeepFollowedInView() {
   }
   if (!object->PositionValid || View.ViewBusy) return;
   double sx = 0, sy = 0;
-  if (!ScreenOf(View, MapType, object->WorldX, object->WorldY, sx, sy)) return;
+  if (!View.WorldToScreenExact(MapType == 2, object->WorldX, object->WorldY, sx, sy)) return;
   const double dx = View.width() / 2.0 - sx, dy = View.mapHeight() / 2.0 - sy;
   if (std::abs(dx) < 0.5 && std::abs(dy) < 0.5) return;
   HideObjects(TObjetoEscena::kAllMaps);

@@ -70,6 +70,19 @@ bool ViewTransform::RasterToScreen(double wx, double wy, std::int32_t& sx, std::
   return true;
 }
 
+bool ViewTransform::WorldToScreenExact(bool raster, double wx, double wy, double& sx, double& sy) const {
+  const TViewState& v = ViewCurrent;
+  if (raster) {
+    if (v.XMax == v.XMin || v.YMax == v.YMin) return false;
+    sx = (wx - v.XMin) * W_ / (v.XMax - v.XMin);
+    sy = mapHeight() - (wy - v.YMin) * mapHeight() / (v.YMax - v.YMin);
+  } else {
+    sx = (wx - v.XMin) * v.ScaleX;
+    sy = (v.YMax - wy) * v.ScaleY;
+  }
+  return std::isfinite(sx) && std::isfinite(sy);
+}
+
 bool ViewTransform::ScreenToPixel(double sx, double sy, std::int32_t& px, std::int32_t& py) const {
   if (!(RasterZoom > 0) || !std::isfinite(RasterZoom)) return false;
   px = rnd((sx - RasterLeft) / RasterZoom) + ViewCurrent.PixelLeft;

@@ -96,6 +96,8 @@ class ViewTransform {
   void ScreenToRaster(double sx, double sy, double& wx, double& wy) const;
   bool RasterToScreen(double wx, double wy, std::int32_t& sx, std::int32_t& sy) const;
   bool ScreenToPixel(double sx, double sy, std::int32_t& px, std::int32_t& py) const;
+  // Where a world point lies on the map picture, without rounding to pixels.
+  bool WorldToScreenExact(bool raster, double wx, double wy, double& sx, double& sy) const;
 
   // --- Vector view ------------------------------------------------------
   void FitVectorView(double marginX, double marginY, double xMin, double xMax, double yMin, double yMax,

@@ -24,13 +24,6 @@ using test::ControlOnMap;
 
 namespace {
 
-class NoReplies final : public ReplySink {
- public:
-  bool Reply(std::span<const std::uint8_t>) override { return true; }
-  void SendToAllServers(std::span<const std::uint8_t>) override {}
-  void Flush() override {}
-};
-
 // A record from a server, through the engine as a channel hands it over.
 template <class Record>
 void report(ControlOnMap& c, const Record& r) {
