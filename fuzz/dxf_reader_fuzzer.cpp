@@ -63,6 +63,8 @@ void paint(DXF_Object& d) {
   const WorldBox visible{lo.x, lo.y, hi.x, hi.y};
   NullCanvas canvas;
   PaintContext ctx{&canvas, to_screen, &fit, true, &visible};
+  BlockBudget blocks;
+  ctx.block_budget = &blocks;
   for (int32_t i = 0; i < d.layer_count(); ++i) {
     for (int32_t j = 0; j < d.layer(i).list_count(); ++j) d.layer(i).list(j).paint_all(1, ctx, nullptr);
   }

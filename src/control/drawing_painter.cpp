@@ -69,6 +69,8 @@ void PaintRows(QImage& image, int top, int bottom, const std::vector<dxf::TreeLi
     box = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     ctx.visible = &box;
   }
+  dxf::BlockBudget blocks;
+  ctx.block_budget = &blocks;
   for (const dxf::TreeLine& line : tree)
     if (line.list) line.list->paint_prepared(ctx, nullptr);
 }

@@ -14,10 +14,6 @@ namespace {
 // The blocks this thread is painting, outermost first. Per thread, as parts
 // of one picture may be painted side by side.
 thread_local std::vector<const Block_*> painting;
-// Blocks painted under the current top-level reference: a few blocks that
-// each insert the next twice would otherwise ask for billions.
-thread_local int64_t painted_under_top = 0;
-constexpr int64_t max_blocks_under_top = int64_t{1} << 20;
 
 }  // namespace
 
@@ -51,11 +47,16 @@ void Block_::bind_block_list(Entity_List* list) {
 void Block_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   if (parent == nullptr) return;
   // A block met again inside itself draws nothing there; past the nesting
-  // limit, or the budget of one top-level reference, nothing is drawn.
+  // limit, or once the picture's budget is spent, nothing is drawn.
   if (painting.size() >= static_cast<size_t>(max_block_nesting)) return;
   if (std::find(painting.begin(), painting.end(), this) != painting.end()) return;
-  if (painting.empty()) painted_under_top = 0;
-  if (++painted_under_top > max_blocks_under_top) return;
+  BlockBudget own;
+  BlockBudget& budget = ctx.block_budget ? *ctx.block_budget : own;
+  if (budget.left < weight_) {
+    budget.left = 0;
+    return;
+  }
+  budget.left -= weight_;
   struct Guard {
     explicit Guard(const Block_* b) { painting.push_back(b); }
     ~Guard() { painting.pop_back(); }
@@ -81,7 +82,9 @@ bool Block_::content_bounds(Coord3& min, Coord3& max) const {
 void Block_::measure() {
   cull_known_ = true;
   nesting_ = 0;
+  weight_ = 1;
   for (const auto& e : entities_) {
+    weight_ += e->paint_weight();
     if (dynamic_cast<const Attdef_*>(e.get())) continue;  // definitions are not drawn
     const auto* insert = dynamic_cast<const Insert_*>(e.get());
     const Block_* inner = insert ? insert->block() : nullptr;
@@ -245,6 +248,8 @@ void Insert_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   // What the contents coloured by block draw in.
   PaintContext inner = ctx;
   inner.block_ink = ink(ctx);
+  BlockBudget own;
+  if (inner.block_budget == nullptr) inner.block_budget = &own;
   block_->paint(inner, &m);
 }
 

@@ -90,6 +90,9 @@ class Block_ : public DXF_Entity {
   // Measuring: 0 not yet, 1 under way, 2 done.
   uint8_t measured_ = 0;
   int32_t nesting_ = 0;
+  // What painting the contents once costs, references inside not counted
+  // (they charge their own blocks); the budget's floor until measured.
+  int64_t weight_ = 1;
 };
 
 class Insert_ : public Point_ {

@@ -49,6 +49,7 @@ class Spline_ : public DXF_Entity {
   std::string type_word() const override { return "SPLINE"; }
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
   void grow_extents(Coord3& max, Coord3& min) const override;
+  int64_t paint_weight() const override { return 1 + static_cast<int64_t>(curve_.control_points().size()); }
   const SplineCurve& curve() const { return curve_; }
 
  protected:

@@ -29,6 +29,17 @@ struct WorldBox {
   bool misses(const float* b) const { return b[2] < min_x || b[0] > max_x || b[3] < min_y || b[1] > max_y; }
 };
 
+// What block references may still draw in one picture, in units of paint
+// work (an entity, or a vertex of a long one). A few blocks that each insert
+// the next twice ask for 2^64 copies through 64 levels; past the budget the
+// rest of the references draw nothing, so a hostile drawing costs a bounded
+// time per picture. A picture's painter gives one budget to everything it
+// paints; without one each top-level reference has its own.
+struct BlockBudget {
+  static constexpr int64_t per_picture = int64_t{1} << 20;
+  int64_t left = per_picture;
+};
+
 struct PaintContext {
   Canvas* canvas = nullptr;
   ScreenMapper mapper = nullptr;
@@ -48,6 +59,7 @@ struct PaintContext {
   // (the reference's own colour); none at the top level.
   static constexpr uint32_t no_block_ink = 0xFFFFFFFF;
   uint32_t block_ink = no_block_ink;
+  BlockBudget* block_budget = nullptr;
 
   ScreenPoint map(const Coord3& p, const Matrix44* m) const { return mapper(user_data, p, m); }
 };
@@ -134,6 +146,8 @@ class DXF_Entity {
     paint,
   };
   virtual WhenCulled when_culled() const { return WhenCulled::nothing; }
+  // What painting the entity costs, in the units of the block budget.
+  virtual int64_t paint_weight() const { return 1; }
 
  protected:
   // The colour the entity draws in: its own, or the foreground for colour 7

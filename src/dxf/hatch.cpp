@@ -133,4 +133,12 @@ void Hatch_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   }
 }
 
+int64_t Hatch_::paint_weight() const {
+  int64_t weight = 1;
+  for (const BoundaryLoop& loop : loops_) {
+    for (const BoundaryPiece& piece : loop) weight += piece.spline ? 1 + piece.spline->control_points().size() : 1;
+  }
+  return weight;
+}
+
 }  // namespace orvanta::dxf

@@ -45,6 +45,8 @@ class Hatch_ : public DXF_Entity {
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
   void grow_extents(Coord3& max, Coord3& min) const override;
 
+  int64_t paint_weight() const override;
+
   bool solid() const { return solid_; }
   const BoundaryLoops& loops() const { return loops_; }
   // The screen points of every loop one after the other, with the number

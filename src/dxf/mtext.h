@@ -23,6 +23,7 @@ class MText_ : public Text_ {
   // The insertion point and a box of its lines' heights above and below.
   void grow_extents(Coord3& max, Coord3& min) const override;
 
+  int64_t paint_weight() const override { return static_cast<int64_t>(lines_.size()); }
   const std::vector<std::string>& lines() const { return lines_; }
   int32_t attachment() const { return attachment_; }
   double line_spacing() const { return spacing_; }

@@ -42,6 +42,7 @@ class Polyline_ : public DXF_Entity {
   void grow_extents(Coord3& max, Coord3& min) const override;
 
   WhenCulled when_culled() const override { return closed_ ? WhenCulled::clear_brush : WhenCulled::nothing; }
+  int64_t paint_weight() const override { return 1 + count_; }
 
   bool closed() const { return closed_; }
   int32_t point_count() const { return count_; }
@@ -154,6 +155,7 @@ class Polyface_mesh_ : public Polyline_ {
   // without that corner would show a shape the drawing never had. Faces
   // are outlines, never filled.
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
+  int64_t paint_weight() const override { return 1 + count_ + int64_t{4} * face_count_; }
 
   int32_t face_count() const { return face_count_; }
   const PolyfaceFace* faces() const { return faces_.get(); }

@@ -492,6 +492,8 @@ void read_and_paint(const std::string& path, ReaderOptions options) {
   const WorldBox visible{lo.x, lo.y, hi.x, hi.y};
   PaintContext ctx = f.ctx();
   ctx.visible = &visible;
+  BlockBudget blocks;  // one picture, as the control paints it
+  ctx.block_budget = &blocks;
   for (int32_t i = 0; i < drawing.layer_count(); ++i) {
     DXF_Layer& layer = drawing.layer(i);
     for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, ctx, nullptr);
@@ -533,6 +535,47 @@ TEST(DxfReader, AMillionBlockChainReadsAndPaintsWithinTheNestingLimit) {
     const std::string reported = "Blocks nested deeper than 64 levels, or inserting themselves, are drawn to that depth only";
     EXPECT_EQ(std::count(l->progress.texts.begin(), l->progress.texts.end(), reported), 1);
   }
+}
+
+// Counts the lines drawn and keeps nothing: millions of them are asked for.
+class LineCounter : public RecordingCanvas {
+ public:
+  void move_to(int32_t, int32_t) override {}
+  void line_to(int32_t, int32_t) override { ++lines; }
+  int64_t lines = 0;
+};
+
+TEST(DxfReader, BlocksThatDoubleAtEveryLevelCostABoundedPicture) {
+  // D0 is a line; each next block inserts the one before twice, sixteen
+  // levels: one reference to D16 draws 65,536 lines, and the entities
+  // section holds a hundred of them.
+  Groups blocks = block("D0", line("0", 0, 0, 1, 1));
+  for (int i = 1; i <= 16; ++i) {
+    const std::string inner = "D" + std::to_string(i - 1);
+    append(blocks, block("D" + std::to_string(i), insert("0", inner, 0, 0) + insert("0", inner, 0, 0)));
+  }
+  Groups references;
+  for (int i = 0; i < 100; ++i) append(references, insert("0", "D16", i, 0));
+  auto l = load(dxf_text(blocks_with(blocks) + section("ENTITIES", references) + eof()));
+  ASSERT_FALSE(l->drawing->failed());
+
+  LineCounter canvas;
+  SimpleView view;
+  PaintContext ctx;
+  ctx.canvas = &canvas;
+  ctx.mapper = simple_mapper;
+  ctx.user_data = &view;
+  BlockBudget picture;
+  ctx.block_budget = &picture;
+  for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
+    DXF_Layer& layer = l->drawing->layer(i);
+    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, ctx, nullptr);
+  }
+  // The first references are drawn whole, then the picture's budget is
+  // spent: far from the 6.5 million lines asked for.
+  EXPECT_GE(canvas.lines, 2 * 65536);
+  EXPECT_LE(canvas.lines, BlockBudget::per_picture);
+  EXPECT_EQ(picture.left, 0);
 }
 
 TEST(DxfReader, ReplaysEveryInputThatOnceCrashedIt) {
