@@ -94,6 +94,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DrawnAsReference,
                                            RenderCase{"later-entities.dxf", "000000", "later-entities-on-black.png"}),
                          caseName);
 
+// A map it cannot load ends the tool with the control's message, where a
+// message box would wait for an answer nobody gives.
+TEST(RenderTool, AMapThatCannotBeLoadedEndsWithItsMessage) {
+  orvanta::test::ScopedDataDir data;
+  const std::string junk = data.file("junk");
+  orvanta::writeTextLines(junk, {"not an image and not a drawing"});
+  QProcess tool;
+  tool.start(ORVANTA_RENDER_TOOL, {QString::fromStdString(junk), QString::fromStdString(data.file("out.png"))});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  EXPECT_EQ(tool.exitCode(), 1);
+  const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
+  EXPECT_TRUE(errors.contains("be loaded")) << errors.toStdString();
+}
+
 // Colour 7 follows the background when the operator changes it: the
 // palette stays, the pen changes.
 TEST(ForegroundColour, FollowsTheControlsBackground) {

@@ -3,6 +3,9 @@
 // of an object file and the objects of a session log up to a chosen time.
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "config/message_box.h"
 #include "config/view_options.h"
 #include "control/zelmap.h"
 #include "platform/data_folder.h"
@@ -146,6 +150,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", objectsPath.c_str());
     return 1;
   }
+
+  // Nobody is there to answer the control's message boxes: each one is
+  // written to the error output and accepted at once.
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [] {
+    if (TfrmZELMSGS* box = TfrmZELMSGS::Current; box && box->isVisible()) {
+      std::fprintf(stderr, "%s\n", box->lblMsg->text().toLocal8Bit().constData());
+      box->okBtn->click();
+    }
+  });
+  answerer.start(10);
 
   int rc = 0;
   {
