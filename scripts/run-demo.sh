@@ -23,12 +23,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
 fi
 
+# Each background job in a process group of its own, so that stopping the
+# demo stops the virtual X server and mapdemo under it as well.
+set -m
 "${run[@]}" &
 demo=$!
 feed=""
-cleanup() { [ -n "$feed" ] && kill "$feed" 2>/dev/null || true; }
+cleanup() { [ -n "$feed" ] && kill -- "-$feed" 2>/dev/null || true; }
 trap cleanup EXIT
-trap 'kill -TERM $demo 2>/dev/null || true' INT TERM
+trap 'kill -TERM -- "-$demo" 2>/dev/null || true' INT TERM
 
 # The feed starts once the control listens on its UDP port (4444, 0x115C).
 for _ in $(seq 1 300); do
