@@ -230,8 +230,11 @@ class UdpChannel final : public DataChannel {
     updateDestination();
   }
 
+  // A channel whose port is busy sends nothing: the system would bind it to
+  // some free port on the first datagram, and what peers answer there would
+  // never be read.
   SendResult send(std::span<const std::uint8_t> bytes) override {
-    if (!resolved_) return SendResult::Failed;
+    if (!canSend()) return SendResult::Failed;
     if (destinationLength_ > 0 && socket_.state() == QAbstractSocket::BoundState) {
       const ssize_t n = ::sendto(static_cast<int>(socket_.socketDescriptor()), bytes.data(), bytes.size(), MSG_DONTWAIT,
                                  reinterpret_cast<const sockaddr*>(&destination_), destinationLength_);
@@ -242,7 +245,7 @@ class UdpChannel final : public DataChannel {
     return n == static_cast<qint64>(bytes.size()) ? SendResult::Sent : SendResult::Failed;
   }
 
-  bool canSend() const override { return resolved_; }
+  bool canSend() const override { return resolved_ && !portBusy_; }
 
   // A reply per record is the hot path: a batch's replies go out together,
   // as many per system call as the socket takes.

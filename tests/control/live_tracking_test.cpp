@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUdpSocket>
+#include <array>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -381,4 +382,10 @@ TEST(LiveTracking, AUdpPortInUseIsNamedInTheMessagesCenter) {
   EXPECT_TRUE(map.MessagesCenter->isVisible());
   EXPECT_EQ(map.MessagesCenter->lastLine().find("UDP port " + port + " could not be bound"), 0u)
       << map.MessagesCenter->lastLine();
+  // Nothing goes out of it, so the system never binds it to some other port
+  // whose answers nobody reads.
+  const std::array<uint8_t, 4> bytes{1, 2, 3, 4};
+  EXPECT_EQ(map.DataSockets->SendUdp("127001", bytes), SendResult::Failed);
+  map.DataSockets->AnnounceMap("town.dxf");
+  EXPECT_EQ(map.DataSockets->udpLocalPort("UDP_ZEL_127001"), 0);
 }
