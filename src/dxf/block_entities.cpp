@@ -50,8 +50,7 @@ void Block_::paint(const PaintContext& ctx, const Matrix44* parent) const {
   // limit, or once the picture's budget is spent, nothing is drawn.
   if (painting.size() >= static_cast<size_t>(max_block_nesting)) return;
   if (std::find(painting.begin(), painting.end(), this) != painting.end()) return;
-  BlockBudget own;
-  BlockBudget& budget = ctx.block_budget ? *ctx.block_budget : own;
+  BlockBudget& budget = *ctx.block_budget;  // a reference always hands one on
   if (budget.left < weight_) {
     budget.left = 0;
     return;

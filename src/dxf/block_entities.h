@@ -42,8 +42,8 @@ class Block_ : public DXF_Entity {
   // Binds the references of this block and of every block they reach, each
   // block once, without recursing.
   void bind_block_list(Entity_List* list) override;
-  // Only through a reference (a parent matrix): a definition is not drawn
-  // where it stands.
+  // Only through a reference (a parent matrix, and a paint budget in the
+  // context): a definition is not drawn where it stands.
   void paint(const PaintContext& ctx, const Matrix44* parent) const override;
   void grow_extents(Coord3&, Coord3&) const override {}  // contents count only where inserted
 

@@ -24,8 +24,9 @@ struct FileRequest {
 // The chosen file's full path, or nothing when cancelled.
 std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request);
 
-// Test hooks. The dialog responder is called instead of QDialog::exec(); it
-// usually presses a button (which calls done()) and returns dialog.result().
+// Hooks for tests, and for tools that run the control with nobody to answer
+// it. The dialog responder is called instead of QDialog::exec(); it usually
+// presses a button (which calls done()) and returns dialog.result().
 using DialogResponder = std::function<int(QDialog&)>;
 using FileResponder = std::function<std::optional<QString>(const FileRequest&)>;
 void setDialogResponder(DialogResponder responder);

@@ -40,6 +40,14 @@ const Entity_List* list_of(const DXF_Object& d, const std::string& layer, const 
   return nullptr;
 }
 
+// Paints every list of every layer, as one picture.
+void paint_drawing(DXF_Object& d, const PaintContext& ctx, int32_t map_tag = 1) {
+  for (int32_t i = 0; i < d.layer_count(); ++i) {
+    DXF_Layer& layer = d.layer(i);
+    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(map_tag, ctx, nullptr);
+  }
+}
+
 Groups minimal_header() {
   return section("HEADER", {{9, "$ACADVER"}, {1, "AC1009"}});
 }
@@ -291,10 +299,7 @@ TEST(DxfReader, PaperSpaceAndHiddenLayersAreNotInTheMap) {
   // The hidden layers' entities are kept but neither drawn nor measured.
   EXPECT_TRUE(same_coord(l->drawing->extent_max(), make_coord(1, 1, 0)));
   PaintFixture f;
-  for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
-    DXF_Layer& layer = l->drawing->layer(i);
-    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, f.ctx(), nullptr);
-  }
+  paint_drawing(*l->drawing, f.ctx());
   EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,-1"}));
 }
 
@@ -398,10 +403,7 @@ TEST(DxfReader, SelfReferencingBlocksLoadAndPaint) {
       section("ENTITIES", insert("0", "A", 0, 0)) + eof()));
   ASSERT_FALSE(l->drawing->failed());
   PaintFixture f;
-  for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
-    DXF_Layer& layer = l->drawing->layer(i);
-    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(7, f.ctx(), nullptr);
-  }
+  paint_drawing(*l->drawing, f.ctx(), 7);
   // Once through the insert; the definition is not drawn where it stands,
   // nor again inside itself.
   EXPECT_EQ(f.canvas.drawn(), (std::vector<std::string>{"move 0,0", "line 1,0"}));
@@ -494,10 +496,7 @@ void read_and_paint(const std::string& path, ReaderOptions options) {
   ctx.visible = &visible;
   BlockBudget blocks;  // one picture, as the control paints it
   ctx.block_budget = &blocks;
-  for (int32_t i = 0; i < drawing.layer_count(); ++i) {
-    DXF_Layer& layer = drawing.layer(i);
-    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, ctx, nullptr);
-  }
+  paint_drawing(drawing, ctx);
 }
 
 // Each block inserts the one before it; the entities section inserts the
@@ -525,10 +524,7 @@ TEST(DxfReader, AMillionBlockChainReadsAndPaintsWithinTheNestingLimit) {
     ASSERT_FALSE(l->drawing->failed());
     EXPECT_EQ(list_of(*l->drawing, "0", "Block_")->entity_count(), blocks);
     PaintFixture f;
-    for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
-      DXF_Layer& layer = l->drawing->layer(i);
-      for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, f.ctx(), nullptr);
-    }
+    paint_drawing(*l->drawing, f.ctx());
     // The entities' line, and through the reference one line for each of
     // the 64 levels drawn.
     EXPECT_EQ(f.canvas.drawn().size(), 2u * (1 + (inserted ? 64 : 0))) << inserted;
@@ -567,10 +563,7 @@ TEST(DxfReader, BlocksThatDoubleAtEveryLevelCostABoundedPicture) {
   ctx.user_data = &view;
   BlockBudget picture;
   ctx.block_budget = &picture;
-  for (int32_t i = 0; i < l->drawing->layer_count(); ++i) {
-    DXF_Layer& layer = l->drawing->layer(i);
-    for (int32_t j = 0; j < layer.list_count(); ++j) layer.list(j).paint_all(1, ctx, nullptr);
-  }
+  paint_drawing(*l->drawing, ctx);
   // The first references are drawn whole, then the picture's budget is
   // spent: far from the 6.5 million lines asked for.
   EXPECT_GE(canvas.lines, 2 * 65536);

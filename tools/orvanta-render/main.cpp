@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QTimer>
-#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "config/view_options.h"
 #include "control/zelmap.h"
 #include "platform/data_folder.h"
+#include "platform/modal.h"
 #include "platform/files.h"
 #include "platform/number_format.h"
 #include "platform/text.h"
@@ -151,16 +150,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Nobody is there to answer the control's message boxes: each one is
-  // written to the error output and accepted at once.
-  QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [] {
-    if (TfrmZELMSGS* box = TfrmZELMSGS::Current; box && box->isVisible()) {
-      std::fprintf(stderr, "%s\n", box->lblMsg->text().toLocal8Bit().constData());
-      box->okBtn->click();
-    }
+  // Nobody is there to answer the control's dialogs: a message box is
+  // written to the error output and accepted, any other dialog declined.
+  modal::setDialogResponder([](QDialog& dialog) {
+    auto* box = qobject_cast<TfrmZELMSGS*>(&dialog);
+    if (box == nullptr) return static_cast<int>(QDialog::Rejected);
+    std::fprintf(stderr, "%s\n", box->lblMsg->text().toLocal8Bit().constData());
+    return kResultYes;
   });
-  answerer.start(10);
 
   int rc = 0;
   {
