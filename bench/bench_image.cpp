@@ -14,8 +14,8 @@
 #include <random>
 #include <string>
 
-#include "control/image_loading.h"
-#include "platform/files.h"
+#include "platform/image_loading.h"
+#include "base/files.h"
 
 using namespace orvanta;
 

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "control/image_loading.h"
+#include "platform/image_loading.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/dxf_generator.h"
 #include "support/later_dxf_generator.h"
 

@@ -21,13 +21,13 @@
 #include <memory>
 #include <string>
 
-#include "config/config_data.h"
-#include "config/find_dialog.h"
-#include "config/find_objects_model.h"
-#include "config/landmark_dialog.h"
+#include "settings/config_data.h"
+#include "windows/find_dialog.h"
+#include "windows/find_objects_model.h"
+#include "windows/landmark_dialog.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "platform/modal.h"
 #include "support/temp_dir.h"
 #include "tracking/object_file.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "control/view_transform.h"
-#include "platform/number_format.h"
+#include "view/view_transform.h"
+#include "base/number_format.h"
 #include "tracking/record_cutter.h"
 #include "tracking/session_log.h"
 #include "tracking/tracking_session.h"

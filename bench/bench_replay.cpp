@@ -19,10 +19,10 @@
 #include <random>
 #include <string>
 
-#include "config/config_data.h"
-#include "config/slider.h"
+#include "settings/config_data.h"
+#include "windows/slider.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/modal.h"
 #include "tracking/session_log.h"
 #include "tracking/session_replay.h"

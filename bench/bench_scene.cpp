@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "config/config_data.h"
-#include "config/view_options.h"
+#include "settings/config_data.h"
+#include "settings/view_options.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "tracking/wire_records.h"
 
 using namespace orvanta;

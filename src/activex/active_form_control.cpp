@@ -7,9 +7,9 @@
 #include <type_traits>
 
 #include "activex/active_form_x.h"
-#include "activex/orvanta_type_library.h"
+#include "component/orvanta_type_library.h"
 #include "activex/server_module.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace orvanta {
 

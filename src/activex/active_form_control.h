@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <cstdint>
 
-#include "activex/active_orvanta_tlb.h"
+#include "component/active_orvanta_tlb.h"
 
 namespace orvanta {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "activex/active_form_control.h"
-#include "activex/active_orvanta_tlb.h"
+#include "component/active_orvanta_tlb.h"
 #include "activex/server_module.h"
 
 namespace orvanta {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "activex/com_interfaces.h"
-#include "activex/registry_entries.h"
+#include "component/com_interfaces.h"
+#include "component/registry_entries.h"
 
 namespace orvanta {
 

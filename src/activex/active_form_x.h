@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "activex/active_orvanta_tlb.h"
+#include "component/active_orvanta_tlb.h"
 
 namespace orvanta {
 

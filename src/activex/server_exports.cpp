@@ -8,8 +8,8 @@
 #include <string>
 
 #include "activex/active_form_factory.h"
-#include "activex/orvanta_type_library.h"
-#include "activex/registry_entries.h"
+#include "component/orvanta_type_library.h"
+#include "component/registry_entries.h"
 #include "activex/registry_location.h"
 #include "activex/server_module.h"
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "tracking/channel_table.h"
 #include "tracking/record_cutter.h"
 #include "tracking/wire_records.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "channels/channel_status.h"
-#include "platform/component_registry.h"
+#include "base/component_registry.h"
 #include "tracking/channel_records.h"
 
 namespace orvanta {

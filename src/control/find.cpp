@@ -1,10 +1,10 @@
 // Find object: the find dialog picks an object of the map on show, the view
 // zooms in around it and the highlight circle rings it.
-#include "config/config_data.h"
-#include "config/find_dialog.h"
+#include "settings/config_data.h"
+#include "windows/find_dialog.h"
 #include "control/zelmap.h"
 #include "platform/modal.h"
-#include "platform/number_format.h"
+#include "base/number_format.h"
 
 namespace orvanta {
 

@@ -1,13 +1,13 @@
 // Landmark placement: the landmark button arms the map, and the next left
 // click inside it opens the landmark dialog and places a user landmark at
 // the clicked world point, saved at once in the map's object file.
-#include "config/config_data.h"
-#include "config/landmark_dialog.h"
-#include "config/message_box.h"
-#include "config/object_types.h"
+#include "settings/config_data.h"
+#include "windows/landmark_dialog.h"
+#include "platform/message_box.h"
+#include "settings/object_types.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "platform/modal.h"
 #include "tracking/user_landmark.h"
 

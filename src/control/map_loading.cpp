@@ -7,18 +7,18 @@
 #include <QToolButton>
 #include <utility>
 
-#include "config/config_data.h"
-#include "config/message_box.h"
-#include "config/progress_form.h"
-#include "control/image_loading.h"
+#include "settings/config_data.h"
+#include "platform/message_box.h"
+#include "platform/progress_form.h"
+#include "platform/image_loading.h"
 #include "control/zelmap.h"
 #include "georeference/geo_file.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
-#include "platform/number_format.h"
+#include "base/data_folder.h"
+#include "base/files.h"
+#include "base/number_format.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace orvanta {
 

@@ -3,10 +3,10 @@
 // a .PATH file of world coordinates.
 #include <QToolButton>
 
-#include "config/message_box.h"
+#include "platform/message_box.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "platform/modal.h"
 #include "platform/qt_text.h"
 #include "tracking/path_file.h"

@@ -7,11 +7,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "config/config_data.h"
-#include "config/message_box.h"
-#include "control/print_page.h"
+#include "settings/config_data.h"
+#include "platform/message_box.h"
+#include "view/print_page.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "platform/modal.h"
 #include "platform/qt_text.h"
 

@@ -3,11 +3,11 @@
 // tracking engine's.
 #include <QToolButton>
 
-#include "config/config_data.h"
-#include "config/message_box.h"
+#include "settings/config_data.h"
+#include "platform/message_box.h"
 #include "control/zelmap.h"
 #include "platform/qt_text.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "windows/messages_center.h"
 
 namespace orvanta {

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "config/config_data.h"
-#include "control/drawing_painter.h"
+#include "settings/config_data.h"
+#include "scene/drawing_painter.h"
 #include "control/zelmap.h"
 #include "platform/qt_colour.h"
 

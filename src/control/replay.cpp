@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "config/message_box.h"
-#include "config/slider.h"
+#include "platform/message_box.h"
+#include "windows/slider.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "platform/modal.h"
 #include "platform/qt_text.h"
 #include "windows/confirm_replay_dialog.h"

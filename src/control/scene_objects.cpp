@@ -4,14 +4,14 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "config/config_data.h"
-#include "config/object_data_dialog.h"
-#include "config/object_types.h"
-#include "control/scene_painter.h"
+#include "settings/config_data.h"
+#include "windows/object_data_dialog.h"
+#include "settings/object_types.h"
+#include "scene/scene_painter.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "platform/modal.h"
 
 namespace orvanta {

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/config_data.h"
-#include "config/config_dialog.h"
-#include "config/message_box.h"
-#include "config/palette_dialog.h"
+#include "settings/config_data.h"
+#include "windows/config_dialog.h"
+#include "platform/message_box.h"
+#include "windows/palette_dialog.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "platform/modal.h"
 #include "platform/qt_colour.h"
 

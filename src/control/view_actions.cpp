@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <cstdlib>
 
-#include "config/config_data.h"
+#include "settings/config_data.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
 #include "platform/qt_colour.h"

@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "config/config_data.h"
-#include "control/scene_painter.h"
+#include "settings/config_data.h"
+#include "scene/scene_painter.h"
 #include "control/zelmap.h"
 #include "platform/qt_text.h"
 

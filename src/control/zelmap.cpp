@@ -1,9 +1,9 @@
 #include "control/zelmap.h"
 
-#include "control/drawing_painter.h"
-#include "control/scene_painter.h"
+#include "scene/drawing_painter.h"
+#include "scene/scene_painter.h"
 
-#include "config/slider.h"
+#include "windows/slider.h"
 
 #include <QLabel>
 #include <QApplication>
@@ -16,10 +16,10 @@
 #include <clocale>
 #include <utility>
 
-#include "config/config_data.h"
+#include "settings/config_data.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "windows/communicate_window.h"

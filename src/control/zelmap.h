@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "config/progress_form.h"
-#include "config/view_options.h"
-#include "control/map_loader.h"
-#include "control/view_transform.h"
+#include "platform/progress_form.h"
+#include "settings/view_options.h"
+#include "scene/map_loader.h"
+#include "view/view_transform.h"
 #include "dxf/dxf_object.h"
-#include "platform/component_registry.h"
+#include "base/component_registry.h"
 #include "channels/datasockets.h"
 #include "tracking/session_replay.h"
 #include "tracking/tracking_session.h"

@@ -5,7 +5,7 @@
 
 #include "activex/container/com_runtime.h"
 #include "activex/registry_location.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 
 namespace orvanta {
 

@@ -8,7 +8,7 @@
 
 #include "dxf/entity_arena.h"
 #include "dxf/geometry.h"
-#include "platform/canvas.h"
+#include "base/canvas.h"
 
 namespace orvanta::dxf {
 

@@ -1,6 +1,6 @@
 // Text forms of reals and points, used by entity descriptions only.
 #include "dxf/geometry.h"
-#include "platform/number_format.h"
+#include "base/number_format.h"
 
 namespace orvanta::dxf {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/data_folder.h"
-#include "platform/files.h"
-#include "platform/number_format.h"
+#include "base/data_folder.h"
+#include "base/files.h"
+#include "base/number_format.h"
 
 namespace orvanta {
 

@@ -6,7 +6,7 @@
 
 #include <QPainterPath>
 
-#include "platform/cp1252.h"
+#include "base/cp1252.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 

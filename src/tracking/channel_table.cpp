@@ -1,6 +1,6 @@
 #include "tracking/channel_table.h"
 
-#include "platform/number_format.h"
+#include "base/number_format.h"
 
 namespace orvanta {
 namespace {

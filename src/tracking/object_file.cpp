@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
-#include "platform/data_folder.h"
-#include "platform/files.h"
-#include "platform/number_format.h"
+#include "base/data_folder.h"
+#include "base/files.h"
+#include "base/number_format.h"
 #include "tracking/record_fields.h"
 #include "tracking/scene_object.h"
 #include "tracking/text_fields.h"

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/number_format.h"
+#include "base/files.h"
+#include "base/number_format.h"
 
 namespace orvanta {
 

@@ -1,6 +1,6 @@
 #include "tracking/record_fields.h"
 
-#include "platform/number_format.h"
+#include "base/number_format.h"
 
 namespace orvanta {
 

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "config/object_types.h"
-#include "platform/files.h"
-#include "platform/number_format.h"
+#include "settings/object_types.h"
+#include "base/files.h"
+#include "base/number_format.h"
 #include "tracking/record_fields.h"
 
 namespace orvanta {

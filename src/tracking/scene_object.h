@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/component_registry.h"
+#include "base/component_registry.h"
 #include "tracking/trail.h"
 #include "tracking/wire_records.h"
 

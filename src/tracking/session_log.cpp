@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "config/zel_counter.h"
-#include "platform/files.h"
-#include "platform/number_format.h"
+#include "base/zel_counter.h"
+#include "base/files.h"
+#include "base/number_format.h"
 #include "tracking/record_fields.h"
 #include "tracking/text_fields.h"
 

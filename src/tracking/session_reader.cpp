@@ -1,6 +1,6 @@
 #include "tracking/session_reader.h"
 
-#include "platform/number_format.h"
+#include "base/number_format.h"
 #include "tracking/record_fields.h"
 
 namespace orvanta {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace orvanta {
 

@@ -1,6 +1,6 @@
 #include "tracking/tracking_session.h"
 
-#include "config/config_data.h"
+#include "settings/config_data.h"
 
 #include <chrono>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/component_registry.h"
+#include "base/component_registry.h"
 #include "tracking/channel_records.h"
 #include "tracking/record_cutter.h"
 #include "tracking/scene_object.h"

@@ -1,6 +1,6 @@
 #include "tracking/user_commands.h"
 
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace orvanta {
 

@@ -1,8 +1,8 @@
 #include "tracking/user_landmark.h"
 
-#include "config/object_types.h"
-#include "platform/number_format.h"
-#include "platform/text.h"
+#include "settings/object_types.h"
+#include "base/number_format.h"
+#include "base/text.h"
 #include "tracking/scene_object.h"
 
 namespace orvanta {

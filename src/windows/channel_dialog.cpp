@@ -9,10 +9,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "config/message_box.h"
+#include "platform/message_box.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "platform/qt_text.h"
 #include "tracking/channel_table.h"
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace orvanta {
 

@@ -10,7 +10,7 @@
 
 #include "channels/text_message_server.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "platform/key_filters.h"
 #include "platform/modal.h"
 #include "platform/qt_colour.h"

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "config/view_options.h"
+#include "settings/view_options.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "platform/draggable_window.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"

@@ -8,12 +8,12 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-#include "config/message_box.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "platform/message_box.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "platform/modal.h"
 #include "platform/qt_text.h"
-#include "platform/text.h"
+#include "base/text.h"
 #include "tracking/user_commands.h"
 #include "windows/command_picture.h"
 

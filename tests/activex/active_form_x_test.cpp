@@ -10,7 +10,7 @@
 #include "activex/container/com_runtime.h"
 #include "activex_test_support.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "windows/messages_center.h"
 
 using namespace orvanta;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "activex/active_orvanta_tlb.h"
+#include "component/active_orvanta_tlb.h"
 #include "support/qt_test_support.h"
 #include "support/temp_dir.h"
 

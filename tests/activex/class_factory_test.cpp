@@ -6,10 +6,10 @@
 #include <dlfcn.h>
 
 #include "activex/container/com_runtime.h"
-#include "activex/orvanta_type_library.h"
-#include "activex/registry_entries.h"
+#include "component/orvanta_type_library.h"
+#include "component/registry_entries.h"
 #include "activex_test_support.h"
-#include "platform/files.h"
+#include "base/files.h"
 
 using namespace orvanta;
 using namespace orvanta::test;

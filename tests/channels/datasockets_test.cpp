@@ -17,8 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "support/loopback.h"
 #include "support/temp_dir.h"
 #include "tracking/wire_records.h"

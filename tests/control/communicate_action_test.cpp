@@ -6,7 +6,7 @@
 
 #include "channels/text_message_server.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 #include "tracking/user_commands.h"
 #include "windows/communicate_window.h"

@@ -3,11 +3,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "config/config_data.h"
-#include "config/find_dialog.h"
-#include "config/find_objects_model.h"
+#include "settings/config_data.h"
+#include "windows/find_dialog.h"
+#include "windows/find_objects_model.h"
 #include "control/zelmap.h"
-#include "platform/number_format.h"
+#include "base/number_format.h"
 #include "support/control_on_map.h"
 #include "support/records.h"
 

@@ -6,11 +6,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "config/config_data.h"
-#include "config/landmark_dialog.h"
+#include "settings/config_data.h"
+#include "windows/landmark_dialog.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
-#include "platform/number_format.h"
+#include "base/data_folder.h"
+#include "base/number_format.h"
 #include "support/control_on_map.h"
 #include "support/records.h"
 #include "tracking/object_file.h"

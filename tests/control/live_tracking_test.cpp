@@ -14,9 +14,9 @@
 #include <map>
 #include <regex>
 
-#include "config/config_data.h"
+#include "settings/config_data.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/loopback.h"
 #include "platform/qt_text.h"
 #include "support/qt_test_support.h"

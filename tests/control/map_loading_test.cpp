@@ -6,11 +6,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "config/config_data.h"
-#include "config/progress_form.h"
+#include "settings/config_data.h"
+#include "platform/progress_form.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 #include "windows/messages_center.h"
 #include "tracking/object_file.h"

@@ -5,9 +5,9 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
-#include "config/view_options.h"
+#include "settings/view_options.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 #include "windows/messages_center.h"
 

@@ -12,8 +12,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "config/object_data_dialog.h"
-#include "config/view_options.h"
+#include "windows/object_data_dialog.h"
+#include "settings/view_options.h"
 #include "support/control_on_map.h"
 #include "support/records.h"
 #include "support/reference_pictures.h"

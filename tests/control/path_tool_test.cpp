@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "config/config_data.h"
+#include "settings/config_data.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
-#include "platform/number_format.h"
+#include "base/data_folder.h"
+#include "base/number_format.h"
 #include "support/control_on_map.h"
 
 using namespace orvanta;

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-#include "config/config_data.h"
-#include "config/message_box.h"
-#include "control/print_page.h"
+#include "settings/config_data.h"
+#include "platform/message_box.h"
+#include "view/print_page.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 
 using namespace orvanta;

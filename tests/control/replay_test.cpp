@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-#include "config/config_data.h"
-#include "config/slider.h"
+#include "settings/config_data.h"
+#include "windows/slider.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/loopback.h"
 #include "support/qt_test_support.h"
 #include "support/records.h"

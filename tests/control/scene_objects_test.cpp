@@ -3,12 +3,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "config/config_data.h"
-#include "config/object_data_dialog.h"
+#include "settings/config_data.h"
+#include "windows/object_data_dialog.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 #include "tracking/object_file.h"
 

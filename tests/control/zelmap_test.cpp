@@ -4,9 +4,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "config/config_data.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "settings/config_data.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 #include "windows/messages_center.h"
 

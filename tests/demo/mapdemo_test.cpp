@@ -6,10 +6,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "activex/active_orvanta_tlb.h"
-#include "activex/elf_section.h"
-#include "activex/registry_entries.h"
-#include "platform/files.h"
+#include "component/active_orvanta_tlb.h"
+#include "component/elf_section.h"
+#include "component/registry_entries.h"
+#include "base/files.h"
 #include "support/temp_dir.h"
 
 using namespace orvanta;

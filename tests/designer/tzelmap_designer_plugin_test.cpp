@@ -2,9 +2,9 @@
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <gtest/gtest.h>
 
-#include "config/config_data.h"
+#include "settings/config_data.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 
 using namespace orvanta;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "control/drawing_painter.h"
+#include "scene/drawing_painter.h"
 #include "dxf/dxf_object.h"
 #include "dxf_text.h"
 #include "platform/qpainter_canvas.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dxf/entity.h"
-#include "platform/canvas.h"
+#include "base/canvas.h"
 
 namespace orvanta::dxf::testing {
 

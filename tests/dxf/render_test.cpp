@@ -16,7 +16,7 @@
 #include <string>
 
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 #include "support/reference_pictures.h"
 

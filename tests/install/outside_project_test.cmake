@@ -5,7 +5,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed ${LIBDIR}/activeOrvanta.ocx include/orvanta/control/zelmap.h
-                  include/orvanta/activex/active_orvanta_tlb.h ${LIBDIR}/cmake/Orvanta/OrvantaConfig.cmake
+                  include/orvanta/component/active_orvanta_tlb.h ${LIBDIR}/cmake/Orvanta/OrvantaConfig.cmake
                   ${LIBDIR}/cmake/Orvanta/OrvantaConfigVersion.cmake ${PLUGINDIR}/liborvanta_designer.so
                   bin/orvanta-typelib)
   if(NOT EXISTS ${prefix}/${installed})

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "config/object_types.h"
+#include "settings/object_types.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
 #include "support/qt_test_support.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "config/message_box.h"
+#include "platform/message_box.h"
 #include "control/zelmap.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/qt_test_support.h"
 
 namespace orvanta::test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "config/config_data.h"
-#include "config/view_options.h"
-#include "platform/data_folder.h"
+#include "settings/config_data.h"
+#include "settings/view_options.h"
+#include "base/data_folder.h"
 
 namespace orvanta::test {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/component_registry.h"
+#include "base/component_registry.h"
 #include "tracking/scene_object.h"
 
 namespace orvanta::test {

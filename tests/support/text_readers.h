@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "activex/type_library.h"
-#include "config/map_library.h"
-#include "config/object_types.h"
+#include "component/type_library.h"
+#include "settings/map_library.h"
+#include "settings/object_types.h"
 #include "georeference/geo_file.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "base/files.h"
+#include "base/ini_file.h"
 #include "tracking/channel_table.h"
 #include "tracking/object_file.h"
 #include "tracking/session_reader.h"

@@ -1,6 +1,6 @@
 // A drawing painted in bands on several threads gives the picture painted
 // whole, over and over, whatever the view.
-#include "control/drawing_painter.h"
+#include "scene/drawing_painter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // A map read on a worker while this thread polls its progress, abandons it
 // part way or waits for it: whatever the moment, the result is whole or
 // nothing, and no data is shared unguarded.
-#include "control/map_loader.h"
+#include "scene/map_loader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/temp_dir.h"
 
 namespace orvanta {

@@ -7,7 +7,7 @@
 #include <random>
 #include <set>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/temp_dir.h"
 #include "support/text_readers.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/temp_dir.h"
 
 namespace orvanta {

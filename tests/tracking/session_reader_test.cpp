@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "tracking/session_log.h"
 
 using namespace orvanta;

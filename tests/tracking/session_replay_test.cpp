@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "config/config_data.h"
-#include "platform/files.h"
+#include "settings/config_data.h"
+#include "base/files.h"
 #include "support/records.h"
 #include "support/session_logs.h"
 #include "support/temp_dir.h"

@@ -7,8 +7,8 @@
 
 #include <stdexcept>
 
-#include "config/config_data.h"
-#include "platform/files.h"
+#include "settings/config_data.h"
+#include "base/files.h"
 #include "support/records.h"
 #include "support/temp_dir.h"
 

@@ -11,9 +11,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "config/message_box.h"
-#include "config/message_text.h"
-#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/message_text.h"
+#include "base/files.h"
 #include "platform/qt_text.h"
 #include "support/qt_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "channels/datasockets.h"
-#include "config/view_options.h"
+#include "settings/view_options.h"
 #include "support/answering_handler.h"
 #include "support/loopback.h"
 #include "windows/messages_center.h"

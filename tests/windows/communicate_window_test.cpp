@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "channels/text_message_server.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "support/loopback.h"
 #include "support/qt_test_support.h"
 #include "windows/line_memo.h"

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "config/view_options.h"
-#include "platform/data_folder.h"
+#include "settings/view_options.h"
+#include "base/data_folder.h"
 #include "support/qt_test_support.h"
 
 using namespace orvanta;

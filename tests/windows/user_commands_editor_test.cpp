@@ -12,9 +12,9 @@
 
 #include <cstdio>
 
-#include "config/message_box.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
+#include "platform/message_box.h"
+#include "base/data_folder.h"
+#include "base/files.h"
 #include "platform/qt_text.h"
 #include "support/qt_test_support.h"
 #include "tracking/user_commands.h"

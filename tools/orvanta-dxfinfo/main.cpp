@@ -11,7 +11,7 @@
 
 #include "dxf/block_entities.h"
 #include "dxf/dxf_object.h"
-#include "platform/cp1252.h"
+#include "base/cp1252.h"
 
 using namespace orvanta::dxf;
 

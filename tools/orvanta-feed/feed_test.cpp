@@ -17,7 +17,7 @@
 #include "feed_routes.h"
 #include "feed_session.h"
 #include "channels/datasockets.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "support/answering_handler.h"
 #include "support/temp_dir.h"
 #include "tracking/wire_records.h"

@@ -11,14 +11,14 @@
 #include <unistd.h>
 #include <filesystem>
 
-#include "config/message_box.h"
-#include "config/view_options.h"
+#include "platform/message_box.h"
+#include "settings/view_options.h"
 #include "control/zelmap.h"
-#include "platform/data_folder.h"
+#include "base/data_folder.h"
 #include "platform/modal.h"
-#include "platform/files.h"
-#include "platform/number_format.h"
-#include "platform/text.h"
+#include "base/files.h"
+#include "base/number_format.h"
+#include "base/text.h"
 #include "tracking/session_reader.h"
 
 using namespace orvanta;

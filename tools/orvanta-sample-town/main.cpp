@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dxf/dxf_object.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "sample_folder.h"
 #include "town.h"
 

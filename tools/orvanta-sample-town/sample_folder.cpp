@@ -1,8 +1,8 @@
 #include "sample_folder.h"
 
-#include "platform/data_folder.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "base/data_folder.h"
+#include "base/files.h"
+#include "base/ini_file.h"
 #include "town.h"
 
 namespace orvanta::town {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config/view_options.h"
+#include "settings/view_options.h"
 
 namespace orvanta::town {
 

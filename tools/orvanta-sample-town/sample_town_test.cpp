@@ -2,10 +2,10 @@
 // was changed in it since.
 #include <gtest/gtest.h>
 
-#include "config/view_options.h"
-#include "platform/data_folder.h"
-#include "platform/files.h"
-#include "platform/ini_file.h"
+#include "settings/view_options.h"
+#include "base/data_folder.h"
+#include "base/files.h"
+#include "base/ini_file.h"
 #include "sample_folder.h"
 #include "support/temp_dir.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "activex/active_orvanta_tlb.h"
+#include "component/active_orvanta_tlb.h"
 #include "activex/container/com_runtime.h"
 #include "activex/registry_location.h"
-#include "activex/type_library.h"
+#include "component/type_library.h"
 
 int main(int argc, char** argv) {
   using namespace orvanta::com;

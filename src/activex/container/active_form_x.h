@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "activex/active_orvanta_tlb.h"
+#include "component/active_orvanta_tlb.h"
 
 namespace orvanta::activeOrvanta_TLB {
 

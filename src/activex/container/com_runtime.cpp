@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "activex/registry_entries.h"
+#include "component/registry_entries.h"
 #include "activex/registry_location.h"
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace orvanta::com {
 

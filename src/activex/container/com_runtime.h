@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "activex/com_interfaces.h"
+#include "component/com_interfaces.h"
 
 namespace orvanta::com {
 

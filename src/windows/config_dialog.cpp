@@ -1,0 +1,128 @@
+#include "windows/config_dialog.h"
+
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <cerrno>
+#include <cstring>
+#include <variant>
+
+#include "settings/config_data.h"
+#include "windows/general_tab.h"
+#include "windows/maps_tab.h"
+#include "platform/message_box.h"
+#include "windows/objects_tab.h"
+#include "windows/view_tab.h"
+#include "base/data_folder.h"
+#include "platform/form_widgets.h"
+#include "platform/modal.h"
+#include "windows/channel_dialog.h"
+
+namespace orvanta {
+
+TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
+  setObjectName("frmConfig");
+  setWindowTitle("Configuraci\u00F3n");  // the design caption; the English one is set when shown
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
+  setFixedSize(614, 446);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  PageControl1->setGeometry(8, 8, 599, 388);
+  General = new GeneralTab(PageControl1);
+  Maps = new MapsTab(PageControl1, *this);
+  Objects = new ObjectsTab(PageControl1);
+  PageControl1->addTab(General, "General");
+  PageControl1->addTab(Maps, "Mapas");
+  PageControl1->addTab(Objects, "Objetos");
+  View = new ViewTab(PageControl1);
+  PageControl1->addTab(View, "View");
+
+  aceptarBtn = MakeFlatButton(this, "aceptarBtn", QRect(514, 402, 43, 35), "BTN_ACCEPT", 20);
+  cancelBtn = MakeFlatButton(this, "cancelBtn", QRect(562, 402, 43, 35), "BTN_CANCEL", 20);
+
+  connect(aceptarBtn, &QToolButton::clicked, this, &TfrmConfig::aceptarBtnClick);
+  connect(cancelBtn, &QToolButton::clicked, this, &TfrmConfig::cancelBtnClick);
+  connect(General->btntcp, &QToolButton::clicked, this, &TfrmConfig::btntcpClick);
+  connect(General->btnudp, &QToolButton::clicked, this, &TfrmConfig::btnudpClick);
+  FormCreate();
+}
+
+void TfrmConfig::FormCreate() {
+  SelectedMap.clear();
+  SelectedMapType = 0;
+  StartPath = false;
+  ChannelsChanged = false;
+}
+
+void TfrmConfig::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TfrmConfig::FormShow() {
+  setWindowTitle("Orvanta - Configuration");
+  PageControl1->setTabText(0, "  General  ");
+  PageControl1->setTabText(1, "  Maps  ");
+  PageControl1->setTabText(2, "  Objetcs  ");
+  PageControl1->setTabText(3, "  View  ");
+  aceptarBtn->setToolTip("Aceptar");
+  cancelBtn->setToolTip("Cancelar");
+  General->SetTexts();
+  Maps->SetTexts();
+  Objects->SetTexts();
+  Objects->FillPredefined();
+  read_ConfigFile();
+  General->focusHolder->setFocus();
+}
+
+void TfrmConfig::read_ConfigFile() {
+  Maps->LoadLibraries();
+  General->ShowValues(ReadGeneralValues(Paths().CfgFile));
+  Objects->Prepare();
+  View->ShowValues(ReadViewOptions(Paths().ViewOptionsFile));
+}
+
+TfrmConfig::SaveResult TfrmConfig::write_ConfigFile() {
+  const std::variant<SavedSettings, std::string> checked = CheckGeneralValues(General->Values());
+  if (const auto* message = std::get_if<std::string>(&checked)) {
+    ShowMessageBox(*message, mkWarning);
+    return SaveResult::NotSaved;
+  }
+  if (!Maps->SaveLibraries()) return SaveResult::StayOpen;
+  if (!SaveSettings(Paths().CfgFile, std::get<SavedSettings>(checked))) {
+    ShowMessageBox("The settings can\xB4t be saved:\r" + Paths().CfgFile + "\r" + std::strerror(errno), mkError);
+    return SaveResult::NotSaved;
+  }
+  if (!WriteUserTypes(Paths().UserObjectsFile, Objects->UserTypes())) {
+    ShowMessageBox("The user objects can\xB4t be saved:\r" + Paths().UserObjectsFile + "\r" + std::strerror(errno),
+                   mkError);
+    return SaveResult::NotSaved;
+  }
+  if (!WriteViewOptions(Paths().ViewOptionsFile, View->Values())) {
+    ShowMessageBox("The view options can\xB4t be saved:\r" + Paths().ViewOptionsFile + "\r" + std::strerror(errno),
+                   mkError);
+    return SaveResult::NotSaved;
+  }
+  return SaveResult::Saved;
+}
+
+void TfrmConfig::aceptarBtnClick() {
+  if (write_ConfigFile() == SaveResult::StayOpen) return;
+  accept();
+}
+
+void TfrmConfig::cancelBtnClick() { reject(); }
+
+void TfrmConfig::openChannelTable(int mode) {
+  TfrmTCPUDP table(this);
+  table.Mode = mode;
+  modal::exec(table);
+  ChannelsChanged = true;
+}
+
+void TfrmConfig::btntcpClick() { openChannelTable(1); }
+void TfrmConfig::btnudpClick() { openChannelTable(2); }
+
+}  // namespace orvanta

@@ -1,0 +1,205 @@
+#include "windows/general_tab.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "windows/mouse_up_widgets.h"
+#include "platform/image_loading.h"
+#include "platform/form_widgets.h"
+#include "platform/key_filters.h"
+#include "platform/modal.h"
+#include "platform/qt_colour.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr uint32_t kPaleYellow = 14680063;  // 0x00BBGGRR
+
+QLineEdit* edit(QWidget* parent, const char* name, QRect geometry) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setGeometry(geometry);
+  return e;
+}
+
+QLineEdit* pathEdit(QWidget* parent, const char* name, QRect geometry) {
+  QLineEdit* e = edit(parent, name, geometry);
+  e->setReadOnly(true);
+  e->setStyleSheet(QString("background-color: %1;").arg(toQColor(kPaleYellow).name()));
+  return e;
+}
+
+MouseUpCheckBox* check(QWidget* parent, const char* name, QRect geometry) {
+  auto* c = new MouseUpCheckBox(parent);
+  c->setObjectName(name);
+  c->setGeometry(geometry);
+  return c;
+}
+
+QString pathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string pathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+}  // namespace
+
+GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
+  setObjectName("TabGeneral");
+  // Hidden behind the group box and first in the tab order: it takes the
+  // focus so that no field shows a caret when the dialog opens.
+  focusHolder = edit(this, "focusHolder", QRect(300, 220, 4, 4));
+
+  Label7 = MakeLabel(this, "Label7", QRect(8, 14, 190, 21), Qt::AlignRight);
+  edancho = edit(this, "edancho", QRect(204, 14, 72, 21));
+  edalto = edit(this, "edalto", QRect(284, 14, 72, 21));
+  for (QLineEdit* e : {edancho, edalto}) {
+    e->setMaxLength(9);
+    InstallKeyFilter(e, KeyFilterKind::Digits);
+  }
+
+  Label6 = MakeLabel(this, "Label6", QRect(8, 44, 190, 21));
+  edmapainicio = pathEdit(this, "edmapainicio", QRect(204, 44, 318, 21));
+  edtipomapa = edit(this, "edtipomapa", QRect(204, 44, 20, 21));
+  edtipomapa->hide();
+  deldefmap = MakeFlatButton(this, "deldefmap", QRect(528, 42, 26, 25), "BTN_CLEAN");
+  btndefmap = MakeFlatButton(this, "btndefmap", QRect(556, 42, 26, 25), "BTN_OPEN");
+
+  Label4 = MakeLabel(this, "Label4", QRect(8, 74, 190, 21));
+  edleyenda = pathEdit(this, "edleyenda", QRect(204, 74, 318, 21));
+  deldeflegend = MakeFlatButton(this, "deldeflegend", QRect(528, 72, 26, 25), "BTN_CLEAN");
+  btnleyenda = MakeFlatButton(this, "btnleyenda", QRect(556, 72, 26, 25), "BTN_OPEN");
+
+  Label5 = MakeLabel(this, "Label5", QRect(8, 104, 190, 21));
+  UpDownDecimales = new QSpinBox(this);
+  UpDownDecimales->setObjectName("UpDownDecimales");
+  UpDownDecimales->setGeometry(204, 104, 52, 21);
+  UpDownDecimales->setRange(kMinNumDec, kMaxNumDec);
+  UpDownDecimales->setWrapping(false);
+  ednumdecimales = UpDownDecimales->findChild<QLineEdit*>();
+  ednumdecimales->setObjectName("ednumdecimales");
+  ednumdecimales->setReadOnly(true);
+
+  chkFillDXF = check(this, "chkFillDXF", QRect(8, 132, 400, 21));
+
+  GroupBox3 = new QGroupBox(this);
+  GroupBox3->setObjectName("GroupBox3");
+  GroupBox3->setGeometry(8, 160, 575, 190);
+  chkTCP = check(GroupBox3, "chkTCP", QRect(12, 22, 180, 21));
+  btntcp = MakeFlatButton(GroupBox3, "btntcp", QRect(200, 20, 90, 24));
+  chkUDP = check(GroupBox3, "chkUDP", QRect(12, 50, 180, 21));
+  btnudp = MakeFlatButton(GroupBox3, "btnudp", QRect(200, 48, 90, 24));
+  chkRS232 = check(GroupBox3, "chkRS232", QRect(12, 78, 180, 21));
+  btrs232 = MakeFlatButton(GroupBox3, "btrs232", QRect(200, 76, 90, 24));
+  chkGPS = check(GroupBox3, "chkGPS", QRect(12, 106, 180, 21));
+  chkFuncion = check(GroupBox3, "chkFuncion", QRect(12, 134, 180, 21));
+  // Kept and written back; no feature reads them yet.
+  for (QWidget* w : std::initializer_list<QWidget*>{chkRS232, btrs232, chkGPS, chkFuncion}) w->hide();
+  chksilentmode = check(GroupBox3, "chksilentmode", QRect(300, 22, 270, 21));
+  chkchangemap = check(GroupBox3, "chkchangemap", QRect(300, 50, 270, 21));
+  chkloadMap = check(GroupBox3, "chkloadMap", QRect(300, 78, 270, 21));
+  chksesionlog = check(GroupBox3, "chksesionlog", QRect(300, 106, 270, 21));
+
+  setTabOrder(focusHolder, edancho);
+  setTabOrder(edancho, edalto);
+  focusHolder->lower();
+
+  connect(btndefmap, &QToolButton::clicked, this, &GeneralTab::btndefmapClick);
+  connect(deldefmap, &QToolButton::clicked, this, &GeneralTab::deldefmapClick);
+  connect(btnleyenda, &QToolButton::clicked, this, &GeneralTab::btnleyendaClick);
+  connect(deldeflegend, &QToolButton::clicked, this, &GeneralTab::deldeflegendClick);
+  chkTCP->OnMouseUp = [this] { chkTCPMouseUp(); };
+  chkUDP->OnMouseUp = [this] { chkUDPMouseUp(); };
+  chkRS232->OnMouseUp = [this] { chkRS232MouseUp(); };
+}
+
+void GeneralTab::SetTexts() {
+  Label7->setText("Size (pixels): width - height ");
+  Label6->setText("Begining Map ");
+  Label4->setText("Show this image as legend ");
+  Label5->setText("Number of decimals in coords ");
+  chkFillDXF->setText(" Fill closed areas with color (only DXF format)");
+  GroupBox3->setTitle("  Data origin and processing  ");
+  chkTCP->setText(" TCP Protocol");
+  chkUDP->setText(" UDP Protocol");
+  chkRS232->setText(" Serial Port RS-232");
+  chkGPS->setText(" Data from GPS");
+  chkFuncion->setText(" Function call");
+  for (QToolButton* b : {btntcp, btnudp, btrs232}) b->setText("Configure...");
+  chksilentmode->setText(" Comunications: use silent mode");
+  chkchangemap->setText(" Actual map: change with server request");
+  chkloadMap->setText(" Map loader: always use local copy");
+  chksesionlog->setText(" Active session: record incomming data");
+}
+
+void GeneralTab::ShowValues(const GeneralValues& v) {
+  edancho->setText(QString::fromStdString(v.Width));
+  edalto->setText(QString::fromStdString(v.Height));
+  edmapainicio->setText(pathText(v.DefMap));
+  edtipomapa->setText(QString::fromStdString(v.TypeMap));
+  edleyenda->setText(pathText(v.Legend));
+  UpDownDecimales->setValue(v.NumDec);
+  chkFillDXF->setChecked(v.FillClosed);
+  chksilentmode->setChecked(v.Silent);
+  chkchangemap->setChecked(v.ChangeMap);
+  chkloadMap->setChecked(v.LoadMap);
+  chksesionlog->setChecked(v.SesionLog);
+  chkTCP->setChecked(v.Tcp);
+  chkUDP->setChecked(v.Udp);
+  chkRS232->setChecked(v.Rs232);
+  chkGPS->setChecked(v.Gps);
+  chkFuncion->setChecked(v.Func);
+  btntcp->setEnabled(v.Tcp);
+  btnudp->setEnabled(v.Udp);
+  btrs232->setEnabled(v.Rs232);
+}
+
+GeneralValues GeneralTab::Values() const {
+  GeneralValues v;
+  v.Width = edancho->text().toStdString();
+  v.Height = edalto->text().toStdString();
+  v.DefMap = pathBytes(edmapainicio->text());
+  v.TypeMap = edtipomapa->text().toStdString();
+  v.Legend = pathBytes(edleyenda->text());
+  v.NumDec = UpDownDecimales->value();
+  v.FillClosed = chkFillDXF->isChecked();
+  v.Silent = chksilentmode->isChecked();
+  v.ChangeMap = chkchangemap->isChecked();
+  v.LoadMap = chkloadMap->isChecked();
+  v.SesionLog = chksesionlog->isChecked();
+  v.Tcp = chkTCP->isChecked();
+  v.Udp = chkUDP->isChecked();
+  v.Rs232 = chkRS232->isChecked();
+  v.Gps = chkGPS->isChecked();
+  v.Func = chkFuncion->isChecked();
+  return v;
+}
+
+void GeneralTab::btndefmapClick() {
+  const std::optional<QString> chosen = modal::chooseFile(this, {modal::FileMode::Open, "Maps", {}, "All (*.*)"});
+  if (!chosen) return;
+  edtipomapa->setText(QString::number(MapTypeForFile(pathBytes(*chosen))));
+  edmapainicio->setText(*chosen);
+}
+
+void GeneralTab::deldefmapClick() {
+  edtipomapa->setText("0");
+  edmapainicio->clear();
+}
+
+void GeneralTab::btnleyendaClick() {
+  // The picture is checked when the legend is loaded, not here.
+  const std::optional<QString> chosen =
+      modal::chooseFile(this, {modal::FileMode::Open, "Legends", {}, PictureFileFilter()});
+  if (chosen) edleyenda->setText(*chosen);
+}
+
+void GeneralTab::deldeflegendClick() { edleyenda->clear(); }
+
+void GeneralTab::chkTCPMouseUp() { btntcp->setEnabled(chkTCP->isChecked()); }
+void GeneralTab::chkUDPMouseUp() { btnudp->setEnabled(chkUDP->isChecked()); }
+void GeneralTab::chkRS232MouseUp() { btrs232->setEnabled(chkRS232->isChecked()); }
+
+}  // namespace orvanta
