@@ -51,8 +51,7 @@ struct Scene {
     ::setenv("ORVANTA_DATA_DIR", data.path().c_str(), 1);
     writeTextLines(data.file("orvanta.cfg"), {"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0", "NUMDEC=2"});
     map = std::make_unique<Tzelmap>(nullptr);
-    ConfigData.CurrentMap = data.file("city.dxf");
-    ConfigData.CurrentMapType = 1;
+    map->SetMapOnShow(data.file("city.dxf"), 1);
     map->MapType = 1;
     map->DxfLoaded = true;
     map->View.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
@@ -64,7 +63,7 @@ struct Scene {
       r.landmark = landmark;
       r.distance = 50;
       r.description = (landmark ? "Checkpoint " : "Vehicle ") + std::to_string(i);
-      r.map = landmark ? ConfigData.CurrentMap : "";
+      r.map = landmark ? map->MapOnShow() : "";
       r.x = std::to_string(i % 100 * 100 + 50);
       r.y = std::to_string(i / 100 * 100 + 50);
       r.z = "0";
@@ -72,7 +71,7 @@ struct Scene {
       o.UpdateData(r, true, *map);
       if (landmark) map->Engine.AddPlaced(o.componentName());
     }
-    map->WriteObjectFile(ConfigData.CurrentMap);
+    map->WriteObjectFile(map->MapOnShow());
     map->show();
     map->RedrawScene();
     QApplication::processEvents();
@@ -150,7 +149,7 @@ BENCHMARK(BM_FindDialogOpenAndPainted)->Unit(benchmark::kMillisecond)->Iteration
 // narrows 10,000 rows to 111, and Backspace widens them again to all.
 void BM_FilterKeystroke(benchmark::State& state) {
   Scene& s = scene(Crowd::Vehicles);
-  TfrmdialogFind dialog(s.map.get(), s.map->Objects, ConfigData.CurrentMap);
+  TfrmdialogFind dialog(s.map.get(), s.map->Objects, s.map->MapOnShow());
   dialog.show();
   dialog.repaint();
   const QString typed = "vehicle 99";
@@ -200,7 +199,7 @@ void BM_PlaceLandmark(benchmark::State& state) {
   modal::setDialogResponder(nullptr);
   runs.report(state);
   state.counters["object_file_KB"] =
-      static_cast<double>(fileSize(ObjectFileNameFor(Paths().DataDir, ConfigData.CurrentMap))) / 1024.0;
+      static_cast<double>(fileSize(ObjectFileNameFor(s.map->Paths().DataDir, s.map->MapOnShow()))) / 1024.0;
 }
 BENCHMARK(BM_PlaceLandmark)->ArgName("landmarks_in_file")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -208,7 +207,7 @@ BENCHMARK(BM_PlaceLandmark)->ArgName("landmarks_in_file")->Arg(0)->Arg(1)->Unit(
 // dialog built, shown and accepted alone.
 void BM_WriteObjectFile(benchmark::State& state) {
   Scene& s = scene(state.range(0) == 0 ? Crowd::Vehicles : Crowd::Landmarks);
-  for (auto _ : state) s.map->WriteObjectFile(ConfigData.CurrentMap);
+  for (auto _ : state) s.map->WriteObjectFile(s.map->MapOnShow());
 }
 BENCHMARK(BM_WriteObjectFile)->ArgName("landmarks_in_file")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -220,7 +219,7 @@ void BM_LandmarkDialogAccepted(benchmark::State& state) {
     return d.result();
   });
   for (auto _ : state) {
-    Tfrmuserhito dialog(s.map.get());
+    Tfrmuserhito dialog(s.map.get(), s.map->Paths().DataDir);
     dialog.LandmarkId = 1001;
     modal::exec(dialog);
   }

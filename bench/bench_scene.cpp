@@ -32,8 +32,7 @@ struct Scene {
     char dir[] = "/tmp/orvanta-bench-XXXXXX";
     ::setenv("ORVANTA_DATA_DIR", ::mkdtemp(dir), 1);
     map = std::make_unique<Tzelmap>(nullptr);
-    ConfigData.CurrentMap = "/maps/city.dxf";
-    ConfigData.CurrentMapType = 1;
+    map->SetMapOnShow("/maps/city.dxf", 1);
     map->DxfLoaded = true;
     map->View.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
 

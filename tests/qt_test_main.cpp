@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/modal.h"
-#include "support/global_state.h"
 
 namespace {
 // A dialog responder left behind by a failed test must not answer the next
@@ -23,7 +22,6 @@ int main(int argc, char** argv) {
   qputenv("ORVANTA_LOOPBACK_PORTS", "0,0");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  orvanta::test::RestoreGlobals::Install();
   ::testing::UnitTest::GetInstance()->listeners().Append(new ResetResponders);
   return RUN_ALL_TESTS();
 }

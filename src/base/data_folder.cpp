@@ -36,11 +36,6 @@ std::string ResolveDataDir(const std::string& exeDir) {
   return dir;
 }
 
-FilePaths& Paths() {
-  static FilePaths paths;
-  return paths;
-}
-
 std::string SideFileName(const std::string& dataDir, const std::string& mapPath, const std::string& suffix) {
   // Map names may come from a server on another system: take either separator.
   size_t slash = mapPath.find_last_of("/\\");

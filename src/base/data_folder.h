@@ -28,9 +28,6 @@ std::string ExecutableDir();
 // ORVANTA_DATA_DIR when set and not empty, else exeDir + "Orvanta/".
 std::string ResolveDataDir(const std::string& exeDir);
 
-// The process-wide paths; empty until the map control sets them up.
-FilePaths& Paths();
-
 // Side file of a map in the data folder: DataDir + base + "_" + ext + suffix,
 // base being the file name up to its first "." and ext the text after its
 // last "." (city.dxf gives city_dxf.GEO; a name without a dot gives "_").

@@ -18,7 +18,7 @@ constexpr int kHighlightMargin = 20;
 void Tzelmap::FindAction() {
   std::string name;
   {
-    TfrmdialogFind dialog(this, Objects, ConfigData.CurrentMap);
+    TfrmdialogFind dialog(this, Objects, mapOnShow_);
     modal::exec(dialog);
     name = dialog.FoundName;
   }

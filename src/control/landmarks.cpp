@@ -34,7 +34,7 @@ void Tzelmap::PlaceLandmark(int x, int y) {
   DataRecord record;
   std::string picture;
   {
-    Tfrmuserhito dialog(this);
+    Tfrmuserhito dialog(this, paths_.DataDir);
     dialog.LandmarkId = id;
     modal::exec(dialog);
     result = dialog.LandmarkResult;
@@ -48,7 +48,7 @@ void Tzelmap::PlaceLandmark(int x, int y) {
     View.ScreenToRaster(x, y, wx, wy);
   else
     View.ScreenToVector(x, y, wx, wy);
-  CompleteLandmarkRecord(record, id, ConfigData.CurrentMap, wx, wy, ConfigData.NumDec);
+  CompleteLandmarkRecord(record, id, mapOnShow_, wx, wy, settings_.NumDec);
 
   const std::string own = OwnPictureFile(Paths().DataDir, record.type, id);
   if (PictureNeedsCopy(picture, own)) {
@@ -62,7 +62,7 @@ void Tzelmap::PlaceLandmark(int x, int y) {
   landmark.UpdateData(record, true, *this);
   // From now on every live object's record is checked against it.
   Engine.AddPlaced(landmark.componentName());
-  WriteObjectFile(ConfigData.CurrentMap);
+  WriteObjectFile(mapOnShow_);
   // Only the landmark's own square needs painting, however many objects
   // share the map.
   mapImage->update(QRect(landmark.Left, landmark.Top, landmark.Width, landmark.Height));

@@ -39,14 +39,14 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   if (blank(name) || (type != 1 && type != 2)) return;
   const std::string& dataDir = Paths().DataDir;
   std::string path = extractFileDir(name).empty() ? dataDir + name : name;
-  if (ConfigData.LoadMap) {
+  if (settings_.LoadMap) {
     std::string local = dataDir + extractFileName(path);
     if (fileExists(local)) path = local;  // the copy in the data folder wins
   }
   if (!fileExists(path)) {
     if (ReplayActive) {
       AbandonMapLoad();
-      if (!noSave) WriteObjectFile(ConfigData.CurrentMap);
+      if (!noSave) WriteObjectFile(mapOnShow_);
       ResetMap();
       lastViewBtn->setEnabled(false);
       View.ExtMax = {-1e10, -1e10, -1e10};
@@ -57,11 +57,11 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
     }
     return;
   }
-  if (!ReloadingMap && !PrevMapFile.empty() && SameText(path, ConfigData.CurrentMap)) return;  // on show already
+  if (!ReloadingMap && !PrevMapFile.empty() && SameText(path, mapOnShow_)) return;  // on show already
   // The last request wins: a load still running is abandoned. The map
   // before it stays the previous map.
   const bool abandoned = AbandonMapLoad();
-  if (!noSave) WriteObjectFile(ConfigData.CurrentMap);
+  if (!noSave) WriteObjectFile(mapOnShow_);
   if (!MapFile.empty()) {
     PrevMapType = MapType;
     PrevMapFile = MapFile;
@@ -219,8 +219,8 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     View.ZoomStep = 0.1;
     LoadRasterMap(result.path, std::move(result.image));
   }
-  if (DataSockets) DataSockets->AnnounceMap(ConfigData.CurrentMap);
-  if (!ConfigData.CurrentMap.empty()) ReadObjectFile(ConfigData.CurrentMap);
+  if (DataSockets) DataSockets->AnnounceMap(mapOnShow_);
+  if (!mapOnShow_.empty()) ReadObjectFile(mapOnShow_);
   Engine.LandmarksChanged();  // which landmarks count depends on the map on show
   FitAllAction();
 }
@@ -259,15 +259,13 @@ void Tzelmap::ResetMap() {
   View.WorkingHeight = View.WorkingWidth = 0;
   View.RasterZoom = 1.0;
   View.ViewCurrent.RasterViewKind = View.ViewPrevious.RasterViewKind = 0;
-  ConfigData.CurrentMap.clear();
-  ConfigData.CurrentMapType = 0;
+  SetMapOnShow("", 0);
 }
 
 void Tzelmap::LoadVectorMap(const std::string& path, std::unique_ptr<dxf::DXF_Object> drawing,
                             std::vector<std::string> readerMessages) {
   ReaderMessages = std::move(readerMessages);
-  ConfigData.CurrentMap.clear();
-  ConfigData.CurrentMapType = 0;
+  SetMapOnShow("", 0);
   Drawing = drawing ? std::move(drawing)
                     : std::make_unique<dxf::DXF_Object>(dxf::DXF_Object::empty_t{}, dxf::DXF_Object::error_name);
   dxf::Coord3 mx = Drawing->extent_max(), mn = Drawing->extent_min();
@@ -275,8 +273,7 @@ void Tzelmap::LoadVectorMap(const std::string& path, std::unique_ptr<dxf::DXF_Ob
   View.ExtMin = {mn.x, mn.y, mn.z};
   if (!Drawing->failed()) {
     DxfLoaded = true;
-    ConfigData.CurrentMap = path;
-    ConfigData.CurrentMapType = 1;
+    SetMapOnShow(path, 1);
   } else {
     ResetMap();
   }
@@ -296,8 +293,7 @@ void Tzelmap::BuildDrawingTree() {
 
 void Tzelmap::LoadRasterMap(const std::string& path, QImage image) {
   SourceBitmap = QImage();
-  ConfigData.CurrentMap.clear();
-  ConfigData.CurrentMapType = 0;
+  SetMapOnShow("", 0);
   if (image.isNull()) {
     MapType = 0;
     MapFile.clear();
@@ -311,13 +307,8 @@ void Tzelmap::LoadRasterMap(const std::string& path, QImage image) {
     return;
   }
   SourceBitmap = std::move(image);
-  ConfigData.CurrentMap = path;
-  ConfigData.CurrentMapType = 2;
+  SetMapOnShow(path, 2);
   GeoRect extent = ReadGeoRect(GeoFileName(Paths().DataDir, path), SourceBitmap.width(), SourceBitmap.height());
-  ConfigData.RasterXMin = extent.x0;
-  ConfigData.RasterYMin = extent.y0;
-  ConfigData.RasterXMax = extent.x1;
-  ConfigData.RasterYMax = extent.y1;
   View.setSourceSize(SourceBitmap.width(), SourceBitmap.height());
   View.setRasterExtent(extent.x0, extent.y0, extent.x1, extent.y1);
   View.RasterStep = SourceBitmap.width() < SourceBitmap.height() ? roundToInt(SourceBitmap.height() / 20.0)

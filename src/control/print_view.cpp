@@ -20,14 +20,14 @@ namespace orvanta {
 namespace {
 
 // Sets up `printer` as the operator wants it; false when cancelled.
-bool choosePrinter(QWidget* owner, QPrinter& printer) {
+bool choosePrinter(QWidget* owner, const std::string& dataDir, QPrinter& printer) {
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
     QPrintDialog dialog(&printer, owner);
     return modal::exec(dialog) == QDialog::Accepted;
   }
   ShowMessageBox("No printer is installed.\rThe view can be saved as a PDF file instead.", mkInformation);
   const std::optional<QString> file = modal::chooseFile(
-      owner, {modal::FileMode::Save, "Print view to PDF", toQString(Paths().DataDir), "PDF Files (*.pdf)"});
+      owner, {modal::FileMode::Save, "Print view to PDF", toQString(dataDir), "PDF Files (*.pdf)"});
   if (!file) return false;
   QString name = *file;
   if (QFileInfo(name).suffix().isEmpty()) name += ".pdf";
@@ -77,10 +77,10 @@ QImage Tzelmap::CaptureView() {
 // picture is rendered from the control itself, not copied off its form.
 void Tzelmap::PrintView() {
   const QImage capture = CaptureView();
-  const PrintHeader header = PrintHeaderLines(ConfigData.CurrentMap, ReplayActive, Replay->FileName(),
+  const PrintHeader header = PrintHeaderLines(mapOnShow_, ReplayActive, Replay->FileName(),
                                               SessionLogActive, SessionFileName());
   QPrinter printer(QPrinter::HighResolution);
-  if (!choosePrinter(this, printer)) return;
+  if (!choosePrinter(this, paths_.DataDir, printer)) return;
   // The page layout counts in units of a 600 dpi printer (a page about 4800
   // wide): at finer resolutions the two header lines would run into each
   // other. Qt scales the units to the printer's own resolution.

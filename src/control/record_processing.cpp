@@ -14,7 +14,7 @@ namespace orvanta {
 
 void Tzelmap::CreateChannels() {
   if (!DataSockets) return;
-  DataSockets->CreateChannels(Paths(), ConfigData.Tcp, ConfigData.Udp);
+  DataSockets->CreateChannels(Paths(), settings_.Tcp, settings_.Udp);
 }
 
 bool Tzelmap::BeginSessionLog() {

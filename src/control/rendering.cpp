@@ -22,9 +22,9 @@ void Tzelmap::RedrawScene() {
       for (const dxf::TreeLine& line : DrawingTree)
         if (line.list) line.list->prepare(MapValue);
       if (!drawingPainter_) drawingPainter_ = std::make_unique<DrawingPainter>();
-      drawingPainter_->paint(picture, DrawingTree, View, ConfigData.FillClosed, BackColor);
+      drawingPainter_->paint(picture, DrawingTree, View, settings_.FillClosed, BackColor);
     }
-    ShowObjects(ConfigData.CurrentMap);
+    ShowObjects(mapOnShow_);
   } else if (MapType == 2) {
     picture.fill(toQColor(BackColor));
     RasterBlit blit = View.visibleRaster();
@@ -33,7 +33,7 @@ void Tzelmap::RedrawScene() {
       p.setRenderHint(QPainter::SmoothPixmapTransform, false);
       p.drawImage(QRectF(blit.dx, blit.dy, blit.dw, blit.dh), SourceBitmap, QRectF(blit.sx, blit.sy, blit.sw, blit.sh));
     }
-    ShowObjects(ConfigData.CurrentMap);
+    ShowObjects(mapOnShow_);
   }
   DrawPath();
   View.ViewBusy = false;

@@ -16,12 +16,18 @@
 
 namespace orvanta {
 
-const std::string& Tzelmap::CurrentMapName() const { return ConfigData.CurrentMap; }
-int32_t Tzelmap::CurrentMapKind() const { return ConfigData.CurrentMapType; }
-const std::string& Tzelmap::DataFolder() const { return Paths().DataDir; }
+const std::string& Tzelmap::CurrentMapName() const { return mapOnShow_; }
+
+void Tzelmap::SetMapOnShow(const std::string& path, int32_t kind) {
+  mapOnShow_ = path;
+  mapOnShowType_ = kind;
+  Engine.SetMapOnShow(path);
+}
+int32_t Tzelmap::CurrentMapKind() const { return mapOnShowType_; }
+const std::string& Tzelmap::DataFolder() const { return paths_.DataDir; }
 
 bool Tzelmap::WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) {
-  switch (ConfigData.CurrentMapType) {
+  switch (mapOnShowType_) {
     case 1: return View.VectorToScreen(wx, wy, sx, sy);
     case 2: return View.RasterToScreen(wx, wy, sx, sy);
     default: return false;
@@ -67,10 +73,10 @@ void Tzelmap::PaintSceneObjects(QPainter& painter, const QRect& area) const {
   ScenePainter::Frame frame;
   frame.objects = &Objects;
   frame.pictures = &pictures_;
-  frame.options = ViewSettings;
+  frame.options = viewOptions_;
   frame.nowMs = Engine.Clock();
   frame.view = &View;
-  frame.mapKind = ConfigData.CurrentMapType;
+  frame.mapKind = mapOnShowType_;
   scenePainter_->Paint(painter, area, frame);
 }
 
@@ -110,7 +116,7 @@ void Tzelmap::ReadObjectFile(const std::string& mapPath) { Engine.ReadObjectFile
 void Tzelmap::WriteObjectFile(const std::string& mapPath) { Engine.WriteObjectFile(Paths().DataDir, mapPath); }
 
 void Tzelmap::SaveMapObjects() {
-  if (View.RasterOnShow() || DxfLoaded) WriteObjectFile(ConfigData.CurrentMap);
+  if (View.RasterOnShow() || DxfLoaded) WriteObjectFile(mapOnShow_);
 }
 
 }  // namespace orvanta

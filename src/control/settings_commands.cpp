@@ -26,34 +26,45 @@ void Tzelmap::ConfigAction() {
   std::string selectedMap;
   int32_t selectedMapType = 0;
   bool channelsChanged = false, startPath = false;
+  std::optional<struct_CONFIG_DATA> saved;
+  std::optional<ViewOptions> view;
   {
-    TfrmConfig dialog(nullptr);
+    TfrmConfig dialog(nullptr, paths_);
     modal::exec(dialog);
     selectedMap = dialog.SelectedMap;
     selectedMapType = dialog.SelectedMapType;
     channelsChanged = dialog.ChannelsChanged;
     startPath = dialog.StartPath;
+    saved = dialog.SavedSettings;
+    view = dialog.SavedView;
+  }
+  if (saved) {
+    // The background colour has its own command; the one in use stays.
+    const int32_t colour = settings_.BkColor;
+    settings_ = *saved;
+    settings_.BkColor = colour;
+    Engine.SetSettings(settings_);
   }
   // The view options apply at once, whatever else changed.
-  if (const ViewOptions view = ReadViewOptions(Paths().ViewOptionsFile); !(view == ViewSettings)) ApplyViewOptions(view);
+  if (view && !(*view == viewOptions_)) ApplyViewOptions(*view);
   // A new size: lay the toolbar out again and read the map on show again,
   // fitted to the new map area.
-  if (!FillsHost() && (ConfigData.Width != width() || ConfigData.Height != height())) {
-    setFixedSize(ConfigData.Width, ConfigData.Height);
+  if (!FillsHost() && (settings_.Width != width() || settings_.Height != height())) {
+    setFixedSize(settings_.Width, settings_.Height);
     LayoutChildren();
     mapImage->fill(toQColor(BackColor));
     ReloadingMap = true;
-    OpenMap(ConfigData.CurrentMap, ConfigData.CurrentMapType, -1, false);
+    OpenMap(mapOnShow_, mapOnShowType_, -1, false);
     ReloadingMap = false;
   }
-  if (ConfigData.SesionLog)
+  if (settings_.SesionLog)
     SessionLogActive = BeginSessionLog();  // a log already running goes on
   else
     EndSessionLog();
-  cutSessionBtn->setEnabled(ConfigData.SesionLog);
+  cutSessionBtn->setEnabled(settings_.SesionLog);
   RedrawScene();
   if (channelsChanged) CreateChannels();
-  LoadLegend(ConfigData.Legend);
+  LoadLegend(settings_.Legend);
   if (!blank(selectedMap)) OpenMap(selectedMap, selectedMapType, -1, false);
   if (startPath) StartPathTool();
 }
@@ -73,6 +84,7 @@ void Tzelmap::BackColorAction() {
   }
   if (colour < 0) return;
   BackColor = static_cast<uint32_t>(colour);
+  settings_.BkColor = colour;
   if (!WriteBkColor(Paths().CfgFile, colour)) {
     ShowMessageBox("The background color is used now but can\xB4t be saved:\r" + Paths().CfgFile + "\r" +
                        std::strerror(errno),

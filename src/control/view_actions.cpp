@@ -127,7 +127,7 @@ void Tzelmap::ShowCoordinates(int x, int y) {
     View.ScreenToRaster(x, y, wx, wy);
   else if (!View.ScreenToVector(x, y, wx, wy))
     return;
-  coordLabel->setText(toQString(ViewTransform::CoordinateText(wx, wy, ConfigData.NumDec)));
+  coordLabel->setText(toQString(ViewTransform::CoordinateText(wx, wy, settings_.NumDec)));
   coordLabel->adjustSize();
 }
 

@@ -118,7 +118,7 @@ void Tzelmap::ApplyControlSize() {
   if (filledHost_) filledHost_->removeEventFilter(this);
   filledHost_ = nullptr;
   if (!FillsHost()) {
-    setFixedSize(ConfigData.Width, ConfigData.Height);
+    setFixedSize(settings_.Width, settings_.Height);
     return;
   }
   setMinimumSize(kFillMinWidth, kFillMinHeight);

@@ -9,8 +9,8 @@
 namespace orvanta {
 
 void Tzelmap::ApplyViewOptions(const ViewOptions& options) {
-  const bool fillChanged = options.fillWindow != ViewSettings.fillWindow;
-  ViewSettings = options;
+  const bool fillChanged = options.fillWindow != viewOptions_.fillWindow;
+  viewOptions_ = options;
   if (fillChanged || options.fillWindow) ApplyControlSize();
   Engine.SetOptions({options.trailPoints, options.heading,
                      static_cast<std::int64_t>(options.alertQuietSeconds) * 1000});
@@ -25,7 +25,7 @@ void Tzelmap::ApplyViewOptions(const ViewOptions& options) {
   } else if (staleTimer_) {
     staleTimer_->stop();
   }
-  if (MessagesCenter) MessagesCenter->ApplyViewOptions();
+  if (MessagesCenter) MessagesCenter->ApplyViewOptions(options);
   SceneChanged();
 }
 

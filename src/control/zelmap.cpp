@@ -131,7 +131,7 @@ bool MapImage::event(QEvent* e) {
     auto* help = static_cast<QHelpEvent*>(e);
     if (TObjetoEscena* object = map_->ObjectAt(help->pos())) {
       QString hint = toQString(object->Hint());
-      if (ScenePainter::IsStale(*object, ViewSettings, map_->Engine.Clock()))
+      if (ScenePainter::IsStale(*object, map_->ViewSettings(), map_->Engine.Clock()))
         hint += QString("\rLast report %1 s ago").arg((map_->Engine.Clock() - object->LastReportMs) / 1000);
       hint.replace('\r', '\n');
       QToolTip::showText(help->globalPos(), hint, this,
@@ -191,13 +191,11 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   // Data folder and file paths.
   std::string dataDir = ResolveDataDir(ExecutableDir());
   if (!designing_) createDirectory(dataDir);
-  Paths() = MakeFilePaths(dataDir);
+  paths_ = MakeFilePaths(dataDir);
 
   // Settings: defaults while designing, the configuration file otherwise.
-  if (designing_)
-    ConfigData = DefaultSettings();
-  else
-    ReadSettings(Paths().CfgFile);
+  if (!designing_) settings_ = ReadSettings(paths_.CfgFile);
+  Engine.SetSettings(settings_);
 
   // Zoom auto-repeat: runs only while a zoom button is held.
   zoomRepeatTimer = new QTimer(this);
@@ -207,36 +205,37 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   DataSockets = std::make_unique<Tdatasockets>(Engine, LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
   Engine.SetIdleReplies(&DataSockets->DirectReplies());
   if (!designing_) CreateChannels();
-  if (!designing_ && ConfigData.SesionLog) BeginSessionLog();
+  if (!designing_ && settings_.SesionLog) BeginSessionLog();
 
   replayTimer = new QTimer(this);
   replayTimer->setInterval(200);
   Replay = std::make_unique<SessionReplay>(Engine, *this);
 
   // Children, at the configured size.
-  BackColor = static_cast<uint32_t>(ConfigData.BkColor);
+  BackColor = static_cast<uint32_t>(settings_.BkColor);
   if (designing_)
     setMinimumSize(kDesignMinWidth, kDesignMinHeight);
   else
-    setFixedSize(ConfigData.Width, ConfigData.Height);  // a host to fill comes with the view options
-  resize(qMax(ConfigData.Width, designing_ ? kDesignMinWidth : 0),
-         qMax(ConfigData.Height, designing_ ? kDesignMinHeight : 0));
+    setFixedSize(settings_.Width, settings_.Height);  // a host to fill comes with the view options
+  resize(qMax(settings_.Width, designing_ ? kDesignMinWidth : 0),
+         qMax(settings_.Height, designing_ ? kDesignMinHeight : 0));
   CreateChildControls();
   LayoutChildren();
 
   scenePainter_ = std::make_unique<ScenePainter>();
   if (!designing_) ApplyViewOptions(ReadViewOptions(Paths().ViewOptionsFile));
   if (!designing_) {
-    MessagesCenter = new TfrmMsgsBox(this);
+    MessagesCenter = new TfrmMsgsBox(this, paths_.ViewOptionsFile);
+    MessagesCenter->ApplyViewOptions(viewOptions_);
     MessagesCenter->SetChannelSource([this] { return DataSockets->ChannelStatuses(); });
     for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);
     DataSockets->SetNoticeHandler([this](const std::string& line) { PostMessage(line, true); });
-    CommunicateWindow = new TfrmComunicarse(this);
+    CommunicateWindow = new TfrmComunicarse(this, paths_);
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
 
   // The start-up map, without saving the objects of a map on show first.
-  if (!designing_ && !ConfigData.DefMap.empty()) OpenMap(ConfigData.DefMap, ConfigData.TypeMap, -1, true);
+  if (!designing_ && settings_.HasStartupMap()) OpenMap(settings_.DefMap, settings_.TypeMap, -1, true);
 
   // A host that asks for a session log to be played (ORVANTA_REPLAY_FILE):
   // as if chosen with the play button, once the map is on show.
@@ -256,7 +255,7 @@ Tzelmap::~Tzelmap() {
   if (playBtnTag == 0) PlaySession("STOP");
   if (!designing_) {
     EndSessionLog();
-    WriteObjectFile(ConfigData.CurrentMap);
+    WriteObjectFile(mapOnShow_);
     delete MessagesCenter;
     MessagesCenter = nullptr;
     delete CommunicateWindow;
@@ -310,7 +309,7 @@ void Tzelmap::CreateChildControls() {
   landmarkBtn = MakeButton("landmarkBtn", "ICOHITO", "Place landmark");
   findBtn = MakeButton("findBtn", "OBJFIND", "Find objetc");
   cutSessionBtn = MakeButton("cutSessionBtn", "STOPSES", "Cut active session");
-  cutSessionBtn->setEnabled(ConfigData.SesionLog);
+  cutSessionBtn->setEnabled(settings_.SesionLog);
   playBtn = MakeButton("playBtn", "ACTPLAY", "Play session");
   printBtn = MakeButton("printBtn", "PRNVISTA", "Print view");
   msgCenterBtn = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/progress_form.h"
+#include "base/data_folder.h"
+#include "settings/config_data.h"
 #include "settings/view_options.h"
 #include "scene/map_loader.h"
 #include "view/view_transform.h"
@@ -88,6 +90,13 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   ~Tzelmap() override;
 
   bool designing() const { return designing_; }
+  // The data folder's files, the settings and the view options in use.
+  const FilePaths& Paths() const { return paths_; }
+  const struct_CONFIG_DATA& Settings() const { return settings_; }
+  const ViewOptions& ViewSettings() const { return viewOptions_; }
+  // The map on show and its kind, as the engine knows them too.
+  void SetMapOnShow(const std::string& path, int32_t kind);
+  const std::string& MapOnShow() const { return mapOnShow_; }
 
   // The tracking engine: records, scene objects, landmarks, session log.
   // The names below that the control has always had refer into it.
@@ -220,7 +229,7 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   QLabel* followLabel = nullptr;
   // The map area follows its host's size (a view option); otherwise the
   // configured width and height hold.
-  bool FillsHost() const { return ViewSettings.fillWindow && !designing_; }
+  bool FillsHost() const { return viewOptions_.fillWindow && !designing_; }
   void ApplyControlSize();
   static constexpr int kFillMinWidth = 520;
   static constexpr int kFillMinHeight = 240;
@@ -412,6 +421,12 @@ class Tzelmap : public QWidget, public TrackingHost, public ReplayHost {
   std::string followName_;
   QWidget* filledHost_ = nullptr;
 
+  std::string mapOnShow_;
+  int32_t mapOnShowType_ = 0;
+
+  FilePaths paths_;
+  struct_CONFIG_DATA settings_;
+  ViewOptions viewOptions_;
   bool designing_;
   QSize laidOutSize_;
 };

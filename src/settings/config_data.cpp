@@ -1,93 +1,72 @@
 #include "settings/config_data.h"
 
+#include <cstring>
+
 #include "base/ini_file.h"
 
 namespace orvanta {
 
-struct_CONFIG_DATA ConfigData;
+namespace {
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+}  // namespace
 
-struct_CONFIG_DATA DefaultSettings() { return struct_CONFIG_DATA{}; }
+const ConfigField* FindConfigField(const char* key) {
+  for (const ConfigField& field : kConfigFields)
+    if (std::strcmp(field.key, key) == 0) return &field;
+  return nullptr;
+}
 
-void ReadSettings(const std::string& cfgFile) {
-  struct_CONFIG_DATA c = DefaultSettings();
+struct_CONFIG_DATA ReadSettings(const std::string& cfgFile) {
+  const struct_CONFIG_DATA defaults;
+  struct_CONFIG_DATA c;
   try {
     IniFile ini;
     ini.load(cfgFile);  // a missing file reads as empty
-    const std::string s = kConfigSection;
-    c.BkColor = ini.readInteger(s, "BKCOLOR", 16777215);
-    c.Width = ini.readInteger(s, "WIDTH", 800);
-    c.Height = ini.readInteger(s, "HEIGHT", 600);
-    c.DefMap = ini.readString(s, "DEFMAP", "");
-    c.TypeMap = ini.readInteger(s, "TYPEMAP", 0);
-    if (c.DefMap.find_first_not_of(" \t") == std::string::npos) {
-      c.TypeMap = 0;
-      c.CurrentMap.clear();
-      c.CurrentMapType = 0;
-    } else {
-      c.CurrentMap = c.DefMap;
-      c.CurrentMapType = c.TypeMap;
+    for (const ConfigField& field : kConfigFields) {
+      std::visit(Overload{
+                     [&](int32_t struct_CONFIG_DATA::*m) { c.*m = ini.readInteger(kConfigSection, field.key, defaults.*m); },
+                     [&](int16_t struct_CONFIG_DATA::*m) {
+                       c.*m = static_cast<int16_t>(ini.readInteger(kConfigSection, field.key, defaults.*m));
+                     },
+                     [&](bool struct_CONFIG_DATA::*m) { c.*m = ini.readBool(kConfigSection, field.key, defaults.*m); },
+                     [&](std::string struct_CONFIG_DATA::*m) {
+                       c.*m = ini.readString(kConfigSection, field.key, defaults.*m);
+                     },
+                 },
+                 field.member);
     }
-    c.Legend = ini.readString(s, "LEGEND", "");
-    c.NumDec = static_cast<int16_t>(ini.readInteger(s, "NUMDEC", 0));
-    c.FillClosed = ini.readBool(s, "FILLCLOSED", true);
-    c.Silent = ini.readBool(s, "SILENT", false);
-    c.ChangeMap = ini.readBool(s, "CHANGEMAP", true);
-    c.LoadMap = ini.readBool(s, "LOADMAP", true);
-    c.SesionLog = ini.readBool(s, "SESIONLOG", true);
-    c.Tcp = ini.readBool(s, "TCP", true);
-    c.Udp = ini.readBool(s, "UDP", true);
-    c.Func = ini.readBool(s, "FUNC", false);
-    c.Rs232 = ini.readBool(s, "RS232", false);
-    c.Gps = ini.readBool(s, "GPS", false);
   } catch (...) {
-    c = DefaultSettings();
+    c = defaults;
   }
-  ConfigData = c;
+  return c;
 }
 
-bool SaveSettings(const std::string& cfgFile, const SavedSettings& v) {
+bool SaveSettings(const std::string& cfgFile, const struct_CONFIG_DATA& v) {
   IniFile ini;
   ini.load(cfgFile);
-  const std::string s = kConfigSection;
-  ini.writeInteger(s, "WIDTH", v.Width);
-  ini.writeInteger(s, "HEIGHT", v.Height);
-  std::string defMap = v.TypeMap != 0 ? v.DefMapText : std::string();
-  ini.writeString(s, "DEFMAP", defMap);
-  ini.writeInteger(s, "TYPEMAP", v.TypeMap);
-  ini.writeString(s, "LEGEND", v.Legend);
-  ini.writeInteger(s, "NUMDEC", v.NumDec);
-  ini.writeBool(s, "FILLCLOSED", v.FillClosed);
-  ini.writeBool(s, "SILENT", v.Silent);
-  ini.writeBool(s, "CHANGEMAP", v.ChangeMap);
-  ini.writeBool(s, "LOADMAP", v.LoadMap);
-  ini.writeBool(s, "SESIONLOG", v.SesionLog);
-  ini.writeBool(s, "TCP", v.Tcp);
-  ini.writeBool(s, "UDP", v.Udp);
-  ini.writeBool(s, "RS232", v.Rs232);
-  ini.writeBool(s, "FUNC", v.Func);
-  ini.writeBool(s, "GPS", v.Gps);
-  if (!ini.save(cfgFile)) return false;
-  ConfigData.Width = v.Width;
-  ConfigData.Height = v.Height;
-  ConfigData.DefMap = defMap;
-  ConfigData.TypeMap = v.TypeMap;
-  ConfigData.Legend = v.Legend;
-  ConfigData.NumDec = v.NumDec;
-  ConfigData.FillClosed = v.FillClosed;
-  ConfigData.Silent = v.Silent;
-  ConfigData.ChangeMap = v.ChangeMap;
-  ConfigData.LoadMap = v.LoadMap;
-  ConfigData.SesionLog = v.SesionLog;
-  ConfigData.Tcp = v.Tcp;
-  ConfigData.Udp = v.Udp;
-  ConfigData.Rs232 = v.Rs232;
-  ConfigData.Gps = v.Gps;
-  ConfigData.Func = v.Func;
-  return true;
+  for (const ConfigField& field : kConfigFields) {
+    if (!field.savedByDialog) continue;
+    std::visit(Overload{
+                   [&](int32_t struct_CONFIG_DATA::*m) { ini.writeInteger(kConfigSection, field.key, v.*m); },
+                   [&](int16_t struct_CONFIG_DATA::*m) { ini.writeInteger(kConfigSection, field.key, v.*m); },
+                   [&](bool struct_CONFIG_DATA::*m) { ini.writeBool(kConfigSection, field.key, v.*m); },
+                   [&](std::string struct_CONFIG_DATA::*m) {
+                     // A start-up map without a type is no start-up map.
+                     const bool noMap = m == &struct_CONFIG_DATA::DefMap && v.TypeMap == 0;
+                     ini.writeString(kConfigSection, field.key, noMap ? std::string() : v.*m);
+                   },
+               },
+               field.member);
+  }
+  return ini.save(cfgFile);
 }
 
 bool WriteBkColor(const std::string& cfgFile, int32_t colour) {
-  ConfigData.BkColor = colour;
   IniFile ini;
   ini.load(cfgFile);
   ini.writeInteger(kConfigSection, "BKCOLOR", colour);

@@ -1,9 +1,15 @@
-// The settings record, read once from orvanta.cfg at start-up. Every feature
-// reads its settings from ConfigData, never from the file.
+// The settings of orvanta.cfg, section [ORVANTA], as one value. Every key is
+// described once, in kConfigFields: its name, its member, the limits the
+// configuration dialog checks, and the check box that shows it. Reading,
+// saving, the General tab and its checks all go through that table, so a
+// new key is one member and one line.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <variant>
 
 namespace orvanta {
 
@@ -11,14 +17,8 @@ struct struct_CONFIG_DATA {
   int32_t BkColor = 0xFFFFFF;  // 0x00BBGGRR
   int32_t Height = 600;
   int32_t Width = 800;
-  std::string CurrentMap;       // map on show (run time)
-  int32_t CurrentMapType = 0;   // 0 none, 1 vector, 2 raster (run time)
-  std::string DefMap;
+  std::string DefMap;  // the start-up map; none when blank
   int32_t TypeMap = 0;
-  double RasterXMax = 0;        // world extent of the raster on show (run time)
-  double RasterXMin = 0;
-  double RasterYMax = 0;
-  double RasterYMin = 0;
   std::string Legend;
   int16_t NumDec = 0;
   bool FillClosed = true;
@@ -31,38 +31,66 @@ struct struct_CONFIG_DATA {
   bool Func = false;
   bool Rs232 = false;
   bool Gps = false;
-};
 
-// The process-wide record.
-extern struct_CONFIG_DATA ConfigData;
+  // A start-up map to open: a name that is not blank.
+  bool HasStartupMap() const { return DefMap.find_first_not_of(" \t") != std::string::npos; }
+
+  friend bool operator==(const struct_CONFIG_DATA&, const struct_CONFIG_DATA&) = default;
+};
 
 inline constexpr const char* kConfigSection = "ORVANTA";
 
-// The defaults of every key, with no map on show.
-struct_CONFIG_DATA DefaultSettings();
-
-// Reads the settings from `cfgFile` into ConfigData. A missing file, section
-// or key, and any value that is not an integer, give that key's default.
-void ReadSettings(const std::string& cfgFile);
-
-// What the configuration dialog saves (every stored key but BKCOLOR).
-struct SavedSettings {
-  int32_t Width = 800;
-  int32_t Height = 600;
-  std::string DefMapText;  // written only when TypeMap is not 0
-  int32_t TypeMap = 0;
-  std::string Legend;
-  int16_t NumDec = 0;
-  bool FillClosed = true, Silent = false, ChangeMap = true, LoadMap = true, SesionLog = true;
-  bool Tcp = true, Udp = true, Rs232 = false, Func = false, Gps = false;
+// One key of the section.
+struct ConfigField {
+  using Member = std::variant<int32_t struct_CONFIG_DATA::*, int16_t struct_CONFIG_DATA::*,
+                              bool struct_CONFIG_DATA::*, std::string struct_CONFIG_DATA::*>;
+  const char* key;
+  Member member;
+  // Numbers the dialog accepts; the caption names the value in its message.
+  int32_t min = std::numeric_limits<int32_t>::min();
+  int32_t max = std::numeric_limits<int32_t>::max();
+  const char* caption = nullptr;
+  // The General tab's check box for a switch.
+  const char* checkBox = nullptr;
+  // Written by the configuration dialog (BKCOLOR has a command of its own).
+  bool savedByDialog = true;
 };
 
-// Writes WIDTH to GPS in the dialog's order, keeping every other line of the
-// file, then copies the values into ConfigData. False (and ConfigData left as
-// it was) when the file cannot be written.
-bool SaveSettings(const std::string& cfgFile, const SavedSettings& s);
+// In the order the dialog writes them.
+inline const std::array<ConfigField, 17> kConfigFields = {{
+    {"WIDTH", &struct_CONFIG_DATA::Width, 32, 8192, "width"},
+    {"HEIGHT", &struct_CONFIG_DATA::Height, 64, 8192, "height"},
+    {"DEFMAP", &struct_CONFIG_DATA::DefMap},
+    {"TYPEMAP", &struct_CONFIG_DATA::TypeMap, 0, 2},
+    {"LEGEND", &struct_CONFIG_DATA::Legend},
+    {"NUMDEC", &struct_CONFIG_DATA::NumDec, 0, 3},
+    {"FILLCLOSED", &struct_CONFIG_DATA::FillClosed, 0, 1, nullptr, "chkFillDXF"},
+    {"SILENT", &struct_CONFIG_DATA::Silent, 0, 1, nullptr, "chksilentmode"},
+    {"CHANGEMAP", &struct_CONFIG_DATA::ChangeMap, 0, 1, nullptr, "chkchangemap"},
+    {"LOADMAP", &struct_CONFIG_DATA::LoadMap, 0, 1, nullptr, "chkloadMap"},
+    {"SESIONLOG", &struct_CONFIG_DATA::SesionLog, 0, 1, nullptr, "chksesionlog"},
+    {"TCP", &struct_CONFIG_DATA::Tcp, 0, 1, nullptr, "chkTCP"},
+    {"UDP", &struct_CONFIG_DATA::Udp, 0, 1, nullptr, "chkUDP"},
+    {"RS232", &struct_CONFIG_DATA::Rs232, 0, 1, nullptr, "chkRS232"},
+    {"FUNC", &struct_CONFIG_DATA::Func, 0, 1, nullptr, "chkFuncion"},
+    {"GPS", &struct_CONFIG_DATA::Gps, 0, 1, nullptr, "chkGPS"},
+    {"BKCOLOR", &struct_CONFIG_DATA::BkColor, std::numeric_limits<int32_t>::min(),
+     std::numeric_limits<int32_t>::max(), nullptr, nullptr, false},
+}};
 
-// Sets BkColor and writes the key BKCOLOR alone.
+// The field of a key, or null.
+const ConfigField* FindConfigField(const char* key);
+
+// Reads the settings from `cfgFile`. A missing file, section or key, and
+// any value that is not an integer, give that key's default.
+struct_CONFIG_DATA ReadSettings(const std::string& cfgFile);
+
+// Writes every key the dialog saves, in its order, keeping every other line
+// of the file; DEFMAP is written empty while TypeMap is 0. False when the
+// file cannot be written.
+bool SaveSettings(const std::string& cfgFile, const struct_CONFIG_DATA& settings);
+
+// Writes the key BKCOLOR alone.
 bool WriteBkColor(const std::string& cfgFile, int32_t colour);
 
 }  // namespace orvanta

@@ -6,8 +6,6 @@
 
 namespace orvanta {
 
-ViewOptions ViewSettings;
-
 namespace {
 constexpr const char* kSection = "VIEW";
 

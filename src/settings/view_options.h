@@ -31,9 +31,6 @@ struct ViewOptions {
   friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
 };
 
-// The process-wide options, read when the control starts.
-extern ViewOptions ViewSettings;
-
 // Reads the file; a missing file, a missing or bad line gives that
 // option's default, and numbers are held within their limits.
 ViewOptions ReadViewOptions(const std::string& path);

@@ -1,7 +1,5 @@
 #include "tracking/tracking_session.h"
 
-#include "settings/config_data.h"
-
 #include <chrono>
 #include <cmath>
 #include "tracking/object_file.h"
@@ -105,10 +103,10 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
   RecordBuffer reply{};
   switch (code) {
     case MessageCode::IdentifyRequest:
-      return replies.Reply(bytesOf(reply, encodeRecord(makeIdentifyReply(channel.key, ConfigData.CurrentMap), reply)));
+      return replies.Reply(bytesOf(reply, encodeRecord(makeIdentifyReply(channel.key, mapOnShow_), reply)));
     case MessageCode::DataRecord: {
       const DataRecord r = decodeDataRecord(payload);
-      if (!ConfigData.Silent && !replies.Reply(bytesOf(reply, encodeRecord(objectAckFor(r), reply)))) return false;
+      if (!settings_.Silent && !replies.Reply(bytesOf(reply, encodeRecord(objectAckFor(r), reply)))) return false;
       if (SessionLogActive && !SessionLog.LogData(r, channel.host)) LogFailed();
       const std::string name = TObjetoEscena::ObjectName(r.type, r.id);
       TObjetoEscena* object = Objects.find(name);
@@ -123,7 +121,7 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
     }
     case MessageCode::MessageRecord: {
       const MessageRecord m = decodeMessageRecord(payload);
-      if (!ConfigData.Silent && !replies.Reply(bytesOf(reply, encodeCodeOnly(MessageCode::MessageAck, reply))))
+      if (!settings_.Silent && !replies.Reply(bytesOf(reply, encodeCodeOnly(MessageCode::MessageAck, reply))))
         return false;
       if (SessionLogActive && !SessionLog.LogMessage(m, channel.host)) LogFailed();
       host_.PostMessage(MessageLine(m), false);
@@ -131,7 +129,7 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
     }
     case MessageCode::PositionRecord: {
       const PositionRecord p = decodePositionRecord(payload);
-      if (!ConfigData.Silent && !replies.Reply(bytesOf(reply, encodeRecord(objectAckFor(p), reply)))) return false;
+      if (!settings_.Silent && !replies.Reply(bytesOf(reply, encodeRecord(objectAckFor(p), reply)))) return false;
       if (SessionLogActive && !SessionLog.LogPosition(p, channel.host)) LogFailed();
       TObjetoEscena::NameBuffer name;
       TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, false, name));
@@ -142,7 +140,7 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
     case MessageCode::MapRecord: {
       const MapRecord m = decodeMapRecord(payload);
       if (SessionLogActive && !SessionLog.LogMap(m, channel.host)) LogFailed();
-      if (ConfigData.ChangeMap && !ReplayActive) host_.MapRequested(m.mapName.str(), m.mapType);
+      if (settings_.ChangeMap && !ReplayActive) host_.MapRequested(m.mapName.str(), m.mapType);
       return true;
     }
     default:
@@ -161,7 +159,13 @@ void TrackingSession::ProcessReplayBatch(std::span<const ReceivedRecord> records
   }
 }
 
-std::string TrackingSession::CurrentMapForAnnounce() { return ConfigData.CurrentMap; }
+std::string TrackingSession::CurrentMapForAnnounce() { return mapOnShow_; }
+
+void TrackingSession::SetMapOnShow(const std::string& path) {
+  if (path == mapOnShow_) return;
+  mapOnShow_ = path;
+  landmarksDirty_ = true;  // which landmarks count depends on the map on show
+}
 
 void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload) {
   switch (code) {
@@ -192,7 +196,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
     }
     case MessageCode::MapRecord: {
       const MapRecord m = decodeMapRecord(payload);
-      if (ConfigData.ChangeMap) host_.MapRequested(m.mapName.str(), m.mapType);
+      if (settings_.ChangeMap) host_.MapRequested(m.mapName.str(), m.mapType);
       return;
     }
     default:
@@ -246,7 +250,7 @@ void TrackingSession::ClearPlaced() {
 const std::vector<TrackingSession::LandmarkSpot>& TrackingSession::Landmarks() {
   if (landmarksDirty_) {
     landmarkCache_.clear();
-    const std::string& onShow = host_.CurrentMapName();
+    const std::string& onShow = mapOnShow_;
     for (const std::string& name : placed_) {
       TObjetoEscena* l = Objects.find(name);
       if (!l) continue;

@@ -19,6 +19,7 @@
 #include "tracking/channel_records.h"
 #include "tracking/record_cutter.h"
 #include "tracking/scene_object.h"
+#include "settings/config_data.h"
 #include "tracking/session_log.h"
 
 namespace orvanta {
@@ -75,6 +76,14 @@ class TrackingSession final : public RecordBatchHandler {
   void ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload);
   // The proximity check of an object just updated against every landmark.
   void CheckLandmarks(TObjetoEscena& object);
+  // What the settings ask of the records: no replies in silent mode, map
+  // requests followed or not.
+  void SetSettings(const struct_CONFIG_DATA& settings) { settings_ = settings; }
+  const struct_CONFIG_DATA& Settings() const { return settings_; }
+  // The map on show ("" for none): announced to servers, and which
+  // landmarks count.
+  void SetMapOnShow(const std::string& path);
+  const std::string& MapOnShow() const { return mapOnShow_; }
   // Where landmark alerts go when no batch is being handled.
   void SetIdleReplies(ReplySink* sink) { idleReplies_ = sink; }
 
@@ -151,6 +160,8 @@ class TrackingSession final : public RecordBatchHandler {
   const std::vector<LandmarkSpot>& Landmarks();
 
   TrackingHost& host_;
+  struct_CONFIG_DATA settings_;
+  std::string mapOnShow_;
   std::set<std::string> placed_;
   std::vector<LandmarkSpot> landmarkCache_;
   bool landmarksDirty_ = true;

@@ -72,12 +72,12 @@ class ChannelCellDelegate final : public QStyledItemDelegate {
   mutable QPointer<QWidget> editor_;
 };
 
-TfrmTCPUDP::TfrmTCPUDP(QWidget* owner) : QDialog(owner) {
+TfrmTCPUDP::TfrmTCPUDP(QWidget* owner, const FilePaths& paths) : QDialog(owner) {
   setObjectName("frmTCPUDP");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
   setFixedSize(342, 346);
-  TcpFile = Paths().TcpChannelsFile;
-  UdpFile = Paths().UdpChannelsFile;
+  TcpFile = paths.TcpChannelsFile;
+  UdpFile = paths.UdpChannelsFile;
 
   lbltxt = new QLabel(this);
   lbltxt->setObjectName("lbltxt");

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <string>
 
+#include "base/data_folder.h"
+
 class QFrame;
 class QLabel;
 class QTableWidget;
@@ -17,7 +19,7 @@ namespace orvanta {
 class TfrmTCPUDP : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmTCPUDP(QWidget* owner);
+  TfrmTCPUDP(QWidget* owner, const FilePaths& paths);
 
   int Mode = 1;  // 1 TCP, 2 UDP; set by the opener before showing
   // Files edited in each mode; the opener may point them elsewhere.

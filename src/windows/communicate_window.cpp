@@ -75,7 +75,7 @@ const char* reasonText(TextMessageSender::Outcome outcome) {
 
 }  // namespace
 
-TfrmComunicarse::TfrmComunicarse(QWidget* owner) : QDialog(owner) {
+TfrmComunicarse::TfrmComunicarse(QWidget* owner, const FilePaths& paths) : QDialog(owner), paths_(paths) {
   setObjectName("frmComunicarse");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
@@ -185,11 +185,11 @@ bool TfrmComunicarse::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmComunicarse::cargaComandosUsuario() {
-  CommandTexts = LoadUserCommands(Paths().UserCommandsFile);
+  CommandTexts = LoadUserCommands(paths_.UserCommandsFile);
   for (int n = 1; n <= kUserCommandButtons; ++n) {
     QToolButton* button = SpeedButtons[static_cast<size_t>(n - 1)];
     // A picture deleted or spoilt since the last load leaves no glyph.
-    const QImage picture = LoadCommandPicture(CommandPictureFile(Paths().DataDir, n));
+    const QImage picture = LoadCommandPicture(CommandPictureFile(paths_.DataDir, n));
     button->setIcon(picture.isNull() ? QIcon() : QIcon(TransparentPixmap(picture)));
     button->setIconSize(picture.size().boundedTo(QSize(kCommandButtonSize - 6, kCommandButtonSize - 6)));
   }
@@ -270,7 +270,7 @@ void TfrmComunicarse::KeepUnsent(const QString& unsent) {
 void TfrmComunicarse::btncleanClick() { memRecv->Clear(); }
 
 void TfrmComunicarse::btnconfigClick() {
-  Tfrmusercmd editor(this);
+  Tfrmusercmd editor(this, paths_);
   editor.SetCommands(CommandTexts);
   modal::exec(editor);
   cargaComandosUsuario();

@@ -4,6 +4,8 @@
 // Created hidden with the map control; closing it only hides it.
 #pragma once
 
+#include "base/data_folder.h"
+
 #include <QDialog>
 #include <QHostAddress>
 #include <QStringList>
@@ -26,7 +28,7 @@ class TextMessageServer;
 class TfrmComunicarse : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmComunicarse(QWidget* owner);  // FormCreate
+  TfrmComunicarse(QWidget* owner, const FilePaths& paths);  // FormCreate
   ~TfrmComunicarse() override;
 
   // The command texts in file order, at least seven once loaded.
@@ -71,6 +73,7 @@ class TfrmComunicarse : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  FilePaths paths_;
   void CreateControls();
   void AddRecvLine(const std::string& line);
   // The memo's lines as the text box holds them: none when it is empty,

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <variant>
 
-#include "settings/config_data.h"
 #include "windows/general_tab.h"
 #include "windows/maps_tab.h"
 #include "platform/message_box.h"
@@ -21,7 +20,7 @@
 
 namespace orvanta {
 
-TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
+TfrmConfig::TfrmConfig(QWidget* owner, const FilePaths& paths) : QDialog(owner), paths_(paths) {
   setObjectName("frmConfig");
   setWindowTitle("Configuraci\u00F3n");  // the design caption; the English one is set when shown
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
@@ -32,7 +31,7 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
   PageControl1->setGeometry(8, 8, 599, 388);
   General = new GeneralTab(PageControl1);
   Maps = new MapsTab(PageControl1, *this);
-  Objects = new ObjectsTab(PageControl1);
+  Objects = new ObjectsTab(PageControl1, paths_);
   PageControl1->addTab(General, "General");
   PageControl1->addTab(Maps, "Mapas");
   PageControl1->addTab(Objects, "Objetos");
@@ -54,6 +53,8 @@ void TfrmConfig::FormCreate() {
   SelectedMapType = 0;
   StartPath = false;
   ChannelsChanged = false;
+  SavedSettings.reset();
+  SavedView.reset();
 }
 
 void TfrmConfig::showEvent(QShowEvent* event) {
@@ -79,32 +80,38 @@ void TfrmConfig::FormShow() {
 
 void TfrmConfig::read_ConfigFile() {
   Maps->LoadLibraries();
-  General->ShowValues(ReadGeneralValues(Paths().CfgFile));
+  General->ShowValues(ReadGeneralValues(paths_.CfgFile));
   Objects->Prepare();
-  View->ShowValues(ReadViewOptions(Paths().ViewOptionsFile));
+  View->ShowValues(ReadViewOptions(paths_.ViewOptionsFile));
 }
 
 TfrmConfig::SaveResult TfrmConfig::write_ConfigFile() {
-  const std::variant<SavedSettings, std::string> checked = CheckGeneralValues(General->Values());
+  const std::variant<struct_CONFIG_DATA, std::string> checked = CheckGeneralValues(General->Values());
   if (const auto* message = std::get_if<std::string>(&checked)) {
     ShowMessageBox(*message, mkWarning);
     return SaveResult::NotSaved;
   }
   if (!Maps->SaveLibraries()) return SaveResult::StayOpen;
-  if (!SaveSettings(Paths().CfgFile, std::get<SavedSettings>(checked))) {
-    ShowMessageBox("The settings can\xB4t be saved:\r" + Paths().CfgFile + "\r" + std::strerror(errno), mkError);
+  // The background colour has a command of its own: the file's stays.
+  struct_CONFIG_DATA settings = std::get<struct_CONFIG_DATA>(checked);
+  settings.BkColor = ReadSettings(paths_.CfgFile).BkColor;
+  if (!SaveSettings(paths_.CfgFile, settings)) {
+    ShowMessageBox("The settings can\xB4t be saved:\r" + paths_.CfgFile + "\r" + std::strerror(errno), mkError);
     return SaveResult::NotSaved;
   }
-  if (!WriteUserTypes(Paths().UserObjectsFile, Objects->UserTypes())) {
-    ShowMessageBox("The user objects can\xB4t be saved:\r" + Paths().UserObjectsFile + "\r" + std::strerror(errno),
+  if (!WriteUserTypes(paths_.UserObjectsFile, Objects->UserTypes())) {
+    ShowMessageBox("The user objects can\xB4t be saved:\r" + paths_.UserObjectsFile + "\r" + std::strerror(errno),
                    mkError);
     return SaveResult::NotSaved;
   }
-  if (!WriteViewOptions(Paths().ViewOptionsFile, View->Values())) {
-    ShowMessageBox("The view options can\xB4t be saved:\r" + Paths().ViewOptionsFile + "\r" + std::strerror(errno),
+  SavedSettings = settings;
+  const ViewOptions view = View->Values();
+  if (!WriteViewOptions(paths_.ViewOptionsFile, view)) {
+    ShowMessageBox("The view options can\xB4t be saved:\r" + paths_.ViewOptionsFile + "\r" + std::strerror(errno),
                    mkError);
     return SaveResult::NotSaved;
   }
+  SavedView = view;
   return SaveResult::Saved;
 }
 
@@ -116,7 +123,7 @@ void TfrmConfig::aceptarBtnClick() {
 void TfrmConfig::cancelBtnClick() { reject(); }
 
 void TfrmConfig::openChannelTable(int mode) {
-  TfrmTCPUDP table(this);
+  TfrmTCPUDP table(this, paths_);
   table.Mode = mode;
   modal::exec(table);
   ChannelsChanged = true;

@@ -1,13 +1,18 @@
 // TfrmConfig: the configuration dialog behind the toolbar's "Configuration"
 // button. Four tabs ("General", "Maps", "Objects", "View"); accepting saves
 // the map libraries, orvanta.cfg, userobjects.lib and the view options and
-// updates ConfigData. Closing
-// hands back a map to load now and whether to start a path on it.
+// hands back the settings and view options saved. Closing hands back a map
+// to load now and whether to start a path on it.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "base/data_folder.h"
+#include "settings/config_data.h"
+#include "settings/view_options.h"
 
 class QTabWidget;
 class QToolButton;
@@ -22,13 +27,17 @@ class ViewTab;
 class TfrmConfig : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmConfig(QWidget* owner);
+  TfrmConfig(QWidget* owner, const FilePaths& paths);
+  const FilePaths& Paths() const { return paths_; }
 
   // Results, read by the map control once the dialog has closed.
   std::string SelectedMap;  // empty when nothing is to be loaded
   int32_t SelectedMapType = 0;
   bool StartPath = false;
   bool ChannelsChanged = false;  // a channel table dialog was opened
+  // What was saved, when the dialog was accepted.
+  std::optional<struct_CONFIG_DATA> SavedSettings;
+  std::optional<ViewOptions> SavedView;
 
   QTabWidget* PageControl1 = nullptr;
   GeneralTab* General = nullptr;
@@ -56,6 +65,7 @@ class TfrmConfig : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  FilePaths paths_;
   void openChannelTable(int mode);
 };
 

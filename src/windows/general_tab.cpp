@@ -1,6 +1,7 @@
 #include "windows/general_tab.h"
 
 #include <QFile>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "platform/key_filters.h"
 #include "platform/modal.h"
 #include "platform/qt_colour.h"
+#include "base/number_format.h"
 
 namespace orvanta {
 
@@ -76,7 +78,7 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
   UpDownDecimales = new QSpinBox(this);
   UpDownDecimales->setObjectName("UpDownDecimales");
   UpDownDecimales->setGeometry(204, 104, 52, 21);
-  UpDownDecimales->setRange(kMinNumDec, kMaxNumDec);
+  UpDownDecimales->setRange(FindConfigField("NUMDEC")->min, FindConfigField("NUMDEC")->max);
   UpDownDecimales->setWrapping(false);
   ednumdecimales = UpDownDecimales->findChild<QLineEdit*>();
   ednumdecimales->setObjectName("ednumdecimales");
@@ -135,45 +137,31 @@ void GeneralTab::SetTexts() {
 }
 
 void GeneralTab::ShowValues(const GeneralValues& v) {
+  const struct_CONFIG_DATA& c = v.Settings;
   edancho->setText(QString::fromStdString(v.Width));
   edalto->setText(QString::fromStdString(v.Height));
-  edmapainicio->setText(pathText(v.DefMap));
-  edtipomapa->setText(QString::fromStdString(v.TypeMap));
-  edleyenda->setText(pathText(v.Legend));
-  UpDownDecimales->setValue(v.NumDec);
-  chkFillDXF->setChecked(v.FillClosed);
-  chksilentmode->setChecked(v.Silent);
-  chkchangemap->setChecked(v.ChangeMap);
-  chkloadMap->setChecked(v.LoadMap);
-  chksesionlog->setChecked(v.SesionLog);
-  chkTCP->setChecked(v.Tcp);
-  chkUDP->setChecked(v.Udp);
-  chkRS232->setChecked(v.Rs232);
-  chkGPS->setChecked(v.Gps);
-  chkFuncion->setChecked(v.Func);
-  btntcp->setEnabled(v.Tcp);
-  btnudp->setEnabled(v.Udp);
-  btrs232->setEnabled(v.Rs232);
+  edmapainicio->setText(pathText(c.DefMap));
+  edtipomapa->setText(QString::number(c.TypeMap));
+  edleyenda->setText(pathText(c.Legend));
+  UpDownDecimales->setValue(c.NumDec);
+  for (const ConfigField& field : kConfigFields)
+    if (field.checkBox) findChild<QCheckBox*>(field.checkBox)->setChecked(c.*std::get<bool struct_CONFIG_DATA::*>(field.member));
+  btntcp->setEnabled(c.Tcp);
+  btnudp->setEnabled(c.Udp);
+  btrs232->setEnabled(c.Rs232);
 }
 
 GeneralValues GeneralTab::Values() const {
   GeneralValues v;
+  struct_CONFIG_DATA& c = v.Settings;
   v.Width = edancho->text().toStdString();
   v.Height = edalto->text().toStdString();
-  v.DefMap = pathBytes(edmapainicio->text());
-  v.TypeMap = edtipomapa->text().toStdString();
-  v.Legend = pathBytes(edleyenda->text());
-  v.NumDec = UpDownDecimales->value();
-  v.FillClosed = chkFillDXF->isChecked();
-  v.Silent = chksilentmode->isChecked();
-  v.ChangeMap = chkchangemap->isChecked();
-  v.LoadMap = chkloadMap->isChecked();
-  v.SesionLog = chksesionlog->isChecked();
-  v.Tcp = chkTCP->isChecked();
-  v.Udp = chkUDP->isChecked();
-  v.Rs232 = chkRS232->isChecked();
-  v.Gps = chkGPS->isChecked();
-  v.Func = chkFuncion->isChecked();
+  c.DefMap = pathBytes(edmapainicio->text());
+  c.TypeMap = strToIntDef(edtipomapa->text().toStdString(), 0);
+  c.Legend = pathBytes(edleyenda->text());
+  c.NumDec = static_cast<int16_t>(UpDownDecimales->value());
+  for (const ConfigField& field : kConfigFields)
+    if (field.checkBox) c.*std::get<bool struct_CONFIG_DATA::*>(field.member) = findChild<QCheckBox*>(field.checkBox)->isChecked();
   return v;
 }
 

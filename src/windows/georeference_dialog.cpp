@@ -108,7 +108,8 @@ QLineEdit* coordinateEdit(QWidget* parent, const char* name, int x, int y) {
 
 }  // namespace
 
-Tfrmgeoreference::Tfrmgeoreference(QWidget* owner) : SmallDialog(owner, 402, 310, "frmgeoreference") {
+Tfrmgeoreference::Tfrmgeoreference(QWidget* owner, std::string dataDir)
+    : SmallDialog(owner, 402, 310, "frmgeoreference"), dataDir_(std::move(dataDir)) {
   // Creation order is painting order, as the form lays the controls out.
   new Shape(this, "shapeEvaluacion", Shape::Rectangle, QRect(0, 0, 403, 33), QColor(187, 187, 0));
   new Shape(this, "Shape1", Shape::Rectangle, QRect(0, 25, 402, 239), QColor(255, 255, 234), QColor(192, 192, 192));
@@ -209,7 +210,7 @@ void Tfrmgeoreference::FormShow() {
   GeoResult = false;
 
   QLineEdit* fields[4] = {edxmin, edymin, edxmax, edymax};
-  if (auto texts = ReadGeoTexts(GeoFileName(Paths().DataDir, MapFileName))) {
+  if (auto texts = ReadGeoTexts(GeoFileName(dataDir_, MapFileName))) {
     for (size_t i = 0; i < 4; ++i) fields[i]->setText(toQString((*texts)[i]));
     GeoResult = true;
   } else if (!pictureSize_.isEmpty()) {
@@ -244,7 +245,7 @@ void Tfrmgeoreference::aceptarBtnClick() {
   GeoTexts texts{fromQString(edxmin->text()), fromQString(edymin->text()), fromQString(edxmax->text()),
                  fromQString(edymax->text())};
   // The file is replaced atomically, so a failed write keeps the old one.
-  if (!CheckGeoTexts(texts) || !WriteGeoTexts(GeoFileName(Paths().DataDir, MapFileName), texts)) {
+  if (!CheckGeoTexts(texts) || !WriteGeoTexts(GeoFileName(dataDir_, MapFileName), texts)) {
     ShowMessageBox(kNotValid, mkWarning);
     return;
   }

@@ -17,7 +17,7 @@ namespace orvanta {
 class Tfrmgeoreference : public SmallDialog {
   Q_OBJECT
  public:
-  explicit Tfrmgeoreference(QWidget* owner);
+  Tfrmgeoreference(QWidget* owner, std::string dataDir);
 
   // Set by the opener before showing: the map's full path or bare file name.
   std::string MapFileName;
@@ -54,6 +54,7 @@ class Tfrmgeoreference : public SmallDialog {
   void reject() override;  // Escape cancels like cancelBtn
 
  private:
+  std::string dataDir_;
   QSize pictureSize_;
 };
 

@@ -50,7 +50,8 @@ QLineEdit* digitsEdit(QWidget* parent, const char* name, int row) {
 
 }  // namespace
 
-Tfrmuserhito::Tfrmuserhito(QWidget* owner) : SmallDialog(owner, 460, 440, "frmuserhito") {
+Tfrmuserhito::Tfrmuserhito(QWidget* owner, std::string dataDir)
+    : SmallDialog(owner, 460, 440, "frmuserhito"), dataDir_(std::move(dataDir)) {
   lbltitle = addTitleStrip("lbltitle");
   Label1 = label(this, "Label1", 0);
   eddescripcion = edit(this, "eddescripcion", 64, 0, 330);
@@ -120,7 +121,7 @@ void Tfrmuserhito::showEvent(QShowEvent* event) {
   LandmarkResult = -1;
 
   // A picture left by an earlier landmark of this identifier is offered again.
-  const std::string own = OwnPictureFile(Paths().DataDir, kLandmarkType, LandmarkId);
+  const std::string own = OwnPictureFile(dataDir_, kLandmarkType, LandmarkId);
   const QImage picture = fileExists(own) ? ReadPicture(own) : QImage();
   if (picture.isNull()) {
     ShowBuiltinPicture();

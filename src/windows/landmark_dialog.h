@@ -15,7 +15,7 @@ namespace orvanta {
 class Tfrmuserhito : public SmallDialog {
   Q_OBJECT
  public:
-  explicit Tfrmuserhito(QWidget* owner);
+  Tfrmuserhito(QWidget* owner, std::string dataDir);
 
   std::int32_t LandmarkResult = -1;  // 100 when accepted
   std::int32_t LandmarkId = 0;       // set by the caller before showing
@@ -52,6 +52,7 @@ class Tfrmuserhito : public SmallDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  std::string dataDir_;
   void ShowPicture(const QImage& picture);
   void ShowBuiltinPicture();
   void LimitMemo();

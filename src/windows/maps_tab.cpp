@@ -108,8 +108,8 @@ void MapsTab::clearSelection() {
 void MapsTab::LoadLibraries() {
   ListBoxDXF->clear();
   ListBoxJPG->clear();
-  for (const std::string& name : ReadMapLibrary(Paths().DxfLibFile)) addEntry(ListBoxDXF, name);
-  for (const std::string& name : ReadMapLibrary(Paths().RasterLibFile)) addEntry(ListBoxJPG, name);
+  for (const std::string& name : ReadMapLibrary(dialog_.Paths().DxfLibFile)) addEntry(ListBoxDXF, name);
+  for (const std::string& name : ReadMapLibrary(dialog_.Paths().RasterLibFile)) addEntry(ListBoxJPG, name);
   clearSelection();
   for (QToolButton* b : {mapNowBtn, geoMapBtn, trazaBtn, removeDXFBtn, removeJPGBtn}) b->setEnabled(false);
 }
@@ -127,7 +127,7 @@ std::vector<std::string> MapsTab::Entries(const MouseUpListBox* list) const {
 }
 
 bool MapsTab::SaveLibraries() {
-  for (const auto& [list, file] : {std::pair{ListBoxDXF, Paths().DxfLibFile}, std::pair{ListBoxJPG, Paths().RasterLibFile}}) {
+  for (const auto& [list, file] : {std::pair{ListBoxDXF, dialog_.Paths().DxfLibFile}, std::pair{ListBoxJPG, dialog_.Paths().RasterLibFile}}) {
     if (WriteMapLibrary(file, Entries(list))) continue;
     const std::string reason = std::strerror(errno);
     ShowMessageBox("The map library can\xB4t be saved:\r" + file + "\r" + reason, mkError);
@@ -155,7 +155,7 @@ void MapsTab::ListBoxDXFMouseUp() { selectIn(ListBoxDXF, 1); }
 void MapsTab::ListBoxJPGMouseUp() { selectIn(ListBoxJPG, 2); }
 
 std::optional<MapPlacement> MapsTab::askPlacement(const std::string& chosenPath) {
-  const MapPlacement placement = PlaceMap(chosenPath, Paths().DataDir);
+  const MapPlacement placement = PlaceMap(chosenPath, dialog_.Paths().DataDir);
   if (placement != MapPlacement::NameTaken) return placement;
   const std::string question = "A different map named " + extractFileName(chosenPath) +
                                " is already in the data folder.\rDo you want to replace it?";
@@ -166,7 +166,7 @@ std::optional<MapPlacement> MapsTab::askPlacement(const std::string& chosenPath)
 bool MapsTab::bringIn(const std::string& chosenPath, MapPlacement placement) {
   if (placement == MapPlacement::InDataFolder || placement == MapPlacement::SameCopyThere) return true;
   std::string reason;
-  if (CopyMapIntoDataFolder(chosenPath, Paths().DataDir, reason)) return true;
+  if (CopyMapIntoDataFolder(chosenPath, dialog_.Paths().DataDir, reason)) return true;
   // A library entry without its file would name a map that cannot load.
   ShowMessageBox("The map can\xB4t be copied into the data folder, so it is not added:\r" +
                      extractFileName(chosenPath) + ": " + reason,
@@ -197,7 +197,7 @@ void MapsTab::addJPGBtnClick() {
   // one of the map the operator decides to keep.
   const std::optional<MapPlacement> placement = askPlacement(path);
   if (!placement) return;
-  Tfrmgeoreference geo(this);
+  Tfrmgeoreference geo(this, dialog_.Paths().DataDir);
   geo.MapFileName = path;
   geo.SetPicture(picture);
   modal::exec(geo);
@@ -217,7 +217,7 @@ void MapsTab::removeFrom(MouseUpListBox* list) {
   delete item;
   // The map file stays; only a raster's georeference goes with its entry.
   if (list == ListBoxJPG) {
-    const std::string geo = GeoFileName(Paths().DataDir, name);
+    const std::string geo = GeoFileName(dialog_.Paths().DataDir, name);
     if (fileExists(geo)) removeFile(geo);
   }
 }
@@ -233,19 +233,19 @@ void MapsTab::mapNowBtnClick() {
 }
 
 void MapsTab::geoMapBtnClick() {
-  const QImage picture = LoadImageFile(Paths().DataDir + selectedName_);
+  const QImage picture = LoadImageFile(dialog_.Paths().DataDir + selectedName_);
   if (picture.isNull()) {
     ShowMessageBox(kCannotLoad, mkWarning);
     return;
   }
-  Tfrmgeoreference geo(this);
+  Tfrmgeoreference geo(this, dialog_.Paths().DataDir);
   geo.MapFileName = selectedName_;
   geo.SetPicture(picture);
   modal::exec(geo);
 }
 
 void MapsTab::trazaBtnClick() {
-  if (!fileExists(Paths().DataDir + selectedName_)) {
+  if (!fileExists(dialog_.Paths().DataDir + selectedName_)) {
     dialog_.SelectedMap.clear();
     dialog_.SelectedMapType = 0;
     dialog_.StartPath = false;

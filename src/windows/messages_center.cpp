@@ -13,14 +13,14 @@
 
 #include "settings/view_options.h"
 #include "platform/builtin_resources.h"
-#include "base/data_folder.h"
 #include "platform/draggable_window.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 
 namespace orvanta {
 
-TfrmMsgsBox::TfrmMsgsBox(QWidget* owner) : QDialog(owner) {
+TfrmMsgsBox::TfrmMsgsBox(QWidget* owner, std::string viewOptionsFile)
+    : QDialog(owner), viewOptionsFile_(std::move(viewOptionsFile)) {
   setObjectName("frmMsgsBox");
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFixedSize(592, 101);
@@ -94,7 +94,7 @@ TfrmMsgsBox::~TfrmMsgsBox() {
 void TfrmMsgsBox::AddMessage(const std::string& text, bool noRepeat) {
   if (noRepeat && lines_ > 0 && last_ == text) return;
   pending_.push_back(toQString(text));
-  if (ViewSettings.timeStamps) pending_.back().prepend(QTime::currentTime().toString("hh:mm:ss "));
+  if (view_.timeStamps) pending_.back().prepend(QTime::currentTime().toString("hh:mm:ss "));
   if (pending_.size() > static_cast<size_t>(kMaxLines)) pending_.pop_front();
   last_ = text;
   lines_ = std::min(lines_ + 1, kMaxLines);
@@ -143,7 +143,7 @@ void TfrmMsgsBox::Place() {
     at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
     return at;
   };
-  const ViewOptions& view = ViewSettings;
+  const ViewOptions& view = view_;
   if (view.centerPlace == ViewOptions::CenterPlace::BelowMap && owner) {
     // Every time it opens: under the control, map and toolbar left free.
     const QPoint bottomCentre = owner->mapToGlobal(QPoint(owner->width() / 2, owner->height()));
@@ -159,22 +159,23 @@ void TfrmMsgsBox::Place() {
 }
 
 void TfrmMsgsBox::RememberPlace() {
-  ViewOptions& view = ViewSettings;
+  ViewOptions& view = view_;
   if (view.centerPlace != ViewOptions::CenterPlace::WhereLeft || !placed_) return;
   const QPoint at(std::max(0, x()), std::max(0, y()));
   if (at == QPoint(view.centerX, view.centerY)) return;
   view.centerX = at.x();
   view.centerY = at.y();
-  WriteViewOptions(Paths().ViewOptionsFile, view);
+  if (!viewOptionsFile_.empty()) WriteViewOptions(viewOptionsFile_, view);
 }
 
 void TfrmMsgsBox::SetChannelSource(ChannelSource source) {
   channelSource_ = std::move(source);
-  ApplyViewOptions();
+  ApplyViewOptions(view_);
 }
 
-void TfrmMsgsBox::ApplyViewOptions() {
-  const bool strip = ViewSettings.channelStrip && channelSource_;
+void TfrmMsgsBox::ApplyViewOptions(const ViewOptions& options) {
+  view_ = options;
+  const bool strip = view_.channelStrip && channelSource_;
   if (strip == stripTimer_->isActive()) return;
   if (strip) {
     RefreshChannelStrip();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channels/channel_status.h"
+#include "settings/view_options.h"
 #include "windows/channel_strip.h"
 
 class QFrame;
@@ -24,7 +25,8 @@ namespace orvanta {
 class TfrmMsgsBox : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmMsgsBox(QWidget* owner);
+  // Where it is left is kept in `viewOptionsFile` (none: not kept).
+  explicit TfrmMsgsBox(QWidget* owner, std::string viewOptionsFile = {});
   // Remembers where it was left when it is destroyed open.
   ~TfrmMsgsBox() override;
 
@@ -49,7 +51,8 @@ class TfrmMsgsBox : public QDialog {
   void SetChannelSource(ChannelSource source);
   // Takes the view options at once: the channel strip shows or goes. Time
   // stamps and placement are read as lines come and as the window opens.
-  void ApplyViewOptions();
+  void ApplyViewOptions(const ViewOptions& options);
+  const ViewOptions& Options() const { return view_; }
   // Samples the channels now (the strip does it once a second).
   void RefreshChannelStrip();
 
@@ -68,6 +71,8 @@ class TfrmMsgsBox : public QDialog {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  ViewOptions view_;
+  std::string viewOptionsFile_;
   // Where the window opens, as the view options say.
   void Place();
   // Stores where the operator left it (placement "where left").

@@ -44,7 +44,7 @@ int selectedRow(const QListWidget* list) {
 
 }  // namespace
 
-ObjectsTab::ObjectsTab(QWidget* parent) : QWidget(parent) {
+ObjectsTab::ObjectsTab(QWidget* parent, const FilePaths& paths) : QWidget(parent), paths_(paths) {
   setObjectName("TabObjects");
   Label1 = MakeLabel(this, "Label1", QRect(8, 8, 260, 18));
   ListBoxObjZel = new MouseUpListBox(this);
@@ -103,7 +103,7 @@ void ObjectsTab::loadUserObjects() {
   ImageObjUser->clear();
   deluserobject->setEnabled(false);
   changeuserobject->hide();
-  for (const UserType& t : ReadUserTypes(Paths().UserObjectsFile)) {
+  for (const UserType& t : ReadUserTypes(paths_.UserObjectsFile)) {
     ListBoxusertypes->addItem(toQString(t.type));
     ListBoxObjUser->addItem(toQString(t.description));
   }
@@ -124,14 +124,14 @@ void ObjectsTab::ListBoxObjZelMouseUp() {
   if (i < 0 || i >= static_cast<int>(PredefinedTypes().size())) return;
   const PredefinedType& t = PredefinedTypes()[static_cast<size_t>(i)];
   lbltypezel->setText("TYPE " + QString::number(100 + i));
-  showPicture(ImageObjZel, Paths().DataDir + t.bitmapName + ".BMP", t.bitmapName);
+  showPicture(ImageObjZel, paths_.DataDir + t.bitmapName + ".BMP", t.bitmapName);
   changezelobject->show();
 }
 
 void ObjectsTab::showUserType(int i) {
   const std::string type = fromQString(ListBoxusertypes->item(i)->text());
   lbltypeuser->setText(toQString("TYPE " + type));
-  showPicture(ImageObjUser, Paths().DataDir + "TYPE_" + type + ".BMP", kDefaultPictureName);
+  showPicture(ImageObjUser, paths_.DataDir + "TYPE_" + type + ".BMP", kDefaultPictureName);
   deluserobject->setEnabled(true);
   changeuserobject->show();
 }
@@ -169,7 +169,7 @@ void ObjectsTab::deluserobjectClick() {
   if (i < 0 || i >= ListBoxusertypes->count()) return;
   lbltypeuser->clear();
   deluserobject->setEnabled(false);
-  const std::string picture = Paths().DataDir + "TYPE_" + fromQString(ListBoxusertypes->item(i)->text()) + ".BMP";
+  const std::string picture = paths_.DataDir + "TYPE_" + fromQString(ListBoxusertypes->item(i)->text()) + ".BMP";
   if (fileExists(picture)) removeFile(picture);
   delete ListBoxObjUser->takeItem(i);
   delete ListBoxusertypes->takeItem(i);
@@ -195,13 +195,13 @@ void ObjectsTab::replacePicture(const std::string& target, QLabel* image) {
 void ObjectsTab::changezelobjectClick() {
   const int i = selectedRow(ListBoxObjZel);
   if (i < 0 || i >= static_cast<int>(PredefinedTypes().size())) return;
-  replacePicture(Paths().DataDir + PredefinedTypes()[static_cast<size_t>(i)].bitmapName + ".BMP", ImageObjZel);
+  replacePicture(paths_.DataDir + PredefinedTypes()[static_cast<size_t>(i)].bitmapName + ".BMP", ImageObjZel);
 }
 
 void ObjectsTab::changeuserobjectClick() {
   const int i = selectedRow(ListBoxObjUser);
   if (i < 0 || i >= ListBoxusertypes->count()) return;
-  replacePicture(Paths().DataDir + "TYPE_" + fromQString(ListBoxusertypes->item(i)->text()) + ".BMP", ImageObjUser);
+  replacePicture(paths_.DataDir + "TYPE_" + fromQString(ListBoxusertypes->item(i)->text()) + ".BMP", ImageObjUser);
 }
 
 }  // namespace orvanta

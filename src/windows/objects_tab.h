@@ -3,6 +3,8 @@
 // at once; the user type list is written when the dialog is accepted.
 #pragma once
 
+#include "base/data_folder.h"
+
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ class MouseUpListBox;
 class ObjectsTab : public QWidget {
   Q_OBJECT
  public:
-  explicit ObjectsTab(QWidget* parent);
+  ObjectsTab(QWidget* parent, const FilePaths& paths);
 
   void SetTexts();
   // The thirteen display names (shown once, when the dialog is shown).
@@ -52,6 +54,7 @@ class ObjectsTab : public QWidget {
   void changeuserobjectClick();
 
  private:
+  FilePaths paths_;
   void showUserType(int index);
   // Replaces the picture file `target` with one the operator picks and
   // shows it in `image`.

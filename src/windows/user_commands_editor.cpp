@@ -28,7 +28,7 @@ QLabel* label(QWidget* parent, const char* name, int x, int y) {
 }
 }  // namespace
 
-Tfrmusercmd::Tfrmusercmd(QWidget* owner) : SmallDialog(owner, 460, 277, "frmusercmd") {
+Tfrmusercmd::Tfrmusercmd(QWidget* owner, const FilePaths& paths) : SmallDialog(owner, 460, 277, "frmusercmd"), paths_(paths) {
   setWindowFlag(Qt::WindowStaysOnTopHint);
   lbltitle = addTitleStrip("lbltitle");
   Label1 = label(this, "Label1", 10, 42);
@@ -90,7 +90,7 @@ bool Tfrmusercmd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrmusercmd::cargaComandos() {
-  const std::string& path = Paths().UserCommandsFile;
+  const std::string& path = paths_.UserCommandsFile;
   if (fileExists(path)) SetCommands(ReadUserCommandLines(path));
 }
 
@@ -115,7 +115,7 @@ void Tfrmusercmd::ListBoxMsgsMouseUp() {
     const QSignalBlocker quiet(edcommand);
     edcommand->setText(selected.front()->text());
   }
-  const QImage picture = LoadCommandPicture(CommandPictureFile(Paths().DataDir, number));
+  const QImage picture = LoadCommandPicture(CommandPictureFile(paths_.DataDir, number));
   if (!picture.isNull()) ImageBoton->setPixmap(QPixmap::fromImage(picture));
 }
 
@@ -125,7 +125,7 @@ void Tfrmusercmd::edcommandChange() {
 }
 
 std::string Tfrmusercmd::SelectedPictureFile() const {
-  return Paths().DataDir + fromQString(LabelComando->text()) + ".BMP";
+  return paths_.DataDir + fromQString(LabelComando->text()) + ".BMP";
 }
 
 void Tfrmusercmd::changeimgbtnClick() {
@@ -157,7 +157,7 @@ void Tfrmusercmd::delimgbtnClick() {
 }
 
 void Tfrmusercmd::aceptarBtnClick() {
-  SaveUserCommands(Paths().UserCommandsFile, Commands());
+  SaveUserCommands(paths_.UserCommandsFile, Commands());
   accept();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data_folder.h"
 #include "platform/small_dialog.h"
 
 class QListWidget;
@@ -15,7 +16,7 @@ namespace orvanta {
 class Tfrmusercmd : public SmallDialog {
   Q_OBJECT
  public:
-  explicit Tfrmusercmd(QWidget* owner);
+  Tfrmusercmd(QWidget* owner, const FilePaths& paths);
 
   // The list's lines before it is shown (the file's lines replace them on
   // show when the file exists).
@@ -48,6 +49,7 @@ class Tfrmusercmd : public SmallDialog {
   void reject() override {}  // Escape does not close: only aceptarBtn does
 
  private:
+  FilePaths paths_;
   void SelectNone();
   std::string SelectedPictureFile() const;
 };

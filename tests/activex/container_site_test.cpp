@@ -54,7 +54,7 @@ TEST(ContainerSite, MakesPlacesAndReleasesTheControlOnce) {
 
 TEST(ContainerSite, SaysWhyWhenTheClassIsNotRegistered) {
   test::TempDir config;
-  ::setenv("ORVANTA_REGISTRY_FILE", config.file("registry.ini").c_str(), 1);
+  test::ScopedEnv registry("ORVANTA_REGISTRY_FILE", config.file("registry.ini"));
   activeOrvanta_TLB::TActiveFormX site;
   EXPECT_EQ(site.CreateControl(), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(site.ControlWindow(), nullptr);

@@ -49,7 +49,7 @@ bool ringed(const Tzelmap& map) { return map.highlightShape->isVisibleTo(&map); 
 TEST(Find, ListsObjectsOfAllMapsAndOfTheMapOnShowButNoReplayed) {
   ControlOnMap c;
   addObject(*c.map, 101, 7, "30", "20");                               // map "ALL"
-  addObject(*c.map, 100, 1001, "40", "20", ConfigData.CurrentMap);     // the map on show
+  addObject(*c.map, 100, 1001, "40", "20", c.map->MapOnShow());     // the map on show
   addObject(*c.map, 102, 3, "50", "20", c.data.file("elsewhere.dxf"));
   c.map->ReplayActive = true;
   addObject(*c.map, 101, 8, "60", "20");

@@ -53,8 +53,8 @@ void placeAt(ControlOnMap& c, int x, int y) {
   c.click(x, y);
 }
 
-std::vector<ObjectFileEntry> objectFile() {
-  return ReadObjectEntries(ObjectFileNameFor(Paths().DataDir, ConfigData.CurrentMap), ConfigData.CurrentMap);
+std::vector<ObjectFileEntry> objectFile(const Tzelmap& map) {
+  return ReadObjectEntries(ObjectFileNameFor(map.Paths().DataDir, map.MapOnShow()), map.MapOnShow());
 }
 
 std::string fixed(double value, int decimals) { return QString::number(value, 'f', decimals).toStdString(); }
@@ -94,7 +94,7 @@ TEST(Landmarks, TwoInARowGet1001And1002AndAreSavedAtOnce) {
     const char* name;
     int x, y;
   } placed[] = {{"OBJZEL_100_e1001", 300, 250}, {"OBJZEL_100_e1002", 520, 130}};
-  const std::vector<ObjectFileEntry> saved = objectFile();
+  const std::vector<ObjectFileEntry> saved = objectFile(*c.map);
   ASSERT_EQ(saved.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     double wx = 0, wy = 0;
@@ -103,7 +103,7 @@ TEST(Landmarks, TwoInARowGet1001And1002AndAreSavedAtOnce) {
     ASSERT_NE(landmark, nullptr) << placed[i].name;
     EXPECT_TRUE(landmark->UserObject);
     EXPECT_TRUE(landmark->Visible);
-    EXPECT_EQ(landmark->MapName, ConfigData.CurrentMap);
+    EXPECT_EQ(landmark->MapName, c.map->MapOnShow());
     // Its picture is centred on the clicked point.
     EXPECT_EQ(QPoint(landmark->Left + roundToInt(landmark->Width / 2.0), landmark->Top + roundToInt(landmark->Height / 2.0)),
               QPoint(placed[i].x, placed[i].y));
@@ -126,7 +126,7 @@ TEST(Landmarks, ACancelledDialogPlacesNothingAndDisarms) {
   placeAt(c, 300, 250);
   EXPECT_FALSE(c.map->LandmarkArmed);
   EXPECT_EQ(c.map->Objects.size(), 0u);
-  EXPECT_TRUE(objectFile().empty());
+  EXPECT_TRUE(objectFile(*c.map).empty());
   // The next click zooms again.
   const TViewState before = c.map->View.ViewCurrent;
   c.click(100, 100);
@@ -166,7 +166,7 @@ TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
   const TObjetoEscena* third = c.map->FindObject("OBJZEL_100_e1003");
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(QSize(third->Width, third->Height), QSize(23, 28));  // the built-in cone
-  EXPECT_EQ(objectFile().size(), 3u);
+  EXPECT_EQ(objectFile(*c.map).size(), 3u);
 }
 
 TEST(Landmarks, ANewLandmarkAlertsForLiveObjectsAtOnce) {
@@ -196,10 +196,10 @@ TEST(Landmarks, HostileDescriptionsLeaveTheObjectFileLoadable) {
     answerLandmarkDialogs(c, Entries().describe(description));
     placeAt(c, x += 60, 250);
   }
-  const std::vector<ObjectFileEntry> saved = objectFile();
+  const std::vector<ObjectFileEntry> saved = objectFile(*c.map);
   ASSERT_EQ(saved.size(), 4u);
   std::vector<std::string> lines;
-  ASSERT_TRUE(readTextLines(ObjectFileNameFor(Paths().DataDir, ConfigData.CurrentMap), lines));
+  ASSERT_TRUE(readTextLines(ObjectFileNameFor(c.map->Paths().DataDir, c.map->MapOnShow()), lines));
   EXPECT_EQ(lines.size(), 4u * 17);
   EXPECT_EQ(saved[0].record.description.view(), "two lines");
   EXPECT_EQ(saved[3].record.description.view(), std::string(64, 'x'));

@@ -124,7 +124,9 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   EXPECT_EQ(map->MessagesCenter->lineCount(), 2);
 
   // With SILENT on only IdentifyReply is sent.
-  ConfigData.Silent = true;
+  struct_CONFIG_DATA silent = map->Settings();
+  silent.Silent = true;
+  map->Engine.SetSettings(silent);
   peer->write(encodedQ(data(9, 101, "500", "500", "quiet")));
   QByteArray request(8, '\0');
   int32_t code700 = MessageCode::IdentifyRequest;
@@ -132,7 +134,7 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   peer->write(request);
   EXPECT_EQ(codeOf(readExactly(*peer, 277)), MessageCode::IdentifyReply);
   ASSERT_NE(map->FindObject("OBJZEL_101_e9"), nullptr);
-  ConfigData.Silent = false;
+  map->Engine.SetSettings(map->Settings());
 
   // UDP: a datagram from the configured remote host earns its ack there.
   udp.writeDatagram(encodedQ(data(3, 104, "500", "600", "bus")), QHostAddress::LocalHost, udpLocal);

@@ -89,7 +89,7 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
                                                      "Not drawn: 1 HATCH"}));
   EXPECT_TRUE(fileExists(local));
   EXPECT_TRUE(fileExists(c.data.file("plan_dxf.UOB")));
-  EXPECT_EQ(ConfigData.CurrentMap, local);
+  EXPECT_EQ(c.map->MapOnShow(), local);
   EXPECT_EQ(c.map->MapType, 1);
   EXPECT_TRUE(c.map->DxfLoaded);
   EXPECT_EQ(c.scale(), "1 : 1");
@@ -105,7 +105,7 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
   // Missing maps leave the map on show.
   c.open("nothere.dxf", 1, false);
   EXPECT_EQ(c.messages().back(), "Requested map not found: " + c.data.file("nothere.dxf"));
-  EXPECT_EQ(ConfigData.CurrentMap, local);
+  EXPECT_EQ(c.map->MapOnShow(), local);
 }
 
 TEST(MapLoading, RasterWithoutGeoFileShowsPixelCoordinates) {
@@ -278,9 +278,9 @@ TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
   EXPECT_TRUE(fileExists(c.data.file("plano.bmp")));
   EXPECT_TRUE(fileExists(c.data.file("plano_bmp.GEO")));
   EXPECT_EQ(c.messages().back(), "Data map transferred");
-  EXPECT_EQ(ConfigData.CurrentMap, c.data.file("plano.bmp"));
-  EXPECT_EQ(ConfigData.RasterXMin, 1000);
-  EXPECT_EQ(ConfigData.RasterYMax, 2200);
+  EXPECT_EQ(c.map->MapOnShow(), c.data.file("plano.bmp"));
+  EXPECT_EQ(c.map->View.RasterXMin, 1000);
+  EXPECT_EQ(c.map->View.RasterYMax, 2200);
   // The image's bottom-left corner is the georeference's (X0, Y0).
   double wx = 0, wy = 0;
   c.map->View.ScreenToRaster(c.map->View.RasterLeft, c.map->View.RasterBottom, wx, wy);
@@ -310,7 +310,7 @@ void writeLargeDrawing(const std::string& path, int lines) {
 TEST(MapLoading, TheLastRequestWinsAndTheFirstIsAbandonedCleanly) {
   Control c;
   c.open(kPlan, 1, true);
-  const std::string plan = ConfigData.CurrentMap;
+  const std::string plan = c.map->MapOnShow();
   writeLargeDrawing(c.data.file("large.dxf"), 200000);
   ASSERT_TRUE(copyFile(kPlan, c.data.file("second.dxf")));
 
@@ -320,7 +320,7 @@ TEST(MapLoading, TheLastRequestWinsAndTheFirstIsAbandonedCleanly) {
   c.map->OpenMap("second.dxf", 1, -1, false);
   c.map->WaitForMapLoad();
   EXPECT_FALSE(c.map->MapLoading());
-  EXPECT_EQ(ConfigData.CurrentMap, c.data.file("second.dxf"));
+  EXPECT_EQ(c.map->MapOnShow(), c.data.file("second.dxf"));
   EXPECT_EQ(c.map->MapFile, c.data.file("second.dxf"));
   EXPECT_EQ(c.map->PrevMapFile, plan) << "the abandoned map never showed, so it is nobody's predecessor";
   EXPECT_TRUE(c.map->DxfLoaded);

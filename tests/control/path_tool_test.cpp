@@ -70,7 +70,7 @@ TEST(PathTool, TwoVerticesAreOfferedAndSavedAsFourLines) {
   ASSERT_EQ(c.fileRequests.size(), 1u);
   EXPECT_EQ(c.fileRequests[0].mode, modal::FileMode::Save);
   EXPECT_EQ(c.fileRequests[0].title, "Save path");
-  EXPECT_EQ(c.fileRequests[0].directory.toStdString(), Paths().DataDir);
+  EXPECT_EQ(c.fileRequests[0].directory.toStdString(), c.map->Paths().DataDir);
   EXPECT_TRUE(c.fileRequests[0].filter.isEmpty());
 
   const std::vector<std::string> lines = fileLines(c.data.file("route.PATH"));
@@ -228,7 +228,7 @@ TEST(PathTool, ThePathOutlivesAMapLoad) {
   const World first = worldOf(*c.map, 200, 150), second = worldOf(*c.map, 500, 400);
   ASSERT_TRUE(copyFile(test::kPlanDrawing, c.data.file("plan2.dxf")));
   c.open("plan2.dxf", 1);
-  ASSERT_EQ(ConfigData.CurrentMap, c.data.file("plan2.dxf"));
+  ASSERT_EQ(c.map->MapOnShow(), c.data.file("plan2.dxf"));
   EXPECT_TRUE(c.map->PathActive);
   EXPECT_EQ(c.map->PathCount, 4);
   const QPoint a = screenOf(*c.map, first), b = screenOf(*c.map, second);

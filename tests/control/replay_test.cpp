@@ -236,7 +236,7 @@ TEST(Replay, AHostCanAskForALogAtStartUp) {
   ScopedDataDir data;
   writeTextLines(data.file("orvanta.cfg"), {"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=0"});
   ASSERT_TRUE(writeFileAtomic(data.file("s.REC"), LogBuilder().data(10000, unit(7, "50", "40", "bus")).finish()));
-  ::setenv("ORVANTA_REPLAY_FILE", data.file("s.REC").c_str(), 1);
+  test::ScopedEnv replay("ORVANTA_REPLAY_FILE", data.file("s.REC"));
   int confirmations = 0;
   ScriptedDialogs answers([&](QDialog& d) {
     ++confirmations;

@@ -37,8 +37,7 @@ struct MapOnShow {
   MapOnShow() {
     mapPath = data.file("city.dxf");
     map = std::make_unique<Tzelmap>(nullptr);
-    ConfigData.CurrentMap = mapPath;
-    ConfigData.CurrentMapType = 1;
+    map->SetMapOnShow(mapPath, 1);
     map->DxfLoaded = true;
     map->View.FitVectorView(0, 0, 0, 800, 0, 800, true);
     map->View.ViewCurrent.XMin = 0;
@@ -46,8 +45,6 @@ struct MapOnShow {
     map->View.ViewCurrent.ScaleX = map->View.ViewCurrent.ScaleY = 1;
   }
   ~MapOnShow() {
-    ConfigData.CurrentMap.clear();
-    ConfigData.CurrentMapType = 0;
   }
 };
 
@@ -110,7 +107,7 @@ TEST(MapSceneObjects, DataDialogDeletesUserObjectsAndSavesTheFile) {
   map.Engine.AddPlaced("OBJZEL_100_e1001");
   map.Engine.AddPlaced("OBJZEL_100_e1002");
   map.WriteObjectFile(s.mapPath);
-  std::string uob = ObjectFileNameFor(Paths().DataDir, s.mapPath);
+  std::string uob = ObjectFileNameFor(map.Paths().DataDir, s.mapPath);
   EXPECT_EQ(ReadObjectEntries(uob, s.mapPath).size(), 2u);
 
   bool sawDelete = false;
@@ -143,7 +140,7 @@ TEST(MapSceneObjects, ObjectFileReadCreatesUserObjectsOnce) {
   std::vector<ObjectFileEntry> entries;
   entries.push_back({"OBJZEL_100_e1001", record(1001, 100, "5", "6"), false});
   entries.push_back({"OBJZEL_100_e1002", record(1002, 100, "x", "6"), false});  // does not convert
-  ASSERT_TRUE(WriteObjectEntries(ObjectFileNameFor(Paths().DataDir, s.mapPath), entries));
+  ASSERT_TRUE(WriteObjectEntries(ObjectFileNameFor(map.Paths().DataDir, s.mapPath), entries));
   map.ReadObjectFile(s.mapPath);
   map.ReadObjectFile(s.mapPath);  // the second read finds the objects present
   ASSERT_NE(map.FindObject("OBJZEL_100_e1001"), nullptr);

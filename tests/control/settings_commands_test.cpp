@@ -114,7 +114,7 @@ TEST(ConfigAction, ANewSizeResizesAtOnceAndFitsTheMapAgain) {
   // Read again, not kept: a new drawing fitted to the new map area.
   EXPECT_TRUE(c.map->DxfLoaded);
   EXPECT_NE(c.map->Drawing.get(), before);
-  EXPECT_EQ(ConfigData.CurrentMap, c.data.file("plan.dxf"));
+  EXPECT_EQ(c.map->MapOnShow(), c.data.file("plan.dxf"));
   EXPECT_NE(c.cfg().find("WIDTH=640\r\nHEIGHT=480\r\n"), std::string::npos);
 }
 
@@ -144,7 +144,7 @@ TEST(ConfigAction, TheSessionLogFollowsTheSetting) {
 TEST(ConfigAction, OpeningAChannelTableRecreatesTheChannelsEvenWhenCancelled) {
   Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=1", "UDP=0"});
   ASSERT_FALSE(c.map->DataSockets->hasChannel("TCP_ZEL_127002"));
-  ASSERT_TRUE(writeTextLines(Paths().TcpChannelsFile, {"127.0.0.2#9@9"}));
+  ASSERT_TRUE(writeTextLines(c.map->Paths().TcpChannelsFile, {"127.0.0.2#9@9"}));
   {
     Operator op;  // no table opened: the channels stay as they are
     op.configure = [](TfrmConfig& d) { test::pressButton(d, "cancelBtn"); };
@@ -170,7 +170,7 @@ TEST(ConfigAction, DecimalsApplyToTheNextCoordinatesWithoutAReload) {
     test::pressButton(d, "aceptarBtn");
   };
   c.map->configBtn->click();
-  EXPECT_EQ(ConfigData.NumDec, 2);
+  EXPECT_EQ(c.map->Settings().NumDec, 2);
   c.map->ShowCoordinates(100, 100);
   const QString text = c.map->coordLabel->text();
   EXPECT_TRUE(QRegularExpression(R"(^X: -?\d+\.\d\d   Y: -?\d+\.\d\d$)").match(text).hasMatch()) << text.toStdString();
@@ -179,7 +179,7 @@ TEST(ConfigAction, DecimalsApplyToTheNextCoordinatesWithoutAReload) {
 
 TEST(ConfigAction, LoadNowAndPathLoadTheChosenMap) {
   Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
-  ASSERT_TRUE(writeTextLines(Paths().DxfLibFile, {"plan.dxf"}));
+  ASSERT_TRUE(writeTextLines(c.map->Paths().DxfLibFile, {"plan.dxf"}));
   for (const char* button : {"mapNowBtn", "trazaBtn"}) {
     c.map->ResetMap();
     Operator op;
@@ -191,7 +191,7 @@ TEST(ConfigAction, LoadNowAndPathLoadTheChosenMap) {
     c.map->configBtn->click();
     c.map->WaitForMapLoad();
     EXPECT_TRUE(op.messages.empty()) << op.messages.front();
-    EXPECT_EQ(ConfigData.CurrentMap, c.data.file("plan.dxf")) << button;
+    EXPECT_EQ(c.map->MapOnShow(), c.data.file("plan.dxf")) << button;
     EXPECT_TRUE(c.map->DxfLoaded);
   }
   EXPECT_TRUE(c.map->PathActive);  // "Path" starts tracing on it
@@ -223,10 +223,10 @@ TEST(ConfigAction, ALegendThatCannotBeShownIsReportedAndTheRestApplies) {
       d.General->chksilentmode->setChecked(!d.General->chksilentmode->isChecked());
       test::pressButton(d, "aceptarBtn");
     };
-    const bool silentBefore = ConfigData.Silent;
+    const bool silentBefore = c.map->Settings().Silent;
     c.map->configBtn->click();
-    EXPECT_EQ(ConfigData.Silent, !silentBefore) << legend;
-    EXPECT_EQ(ConfigData.Legend, path);
+    EXPECT_EQ(c.map->Settings().Silent, !silentBefore) << legend;
+    EXPECT_EQ(c.map->Settings().Legend, path);
     if (std::string(legend) == "legend.png") {
       EXPECT_TRUE(op.messages.empty());
       EXPECT_EQ(c.map->legendImage->pixmap().size(), QSize(20, 10));
@@ -274,7 +274,7 @@ TEST(BackColorAction, ANewColourIsWrittenAtOnceAndACancelChangesNothing) {
   c.map->bkColorBtn->click();
   EXPECT_EQ(op.configShown, 0);  // without the configuration dialog
   EXPECT_EQ(c.map->BackColor, 255u);
-  EXPECT_EQ(ConfigData.BkColor, 255);
+  EXPECT_EQ(c.map->Settings().BkColor, 255);
   EXPECT_NE(c.cfg().find("BKCOLOR=255\r\n"), std::string::npos) << c.cfg();
   EXPECT_EQ(zoomouts, 1);
   EXPECT_EQ(c.map->mapImage->canvas().pixelColor(10, 10), QColor(255, 0, 0));
@@ -287,7 +287,7 @@ TEST(ConfigAction, ViewOptionsRoundTripThroughTheViewTab) {
   ViewOptions stored;
   stored.trailPoints = 7;
   stored.centerX = 123;  // no control for it on the tab: kept
-  ASSERT_TRUE(WriteViewOptions(Paths().ViewOptionsFile, stored));
+  ASSERT_TRUE(WriteViewOptions(c.map->Paths().ViewOptionsFile, stored));
   ViewOptions asked;
   {
     Operator op;
@@ -315,8 +315,8 @@ TEST(ConfigAction, ViewOptionsRoundTripThroughTheViewTab) {
   expected.alertQuietSeconds = 45;
   expected.centerPlace = ViewOptions::CenterPlace::BelowMap;
   EXPECT_EQ(asked, expected);
-  EXPECT_EQ(ReadViewOptions(Paths().ViewOptionsFile), expected);
-  EXPECT_EQ(ViewSettings, expected) << "taken at once";
+  EXPECT_EQ(ReadViewOptions(c.map->Paths().ViewOptionsFile), expected);
+  EXPECT_EQ(c.map->ViewSettings(), expected) << "taken at once";
   EXPECT_EQ(c.map->Engine.GetOptions().trailPoints, 20);
   {
     Operator op;
@@ -326,5 +326,5 @@ TEST(ConfigAction, ViewOptionsRoundTripThroughTheViewTab) {
     };
     c.map->configBtn->click();
   }
-  EXPECT_EQ(ViewSettings, expected);
+  EXPECT_EQ(c.map->ViewSettings(), expected);
 }

@@ -18,7 +18,7 @@ TEST(Zelmap, StartsWithDefaultsAndCreatesTheDataFolder) {
   ::setenv("ORVANTA_DATA_DIR", dir.c_str(), 1);
   Tzelmap map(nullptr);
   EXPECT_TRUE(directoryExists(dir));
-  EXPECT_EQ(Paths().CfgFile, dir + "orvanta.cfg");
+  EXPECT_EQ(map.Paths().CfgFile, dir + "orvanta.cfg");
   EXPECT_EQ(map.size(), QSize(800, 600));
   EXPECT_EQ(map.coordLabel->text(), "X: 0  Y: 0");
   EXPECT_EQ(map.scaleLabel->text(), "1 : 1");
@@ -88,11 +88,10 @@ TEST(Zelmap, DesigningKeepsAMinimumAndTouchesNoFile) {
   test::ScopedDataDir data;
   std::string dir = data.path() + "never/";
   ::setenv("ORVANTA_DATA_DIR", dir.c_str(), 1);
-  ConfigData.Width = 123;
   Tzelmap map(nullptr, /*designing=*/true);
   map.show();
   EXPECT_FALSE(directoryExists(dir));
-  EXPECT_EQ(ConfigData.Width, 800);
+  EXPECT_EQ(map.Settings().Width, 800);
   map.resize(300, 200);
   EXPECT_EQ(map.size(), QSize(600, 480));
   map.resize(1000, 700);

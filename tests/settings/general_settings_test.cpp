@@ -13,9 +13,8 @@ TEST(GeneralValues, ShowWhatTheFileHolds) {
   GeneralValues none = ReadGeneralValues(cfg);
   EXPECT_EQ(none.Width, "800");
   EXPECT_EQ(none.Height, "600");
-  EXPECT_EQ(none.TypeMap, "0");
-  EXPECT_TRUE(none.FillClosed && none.ChangeMap && none.LoadMap && none.SesionLog && none.Tcp && none.Udp);
-  EXPECT_FALSE(none.Silent || none.Rs232 || none.Gps || none.Func);
+  EXPECT_EQ(none.Settings.TypeMap, 0);
+  EXPECT_EQ(none.Settings, struct_CONFIG_DATA{});
 
   // Written by hand: junk gives defaults, an empty DEFMAP keeps its type.
   ASSERT_TRUE(writeTextLines(cfg, {"[Orvanta]", "width=abc", "HEIGHT=0x1E0", "DEFMAP=", "TYPEMAP=2",
@@ -23,18 +22,18 @@ TEST(GeneralValues, ShowWhatTheFileHolds) {
   GeneralValues v = ReadGeneralValues(cfg);
   EXPECT_EQ(v.Width, "800");
   EXPECT_EQ(v.Height, "480");
-  EXPECT_EQ(v.DefMap, "");
-  EXPECT_EQ(v.TypeMap, "2");
-  EXPECT_EQ(v.NumDec, 3);
-  EXPECT_TRUE(v.Tcp);
-  EXPECT_FALSE(v.Udp);
-  EXPECT_TRUE(v.Gps);
+  EXPECT_EQ(v.Settings.DefMap, "");
+  EXPECT_EQ(v.Settings.TypeMap, 2);
+  EXPECT_EQ(v.Settings.NumDec, 3);
+  EXPECT_TRUE(v.Settings.Tcp);
+  EXPECT_FALSE(v.Settings.Udp);
+  EXPECT_TRUE(v.Settings.Gps);
 
   // A type no map has empties the start-up map.
   ASSERT_TRUE(writeTextLines(cfg, {"[ORVANTA]", "DEFMAP=/maps/a.dxf", "TYPEMAP=7"}));
   v = ReadGeneralValues(cfg);
-  EXPECT_EQ(v.DefMap, "");
-  EXPECT_EQ(v.TypeMap, "0");
+  EXPECT_EQ(v.Settings.DefMap, "");
+  EXPECT_EQ(v.Settings.TypeMap, 0);
 }
 
 TEST(GeneralValues, MapTypeFromTheExtension) {
@@ -71,17 +70,17 @@ TEST(GeneralValues, SizesThatCannotBeSavedSaySo) {
       ASSERT_TRUE(std::holds_alternative<std::string>(checked)) << c.width << "x" << c.height;
       EXPECT_EQ(std::get<std::string>(checked), c.message);
     } else {
-      ASSERT_TRUE(std::holds_alternative<SavedSettings>(checked));
-      EXPECT_EQ(std::get<SavedSettings>(checked).Width, 1024);
-      EXPECT_EQ(std::get<SavedSettings>(checked).Height, 768);
+      ASSERT_TRUE(std::holds_alternative<struct_CONFIG_DATA>(checked));
+      EXPECT_EQ(std::get<struct_CONFIG_DATA>(checked).Width, 1024);
+      EXPECT_EQ(std::get<struct_CONFIG_DATA>(checked).Height, 768);
     }
   }
   GeneralValues v;
-  v.TypeMap = "x";
-  v.NumDec = 2;
-  v.Silent = true;
-  const SavedSettings s = std::get<SavedSettings>(CheckGeneralValues(v));
-  EXPECT_EQ(s.TypeMap, 0);
-  EXPECT_EQ(s.NumDec, 2);
+  v.Settings.DefMap = "kept only with a type.dxf";
+  v.Settings.NumDec = 9;
+  v.Settings.Silent = true;
+  const struct_CONFIG_DATA s = std::get<struct_CONFIG_DATA>(CheckGeneralValues(v));
+  EXPECT_EQ(s.DefMap, "");
+  EXPECT_EQ(s.NumDec, 3);
   EXPECT_TRUE(s.Silent);
 }

@@ -156,7 +156,9 @@ TEST_F(TrackingSessionTest, RepliesFollowTheRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigData.Silent = c.silent;
+    struct_CONFIG_DATA settings;
+    settings.Silent = c.silent;
+    engine.SetSettings(settings);
     sink.replies.clear();
     process(Batch().addBytes(c.record));
     std::vector<std::int32_t> codes;
@@ -261,9 +263,11 @@ TEST_F(TrackingSessionTest, MapRequestsAreHandedToTheHost) {
   ASSERT_EQ(host.mapRequests.size(), 1u);
   EXPECT_EQ(host.mapRequests[0], (std::pair<std::string, int32_t>{"harbour.jpg", 2}));
 
-  ConfigData.ChangeMap = false;
+  struct_CONFIG_DATA settings;
+  settings.ChangeMap = false;
+  engine.SetSettings(settings);
   process(Batch().add(map));
-  ConfigData.ChangeMap = true;
+  engine.SetSettings(struct_CONFIG_DATA{});
   engine.ReplayActive = true;
   process(Batch().add(map));
   EXPECT_EQ(host.mapRequests.size(), 1u) << "refused with CHANGEMAP off and during a replay";

@@ -58,7 +58,7 @@ class ChannelDialogTest : public ::testing::Test {
 
   // Opens the dialog in `mode` and lets `operate` play the operator.
   void run(int mode, const std::function<int(TfrmTCPUDP&)>& operate) {
-    TfrmTCPUDP dialog(nullptr);
+    TfrmTCPUDP dialog(nullptr, FilePaths{});
     dialog.Mode = mode;
     dialog.TcpFile = tcpFile;
     dialog.UdpFile = udpFile;
@@ -203,7 +203,7 @@ TEST_F(ChannelDialogTest, KeyFilterByColumn) {
       {0, '7', true}, {0, '.', true}, {0, '\b', true}, {0, 'a', false}, {0, ' ', false}, {0, '-', false},
       {1, '0', true}, {1, '\b', true}, {1, '.', false}, {1, 'x', false}, {2, '9', true}, {2, '.', false},
   };
-  TfrmTCPUDP dialog(nullptr);
+  TfrmTCPUDP dialog(nullptr, FilePaths{});
   dialog.Mode = 2;
   dialog.TcpFile = tcpFile;
   dialog.UdpFile = udpFile;

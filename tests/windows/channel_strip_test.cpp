@@ -50,10 +50,12 @@ TEST(RecordRates, AveragesTheLastFiveSamples) {
 }
 
 TEST(ChannelStrip, ShowsEachChannelsStateRateAndLastRecord) {
-  ViewSettings.channelStrip = true;
   AnsweringHandler handler;
   Tdatasockets module(handler, {0, 0}, Tdatasockets::ReconnectDelays{50, 400});
   TfrmMsgsBox box(nullptr);
+  ViewOptions view;
+  view.channelStrip = true;
+  box.ApplyViewOptions(view);
   box.SetChannelSource([&] { return module.ChannelStatuses(); });
   const int plainHeight = 101;
 
@@ -96,8 +98,8 @@ TEST(ChannelStrip, ShowsEachChannelsStateRateAndLastRecord) {
       << box.channelStrip->RowText(1).toStdString();
 
   // Off again: the window is as it always was.
-  ViewSettings.channelStrip = false;
-  box.ApplyViewOptions();
+  view.channelStrip = false;
+  box.ApplyViewOptions(view);
   EXPECT_FALSE(box.channelStrip->isVisibleTo(&box));
   EXPECT_EQ(box.height(), plainHeight);
 }

@@ -30,12 +30,11 @@ using namespace test;
 
 class CommunicateWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { Paths() = MakeFilePaths(data.path()); }
 
   // The window, shown, its server on a loopback port of its own, sending to
   // `listener`.
   std::unique_ptr<TfrmComunicarse> openWindow() {
-    auto window = std::make_unique<TfrmComunicarse>(nullptr);
+    auto window = std::make_unique<TfrmComunicarse>(nullptr, MakeFilePaths(data.path()));
     window->ListenAddress = QHostAddress::LocalHost;
     EXPECT_TRUE(window->StartServer(0));
     window->edtLocalPort->setText(QString::number(window->Server().Port()));

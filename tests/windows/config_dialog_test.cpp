@@ -29,7 +29,7 @@ namespace {
 
 struct DataFolder {
   test::ScopedDataDir data;
-  DataFolder() { Paths() = MakeFilePaths(data.path()); }
+  FilePaths paths = MakeFilePaths(data.path());
   std::string file(const std::string& name) const { return data.file(name); }
   std::string read(const std::string& name) const {
     std::string bytes;
@@ -66,7 +66,7 @@ TEST(ConfigDialog, ShowsWhatTheFileHoldsWithItsTexts) {
                              {"[ORVANTA]", "WIDTH=1024", "HEIGHT=junk", "DEFMAP=", "TYPEMAP=2", "LEGEND=/l/leg.png",
                               "NUMDEC=2", "FILLCLOSED=0", "SILENT=1", "UDP=0", "RS232=1", "\xFF\xFE junk"}));
   const std::string before = f.read("orvanta.cfg");
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [](TfrmConfig& d) {
     EXPECT_EQ(d.windowTitle(), "Orvanta - Configuration");
     EXPECT_EQ(d.size(), QSize(614, 446));
@@ -107,9 +107,7 @@ TEST(ConfigDialog, AnEmptyWidthSavesNothing) {
   DataFolder f;
   ASSERT_TRUE(writeTextLines(f.file("orvanta.cfg"), {"[ORVANTA]", "WIDTH=640"}));
   const std::string before = f.read("orvanta.cfg");
-  ConfigData.Width = 640;
-  ConfigData.Silent = false;
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [](TfrmConfig& d) {
     d.General->edancho->clear();
     d.General->chksilentmode->setChecked(true);
@@ -118,8 +116,7 @@ TEST(ConfigDialog, AnEmptyWidthSavesNothing) {
   EXPECT_EQ(run.messages, std::vector<std::string>{"Missing data: width"});
   EXPECT_FALSE(dialog.isVisible());  // the dialog closes all the same
   EXPECT_EQ(f.read("orvanta.cfg"), before);
-  EXPECT_EQ(ConfigData.Width, 640);
-  EXPECT_FALSE(ConfigData.Silent);
+  EXPECT_FALSE(dialog.SavedSettings.has_value());
 }
 
 TEST(ConfigDialog, StartUpMapTypeFollowsTheExtensionAndClearingWritesNone) {
@@ -129,7 +126,7 @@ TEST(ConfigDialog, StartUpMapTypeFollowsTheExtensionAndClearingWritesNone) {
     const char* type;
   } cases[] = {{"/maps/plan.dxf", "1"}, {"/maps/PLAN.DXF", "1"}, {"/maps/Plan.DxF", "1"}, {"/maps/plan.jpg", "2"}};
   for (const Case& c : cases) {
-    TfrmConfig dialog(nullptr);
+    TfrmConfig dialog(nullptr, f.paths);
     modal::setFileResponder([&](const modal::FileRequest& r) {
       EXPECT_EQ(r.title, "Maps");
       EXPECT_EQ(r.filter, "All (*.*)");
@@ -141,24 +138,25 @@ TEST(ConfigDialog, StartUpMapTypeFollowsTheExtensionAndClearingWritesNone) {
       EXPECT_EQ(d.General->edmapainicio->text(), c.chosen);
       test::pressButton(d, "aceptarBtn");
     });
-    ReadSettings(f.file("orvanta.cfg"));
-    EXPECT_EQ(ConfigData.DefMap, c.chosen);
-    EXPECT_EQ(ConfigData.TypeMap, c.type[0] - '0');
+    ASSERT_TRUE(dialog.SavedSettings.has_value());
+    EXPECT_EQ(*dialog.SavedSettings, ReadSettings(f.file("orvanta.cfg")));
+    EXPECT_EQ(dialog.SavedSettings->DefMap, c.chosen);
+    EXPECT_EQ(dialog.SavedSettings->TypeMap, c.type[0] - '0');
   }
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [](TfrmConfig& d) {
     d.General->deldefmap->click();
     test::pressButton(d, "aceptarBtn");
   });
   const std::string cfg = f.read("orvanta.cfg");
   EXPECT_NE(cfg.find("DEFMAP=\r\nTYPEMAP=0\r\n"), std::string::npos) << cfg;
-  EXPECT_EQ(ConfigData.DefMap, "");
-  EXPECT_EQ(ConfigData.TypeMap, 0);
+  EXPECT_EQ(dialog.SavedSettings->DefMap, "");
+  EXPECT_EQ(dialog.SavedSettings->TypeMap, 0);
 }
 
 TEST(ConfigDialog, OnlyTheMouseTogglesConfigure) {
   DataFolder f;
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [](TfrmConfig& d) {
     GeneralTab& g = *d.General;
     ASSERT_TRUE(g.chkTCP->isChecked());
@@ -179,7 +177,7 @@ TEST(ConfigDialog, OnlyTheMouseTogglesConfigure) {
 
 TEST(ConfigDialog, AChannelTableOpenedEvenIfCancelledChangesTheChannels) {
   DataFolder f;
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   std::vector<int> modes;
   test::ScriptedDialogs script([&](QDialog& d) {
     if (auto* table = qobject_cast<TfrmTCPUDP*>(&d)) {
@@ -203,7 +201,7 @@ TEST(ConfigDialog, AChannelTableOpenedEvenIfCancelledChangesTheChannels) {
 TEST(ConfigDialog, UserTypesAreListedAddedOnceAndSavedOnAccept) {
   DataFolder f;
   ASSERT_TRUE(writeTextLines(f.file("userobjects.lib"), {"201", "Patrol", "202"}));
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   std::vector<std::string> messages;
   int added = 0;
   test::ScriptedDialogs script([&](QDialog& d) {
@@ -244,15 +242,14 @@ TEST(ConfigDialog, SettingsThatCannotBeSavedSaySo) {
   DataFolder f;
   // A folder where the settings file should be: no write can replace it.
   std::filesystem::create_directories(f.file("orvanta.cfg/x"));
-  ConfigData.Width = 800;
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [](TfrmConfig& d) {
     d.General->edancho->setText("1000");
     test::pressButton(d, "aceptarBtn");
   });
   ASSERT_EQ(run.messages.size(), 1u);
   EXPECT_EQ(run.messages[0].rfind("The settings can\u00B4t be saved:", 0), 0u) << run.messages[0];
-  EXPECT_EQ(ConfigData.Width, 800);
+  EXPECT_FALSE(dialog.SavedSettings.has_value());
 }
 
 TEST(ConfigDialog, ADeletedUserTypeLosesItsPictureAtOnceButStaysListedWhenCancelled) {
@@ -262,7 +259,7 @@ TEST(ConfigDialog, ADeletedUserTypeLosesItsPictureAtOnceButStaysListedWhenCancel
   picture.fill(Qt::red);
   ASSERT_TRUE(picture.save(QString::fromStdString(f.file("TYPE_201.BMP")), "BMP"));
   const std::string before = f.read("userobjects.lib");
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [](TfrmConfig& d) {
     ObjectsTab& o = *d.Objects;
     o.ListBoxObjUser->setCurrentRow(0);

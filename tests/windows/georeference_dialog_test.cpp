@@ -15,15 +15,13 @@ using namespace orvanta;
 
 namespace {
 
-// Points the process-wide data folder at a temporary one for one test.
+// A data folder of the test's own.
 class DataFolder {
  public:
-  DataFolder() : saved_(Paths()) { Paths() = MakeFilePaths(dir_.path()); }
-  ~DataFolder() { Paths() = saved_; }
   std::string file(const std::string& name) const { return dir_.file(name); }
+  const std::string& path() const { return dir_.path(); }
 
  private:
-  FilePaths saved_;
   test::TempDir dir_;
 };
 
@@ -66,7 +64,7 @@ QImage picture(int w, int h) {
 
 TEST(GeoreferenceDialog, FirstGeoreferenceProposesThePixelSizeAndWritesItAsTyped) {
   DataFolder data;
-  Tfrmgeoreference dlg(nullptr);
+  Tfrmgeoreference dlg(nullptr, data.path());
   dlg.MapFileName = "/somewhere/else/plano.bmp";
   dlg.SetPicture(picture(640, 480));
   DialogRun run = runDialog(dlg, [](Tfrmgeoreference& d) {
@@ -87,7 +85,7 @@ TEST(GeoreferenceDialog, ExistingFileFillsTheFieldsAndIsReplacedAsTyped) {
   DataFolder data;
   ASSERT_TRUE(writeFileAtomic(data.file("zone_jpg.GEO"), "1000.50\r\n2000\r\n3000\r\n"));
   ASSERT_TRUE(writeFileAtomic(data.file("zone_bmp.GEO"), "untouched"));
-  Tfrmgeoreference dlg(nullptr);
+  Tfrmgeoreference dlg(nullptr, data.path());
   dlg.MapFileName = "zone.jpg";
   dlg.SetPicture(picture(10, 10));
   DialogRun run = runDialog(dlg, [](Tfrmgeoreference& d) {
@@ -107,7 +105,7 @@ TEST(GeoreferenceDialog, ExistingFileFillsTheFieldsAndIsReplacedAsTyped) {
 
 TEST(GeoreferenceDialog, KeyFilterOfTheCoordinateFields) {
   DataFolder data;
-  Tfrmgeoreference dlg(nullptr);
+  Tfrmgeoreference dlg(nullptr, data.path());
   dlg.MapFileName = "plano.bmp";
   dlg.SetPicture(picture(4, 4));
   dlg.show();
@@ -155,7 +153,7 @@ TEST(GeoreferenceDialog, RefusesCoordinatesThatDoNotSpanARectangle) {
       {{"", "0", "10", "5"}},
   };
   for (const auto& c : cases) {
-    Tfrmgeoreference dlg(nullptr);
+    Tfrmgeoreference dlg(nullptr, data.path());
     dlg.MapFileName = "plano.bmp";
     dlg.SetPicture(picture(64, 64));
     DialogRun run = runDialog(dlg, [&](Tfrmgeoreference& d) {
@@ -173,7 +171,7 @@ TEST(GeoreferenceDialog, RefusesCoordinatesThatDoNotSpanARectangle) {
 
 TEST(GeoreferenceDialog, WithoutAPictureNothingIsProposedOrWritten) {
   DataFolder data;
-  Tfrmgeoreference dlg(nullptr);
+  Tfrmgeoreference dlg(nullptr, data.path());
   dlg.MapFileName = "broken.jpg";
   DialogRun run = runDialog(dlg, [](Tfrmgeoreference& d) {
     EXPECT_EQ(fieldTexts(d), QStringList({"", "", "", ""}));
@@ -193,7 +191,7 @@ TEST(GeoreferenceDialog, WithoutAPictureNothingIsProposedOrWritten) {
 TEST(GeoreferenceDialog, CancelKeepsTheFileAndClearsTheFlag) {
   DataFolder data;
   ASSERT_TRUE(writeFileAtomic(data.file("plano_bmp.GEO"), "1\r\n2\r\n3\r\n4\r\n"));
-  Tfrmgeoreference dlg(nullptr);
+  Tfrmgeoreference dlg(nullptr, data.path());
   dlg.MapFileName = "plano.bmp";
   DialogRun run = runDialog(dlg, [](Tfrmgeoreference& d) {
     EXPECT_TRUE(d.GeoResult);
@@ -207,8 +205,7 @@ TEST(GeoreferenceDialog, CancelKeepsTheFileAndClearsTheFlag) {
 
 TEST(GeoreferenceDialog, AFileThatCannotBeWrittenKeepsTheDialogOpen) {
   DataFolder data;
-  Paths().DataDir = data.file("no-such-folder/");
-  Tfrmgeoreference dlg(nullptr);
+  Tfrmgeoreference dlg(nullptr, data.file("no-such-folder/"));
   dlg.MapFileName = "plano.bmp";
   dlg.SetPicture(picture(8, 8));
   DialogRun run = runDialog(dlg, [](Tfrmgeoreference& d) {

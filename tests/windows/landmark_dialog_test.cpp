@@ -47,7 +47,6 @@ std::string bmpHeaderOnly(std::uint32_t w, std::uint32_t h) {
 struct Dialog {
   test::ScopedDataDir data;
   std::vector<std::string> boxes;
-  Dialog() { Paths() = MakeFilePaths(data.path()); }
   int run(Tfrmuserhito& dialog, const std::function<int(Tfrmuserhito&)>& operate) {
     test::ScriptedDialogs script([&](QDialog& d) {
       if (qobject_cast<TfrmZELMSGS*>(&d)) {
@@ -64,7 +63,7 @@ struct Dialog {
 
 TEST(LandmarkDialog, AcceptingWithOnlyTheDistanceGivesTheDefaults) {
   Dialog t;
-  Tfrmuserhito dialog(nullptr);
+  Tfrmuserhito dialog(nullptr, t.data.path());
   dialog.LandmarkId = 1001;
   t.run(dialog, [](Tfrmuserhito& d) {
     EXPECT_EQ(d.size(), QSize(460, 440));
@@ -99,7 +98,7 @@ TEST(LandmarkDialog, AcceptingWithOnlyTheDistanceGivesTheDefaults) {
 
 TEST(LandmarkDialog, TypedFieldsKeepTheirLimitsAndTheMemoIsJoined) {
   Dialog t;
-  Tfrmuserhito dialog(nullptr);
+  Tfrmuserhito dialog(nullptr, t.data.path());
   t.run(dialog, [](Tfrmuserhito& d) {
     d.eddescripcion->setText(QString(1000, 'd'));
     d.eddistancia->clear();
@@ -122,7 +121,7 @@ TEST(LandmarkDialog, TypedFieldsKeepTheirLimitsAndTheMemoIsJoined) {
   EXPECT_EQ(r.userText3.view(), "ABCD");
 
   // The memo holds 255 characters at most, however they come.
-  Tfrmuserhito second(nullptr);
+  Tfrmuserhito second(nullptr, t.data.path());
   t.run(second, [](Tfrmuserhito& d) {
     d.edus6->setPlainText(QString(300, 'm'));
     EXPECT_EQ(d.edus6->toPlainText().size(), 255);
@@ -133,7 +132,7 @@ TEST(LandmarkDialog, TypedFieldsKeepTheirLimitsAndTheMemoIsJoined) {
 
 TEST(LandmarkDialog, NoDistanceIsRefusedAndTheDialogStaysOpen) {
   Dialog t;
-  Tfrmuserhito dialog(nullptr);
+  Tfrmuserhito dialog(nullptr, t.data.path());
   t.run(dialog, [&](Tfrmuserhito& d) {
     d.eddistancia->clear();
     d.aceptarBtn->click();
@@ -150,7 +149,7 @@ TEST(LandmarkDialog, NoDistanceIsRefusedAndTheDialogStaysOpen) {
 TEST(LandmarkDialog, CancelGivesNoLandmark) {
   Dialog t;
   for (bool escape : {false, true}) {
-    Tfrmuserhito dialog(nullptr);
+    Tfrmuserhito dialog(nullptr, t.data.path());
     t.run(dialog, [&](Tfrmuserhito& d) {
       d.eddistancia->setText("15");
       if (!escape) return test::pressButton(d, "cancelBtn");
@@ -166,7 +165,7 @@ TEST(LandmarkDialog, ThePictureOfTheIdentifierIsOfferedAndKept) {
   Dialog t;
   const std::string own = t.data.file("TYPE_100_e1005.BMP");
   writePicture(own, QSize(12, 10));
-  Tfrmuserhito dialog(nullptr);
+  Tfrmuserhito dialog(nullptr, t.data.path());
   dialog.LandmarkId = 1005;
   t.run(dialog, [&](Tfrmuserhito& d) {
     EXPECT_EQ(d.LandmarkPicture, own);
@@ -186,7 +185,7 @@ TEST(LandmarkDialog, ChosenPicturesAndTheOnesThatCannotBeUsed) {
   ASSERT_TRUE(writeFileAtomic(huge, bmpHeaderOnly(20000, 20000)));
   const std::string chosen[] = {good, text, huge, t.data.file("missing.BMP")};
 
-  Tfrmuserhito dialog(nullptr);
+  Tfrmuserhito dialog(nullptr, t.data.path());
   modal::FileRequest asked;
   t.run(dialog, [&](Tfrmuserhito& d) {
     for (const std::string& file : chosen) {

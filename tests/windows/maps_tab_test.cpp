@@ -24,7 +24,7 @@ namespace {
 struct Folders {
   test::ScopedDataDir data;
   test::TempDir elsewhere;
-  Folders() { Paths() = MakeFilePaths(data.path()); }
+  FilePaths paths = MakeFilePaths(data.path());
   std::string read(const std::string& path) const {
     std::string bytes;
     readWholeFile(path, bytes);
@@ -68,10 +68,10 @@ struct Operated {
 
 TEST(MapsTab, RemovingARasterDeletesItsGeoreferenceButKeepsTheMap) {
   Folders f;
-  ASSERT_TRUE(writeTextLines(Paths().RasterLibFile, {"plano.jpg", "", "a.b.jpg"}));
+  ASSERT_TRUE(writeTextLines(f.paths.RasterLibFile, {"plano.jpg", "", "a.b.jpg"}));
   for (const char* name : {"plano.jpg", "plano_jpg.GEO", "a.b.jpg", "a_jpg.GEO"})
     ASSERT_TRUE(writeFileAtomic(f.data.file(name), "x"));
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab& m) {
     EXPECT_EQ(m.GroupBox1->title(), "  Map library  ");
     EXPECT_EQ(m.mapNowBtn->text(), "Load now");
@@ -100,13 +100,13 @@ TEST(MapsTab, RemovingARasterDeletesItsGeoreferenceButKeepsTheMap) {
     test::pressButton(dialog, "aceptarBtn");
   });
   EXPECT_TRUE(run.messages.empty());
-  EXPECT_EQ(f.read(Paths().RasterLibFile), "\r\n");  // the empty entry stays
+  EXPECT_EQ(f.read(f.paths.RasterLibFile), "\r\n");  // the empty entry stays
 }
 
 TEST(MapsTab, CancellingKeepsTheLibrariesButNotTheCopies) {
   Folders f;
-  ASSERT_TRUE(writeTextLines(Paths().DxfLibFile, {"old.dxf"}));
-  const std::string before = f.read(Paths().DxfLibFile);
+  ASSERT_TRUE(writeTextLines(f.paths.DxfLibFile, {"old.dxf"}));
+  const std::string before = f.read(f.paths.DxfLibFile);
   ASSERT_TRUE(writeFileAtomic(f.elsewhere.file("new.dxf"), "0\r\nEOF\r\n"));
   ASSERT_TRUE(writeFileAtomic(f.data.file("local.dxf"), "0\r\nEOF\r\n"));
   std::vector<std::string> chosen{f.elsewhere.file("new.dxf"), f.data.file("local.dxf")};
@@ -117,7 +117,7 @@ TEST(MapsTab, CancellingKeepsTheLibrariesButNotTheCopies) {
     chosen.erase(chosen.begin());
     return std::optional<QString>(QString::fromStdString(next));
   });
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab& m) {
     m.addDXFBtn->click();
     m.addDXFBtn->click();
@@ -127,15 +127,15 @@ TEST(MapsTab, CancellingKeepsTheLibrariesButNotTheCopies) {
     test::pressButton(dialog, "cancelBtn");
   });
   EXPECT_TRUE(run.messages.empty());
-  EXPECT_EQ(f.read(Paths().DxfLibFile), before);
+  EXPECT_EQ(f.read(f.paths.DxfLibFile), before);
   EXPECT_EQ(f.read(f.data.file("new.dxf")), "0\r\nEOF\r\n");
 }
 
 TEST(MapsTab, LoadNowTakesTheMouseSelectionOnly) {
   Folders f;
-  ASSERT_TRUE(writeTextLines(Paths().DxfLibFile, {"a.dxf", "b.dxf"}));
-  ASSERT_TRUE(writeTextLines(Paths().RasterLibFile, {"c.jpg"}));
-  TfrmConfig dialog(nullptr);
+  ASSERT_TRUE(writeTextLines(f.paths.DxfLibFile, {"a.dxf", "b.dxf"}));
+  ASSERT_TRUE(writeTextLines(f.paths.RasterLibFile, {"c.jpg"}));
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab& m) {
     clickEntry(m.ListBoxDXF, 0);
     EXPECT_EQ(m.lblselectedMapa->text(), "a.dxf");
@@ -152,7 +152,7 @@ TEST(MapsTab, LoadNowTakesTheMouseSelectionOnly) {
   EXPECT_EQ(dialog.SelectedMap, "a.dxf");
   EXPECT_EQ(dialog.SelectedMapType, 1);
   EXPECT_FALSE(dialog.StartPath);
-  EXPECT_EQ(f.read(Paths().DxfLibFile), "a.dxf\r\nb.dxf\r\n");
+  EXPECT_EQ(f.read(f.paths.DxfLibFile), "a.dxf\r\nb.dxf\r\n");
 }
 
 TEST(MapsTab, AFailedCopyIsReportedAndNothingIsAdded) {
@@ -165,7 +165,7 @@ TEST(MapsTab, AFailedCopyIsReportedAndNothingIsAdded) {
   modal::setFileResponder([&](const modal::FileRequest& r) {
     return std::optional<QString>(QString::fromStdString(f.elsewhere.file(r.title == "Raster Maps" ? "plano.bmp" : "plan.dxf")));
   });
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab& m) {
     m.addJPGBtn->click();
     m.addDXFBtn->click();
@@ -177,7 +177,7 @@ TEST(MapsTab, AFailedCopyIsReportedAndNothingIsAdded) {
   for (const std::string& m : run.messages)
     EXPECT_EQ(m.rfind("The map can\u00B4t be copied into the data folder, so it is not added:", 0), 0u) << m;
   EXPECT_NE(run.messages[0].find("plano.bmp: Is a directory"), std::string::npos) << run.messages[0];
-  EXPECT_EQ(f.read(Paths().RasterLibFile), "");
+  EXPECT_EQ(f.read(f.paths.RasterLibFile), "");
 }
 
 TEST(MapsTab, AMapOfTheSameNameWithOtherContentAsksFirst) {
@@ -191,7 +191,7 @@ TEST(MapsTab, AMapOfTheSameNameWithOtherContentAsksFirst) {
     modal::setFileResponder([&](const modal::FileRequest&) {
       return std::optional<QString>(QString::fromStdString(f.elsewhere.file(next)));
     });
-    TfrmConfig dialog(nullptr);
+    TfrmConfig dialog(nullptr, f.paths);
     Operated run(
         dialog,
         [&](MapsTab& m) {
@@ -208,7 +208,7 @@ TEST(MapsTab, AMapOfTheSameNameWithOtherContentAsksFirst) {
   }
   // Refused first: kept and not listed; accepted then: replaced and listed.
   EXPECT_EQ(f.read(f.data.file("plan.dxf")), "new");
-  EXPECT_EQ(f.read(Paths().DxfLibFile), "same.dxf\r\nsame.dxf\r\nplan.dxf\r\n");
+  EXPECT_EQ(f.read(f.paths.DxfLibFile), "same.dxf\r\nsame.dxf\r\nplan.dxf\r\n");
 }
 
 TEST(MapsTab, ARasterIsGeoreferencedWhenAdded) {
@@ -219,7 +219,7 @@ TEST(MapsTab, ARasterIsGeoreferencedWhenAdded) {
     EXPECT_TRUE(r.filter.contains("*.bmp") && r.filter.contains("*.jpg")) << r.filter.toStdString();
     return std::optional<QString>(QString::fromStdString(f.elsewhere.file("zone.bmp")));
   });
-  TfrmConfig dialog(nullptr);
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab& m) {
     m.addJPGBtn->click();
     ASSERT_EQ(m.ListBoxJPG->count(), 1);
@@ -232,13 +232,13 @@ TEST(MapsTab, ARasterIsGeoreferencedWhenAdded) {
   EXPECT_EQ(dialog.SelectedMap, "zone.bmp");
   EXPECT_EQ(dialog.SelectedMapType, 2);
   EXPECT_TRUE(dialog.StartPath);
-  EXPECT_EQ(f.read(Paths().RasterLibFile), "zone.bmp\r\n");
+  EXPECT_EQ(f.read(f.paths.RasterLibFile), "zone.bmp\r\n");
 }
 
 TEST(MapsTab, PathOnAMissingMapStaysInTheDialog) {
   Folders f;
-  ASSERT_TRUE(writeTextLines(Paths().DxfLibFile, {"gone.dxf"}));
-  TfrmConfig dialog(nullptr);
+  ASSERT_TRUE(writeTextLines(f.paths.DxfLibFile, {"gone.dxf"}));
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab& m) {
     clickEntry(m.ListBoxDXF, 0);
     m.trazaBtn->click();
@@ -254,9 +254,9 @@ TEST(MapsTab, AHugeOrJunkLibraryOpensWithWhatItCanShow) {
   Folders f;
   std::string many;
   for (int i = 0; i < 100000; ++i) many += "map" + std::to_string(i) + ".jpg\r\n";
-  ASSERT_TRUE(writeFileAtomic(Paths().RasterLibFile, many));
-  ASSERT_TRUE(writeFileAtomic(Paths().DxfLibFile, std::string("\x00\x01\xFF\r", 4) + std::string(10 << 20, 'z') + "\nok.dxf"));
-  TfrmConfig dialog(nullptr);
+  ASSERT_TRUE(writeFileAtomic(f.paths.RasterLibFile, many));
+  ASSERT_TRUE(writeFileAtomic(f.paths.DxfLibFile, std::string("\x00\x01\xFF\r", 4) + std::string(10 << 20, 'z') + "\nok.dxf"));
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab& m) {
     EXPECT_EQ(m.ListBoxJPG->count(), 100000);
     ASSERT_EQ(m.ListBoxDXF->count(), 2);
@@ -266,13 +266,13 @@ TEST(MapsTab, AHugeOrJunkLibraryOpensWithWhatItCanShow) {
   });
   EXPECT_TRUE(run.messages.empty());
   // The junk entry goes back as it was; the overlong line is gone.
-  EXPECT_EQ(f.read(Paths().DxfLibFile), std::string("\x00\x01\xFF\r\nok.dxf\r\n", 13));
+  EXPECT_EQ(f.read(f.paths.DxfLibFile), std::string("\x00\x01\xFF\r\nok.dxf\r\n", 13));
 }
 
 TEST(MapsTab, ALibraryThatCannotBeWrittenKeepsTheDialogOpen) {
   Folders f;
-  std::filesystem::create_directories(Paths().DxfLibFile + "/x");  // a folder in the file's place
-  TfrmConfig dialog(nullptr);
+  std::filesystem::create_directories(f.paths.DxfLibFile + "/x");  // a folder in the file's place
+  TfrmConfig dialog(nullptr, f.paths);
   Operated run(dialog, [&](MapsTab&) {
     test::pressButton(dialog, "aceptarBtn");
     EXPECT_TRUE(dialog.isVisible());
@@ -280,5 +280,5 @@ TEST(MapsTab, ALibraryThatCannotBeWrittenKeepsTheDialogOpen) {
   });
   ASSERT_EQ(run.messages.size(), 1u);
   EXPECT_EQ(run.messages[0].rfind("The map library can\u00B4t be saved:", 0), 0u) << run.messages[0];
-  EXPECT_FALSE(fileExists(Paths().CfgFile));  // nothing after it was saved
+  EXPECT_FALSE(fileExists(f.paths.CfgFile));  // nothing after it was saved
 }

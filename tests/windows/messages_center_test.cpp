@@ -62,8 +62,10 @@ TEST(MessagesCenter, KeepsTheLastTenThousandLines) {
 TEST(MessagesCenter, TimeStampsWhenAskedForAndTheNoRepeatRuleIgnoresThem) {
   for (const bool stamps : {false, true}) {
     SCOPED_TRACE(stamps);
-    ViewSettings.timeStamps = stamps;
+    ViewOptions view;
+    view.timeStamps = stamps;
     TfrmMsgsBox box(nullptr);
+    box.ApplyViewOptions(view);
     for (int i = 0; i < 10; ++i) box.AddMessage("Overtaking: car - gate", true);
     box.AddMessage("IP: 1.2.3.4  hello", false);
     box.AddMessage("IP: 1.2.3.4  hello", false);
@@ -78,11 +80,13 @@ TEST(MessagesCenter, TimeStampsWhenAskedForAndTheNoRepeatRuleIgnoresThem) {
 
 // "Below the map": under its owner every time it opens, kept on the screen.
 TEST(MessagesCenter, BelowTheMapOpensUnderItsOwnerOnTheScreen) {
-  ViewSettings.centerPlace = ViewOptions::CenterPlace::BelowMap;
+  ViewOptions view;
+  view.centerPlace = ViewOptions::CenterPlace::BelowMap;
   QWidget owner;
   owner.show();
   const QRect room = owner.screen()->availableGeometry();
   TfrmMsgsBox box(&owner);
+  box.ApplyViewOptions(view);
   struct Case {
     const char* name;
     QRect ownerGeometry;
@@ -107,13 +111,15 @@ TEST(MessagesCenter, BelowTheMapOpensUnderItsOwnerOnTheScreen) {
 // options file when it closes, and it opens there next time.
 TEST(MessagesCenter, WhereLeftOpensWhereTheOperatorLeftIt) {
   test::ScopedDataDir data;
-  Paths() = MakeFilePaths(data.path());
-  ViewSettings.centerPlace = ViewOptions::CenterPlace::WhereLeft;
+  const std::string viewFile = MakeFilePaths(data.path()).ViewOptionsFile;
+  ViewOptions view;
+  view.centerPlace = ViewOptions::CenterPlace::WhereLeft;
   QWidget owner;
   owner.setGeometry(50, 50, 700, 300);
   owner.show();
   {
-    TfrmMsgsBox box(&owner);
+    TfrmMsgsBox box(&owner, viewFile);
+    box.ApplyViewOptions(view);
     box.ShowWindow();
     const QPoint centred = owner.mapToGlobal(owner.rect().center()) - box.rect().center();
     EXPECT_EQ(box.pos(), centred) << "nowhere left yet: over the map";
@@ -122,12 +128,13 @@ TEST(MessagesCenter, WhereLeftOpensWhereTheOperatorLeftIt) {
     QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(340, 45));
     ASSERT_EQ(box.pos(), centred + QPoint(40, 30));
     box.closeBtn->click();
-    const ViewOptions stored = ReadViewOptions(Paths().ViewOptionsFile);
+    const ViewOptions stored = ReadViewOptions(viewFile);
     EXPECT_EQ(QPoint(stored.centerX, stored.centerY), centred + QPoint(40, 30));
     EXPECT_EQ(stored.centerPlace, ViewOptions::CenterPlace::WhereLeft);
   }
-  ViewSettings = ReadViewOptions(Paths().ViewOptionsFile);
-  TfrmMsgsBox next(&owner);
+  view = ReadViewOptions(viewFile);
+  TfrmMsgsBox next(&owner, viewFile);
+  next.ApplyViewOptions(view);
   next.ShowWindow();
-  EXPECT_EQ(next.pos(), QPoint(ViewSettings.centerX, ViewSettings.centerY));
+  EXPECT_EQ(next.pos(), QPoint(view.centerX, view.centerY));
 }

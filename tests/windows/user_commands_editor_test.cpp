@@ -39,7 +39,6 @@ void clickLine(Tfrmusercmd& editor, int row) {
 
 class UserCommandsEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override { Paths() = MakeFilePaths(data.path()); }
 
   // Opens the editor from the window's Config button; `operate` plays the
   // operator and must end with the accept button. Message boxes are
@@ -62,7 +61,7 @@ class UserCommandsEditorTest : public ::testing::Test {
 };
 
 TEST_F(UserCommandsEditorTest, ShowsTheThirdCommandEditsItInPlaceAndSavesAll) {
-  TfrmComunicarse window(nullptr);
+  TfrmComunicarse window(nullptr, MakeFilePaths(data.path()));
   savedPicture(data.file("CMD3.BMP"), QSize(40, 30));
   edit(window, [&](Tfrmusercmd& editor) {
     EXPECT_EQ(editor.lbltitle->text(), "Predefined messages ");
@@ -97,7 +96,7 @@ TEST_F(UserCommandsEditorTest, ShowsTheThirdCommandEditsItInPlaceAndSavesAll) {
 }
 
 TEST_F(UserCommandsEditorTest, OnlyTheAcceptButtonCloses) {
-  TfrmComunicarse window(nullptr);
+  TfrmComunicarse window(nullptr, MakeFilePaths(data.path()));
   edit(window, [&](Tfrmusercmd& editor) {
     QTest::keyClick(&editor, Qt::Key_Escape);
     EXPECT_TRUE(editor.isVisible());
@@ -111,7 +110,7 @@ TEST_F(UserCommandsEditorTest, KeepsEveryLineOfALongFile) {
   for (int i = 1; i <= 200; ++i) lines.push_back("command " + std::to_string(i));
   lines[1] = std::string(300, 'L');  // longer than the edit takes
   ASSERT_TRUE(SaveUserCommands(data.file("user_btn.cmd"), lines));
-  TfrmComunicarse window(nullptr);
+  TfrmComunicarse window(nullptr, MakeFilePaths(data.path()));
   edit(window, [&](Tfrmusercmd& editor) {
     EXPECT_EQ(editor.ListBoxMsgs->count(), 200);
     clickLine(editor, 1);  // only looked at
@@ -130,7 +129,7 @@ TEST_F(UserCommandsEditorTest, PicturesChangeOnDiskAtOnce) {
   savedPicture(elsewhere.file("truck.bmp"), QSize(30, 25));
   ASSERT_TRUE(writeFileAtomic(elsewhere.file("notes.BMP"), "not a bitmap"));
   savedPicture(data.file("CMD2.BMP"), QSize(20, 20));
-  TfrmComunicarse window(nullptr);
+  TfrmComunicarse window(nullptr, MakeFilePaths(data.path()));
   EXPECT_FALSE(window.SpeedButtons[1]->icon().isNull());
 
   std::vector<modal::FileRequest> requests;
