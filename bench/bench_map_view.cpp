@@ -52,10 +52,10 @@ void repaint(benchmark::State& state, std::unique_ptr<Tzelmap>& map, const std::
     map->WaitForMapLoad();
   }
   map->FitAllAction();
-  for (int i = 0; i < state.range(0); ++i) map->View.ZoomBy(0.8);  // zoomed in
+  for (int i = 0; i < state.range(0); ++i) map->Scene().View().ZoomBy(0.8);  // zoomed in
   for (auto _ : state) map->RedrawScene();
   state.counters["entities"] = entityCount(*map);
-  state.counters["zoom"] = map->View.ScaleLeft;
+  state.counters["zoom"] = map->Scene().View().ScaleLeft;
 }
 
 void BM_VectorRepaint(benchmark::State& state) { repaint(state, vectorMap, bench::drawing_file(20, true)); }
@@ -78,7 +78,7 @@ void BM_VectorRepaintNewScale(benchmark::State& state) {
     auto map = makeControl();
     map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
     map->WaitForMapLoad();
-    map->View.ZoomBy(2.0);
+    map->Scene().View().ZoomBy(2.0);
     auto timed = [&] {
       const auto start = std::chrono::steady_clock::now();
       map->RedrawScene();

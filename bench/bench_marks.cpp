@@ -50,11 +50,12 @@ struct Scene {
   explicit Scene(Crowd crowd) {
     ::setenv("ORVANTA_DATA_DIR", data.path().c_str(), 1);
     writeTextLines(data.file("orvanta.cfg"), {"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0", "NUMDEC=2"});
+    // A drawing that spans the 10 km square, corner to corner.
+    writeTextLines(data.file("city.dxf"), {"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10", "0", "20",
+                                           "0", "11", "10000", "21", "10000", "0", "ENDSEC", "0", "EOF"});
     map = std::make_unique<Tzelmap>(nullptr);
-    map->SetMapOnShow(data.file("city.dxf"), 1);
-    map->MapType = 1;
-    map->DxfLoaded = true;
-    map->View.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
+    map->OpenMap("city.dxf", 1, -1, true);
+    map->WaitForMapLoad();
     for (int i = 0; i < kObjects; ++i) {
       DataRecord r;
       const bool landmark = crowd == Crowd::Landmarks;
@@ -67,12 +68,13 @@ struct Scene {
       r.x = std::to_string(i % 100 * 100 + 50);
       r.y = std::to_string(i / 100 * 100 + 50);
       r.z = "0";
-      TObjetoEscena& o = map->CreateSceneObject(landmark, r);
-      o.UpdateData(r, true, *map);
-      if (landmark) map->Engine.AddPlaced(o.componentName());
+      TObjetoEscena& o = map->Engine().CreateSceneObject(landmark, r);
+      o.StoreData(r, map->Paths().DataDir);
+      if (landmark) map->Engine().AddPlaced(o.componentName());
     }
     map->WriteObjectFile(map->MapOnShow());
     map->show();
+    map->ShowFrame();
     map->RedrawScene();
     QApplication::processEvents();
   }
@@ -138,7 +140,7 @@ void BM_FindDialogOpenAndPainted(benchmark::State& state) {
     return d.result();
   });
   Runs runs;
-  for (auto _ : state) runs.time([&] { s.map->findBtn->click(); });
+  for (auto _ : state) runs.time([&] { s.map->Button("findBtn")->click(); });
   modal::setDialogResponder(nullptr);
   state.counters["rows"] = kObjects;
   runs.report(state);
@@ -149,7 +151,7 @@ BENCHMARK(BM_FindDialogOpenAndPainted)->Unit(benchmark::kMillisecond)->Iteration
 // narrows 10,000 rows to 111, and Backspace widens them again to all.
 void BM_FilterKeystroke(benchmark::State& state) {
   Scene& s = scene(Crowd::Vehicles);
-  TfrmdialogFind dialog(s.map.get(), s.map->Objects, s.map->MapOnShow());
+  TfrmdialogFind dialog(s.map.get(), FindList(s.map->Engine().Objects, s.map->MapOnShow()));
   dialog.show();
   dialog.repaint();
   const QString typed = "vehicle 99";
@@ -188,7 +190,7 @@ void BM_PlaceLandmark(benchmark::State& state) {
     const QPoint at(100 + n % 600, 100 + (n / 600) % 400);
     ++n;
     runs.time([&] {
-      s.map->landmarkBtn->click();
+      s.map->Button("landmarkBtn")->click();
       // Straight to the map's handlers: at this density an object covers
       // every point, and a click on it would open its data dialog.
       s.map->ImageMouseDown(Qt::LeftButton, {}, at.x(), at.y());

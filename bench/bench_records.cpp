@@ -24,27 +24,14 @@ namespace {
 
 constexpr int kObjects = 10000;
 
-// The tracking engine with a host that is no more than a view: what a record
+// The tracking engine with a host that counts its messages: what a record
 // costs from the moment its channel hands it over.
 class BenchHost final : public TrackingHost {
  public:
-  ViewTransform view{800, 600, 34};
-  std::string map = "/maps/city.dxf";
-  std::string dir = "/nonexistent/";
   std::int64_t messages = 0;
-
-  const std::string& CurrentMapName() const override { return map; }
-  std::int32_t CurrentMapKind() const override { return 1; }
-  bool WorldToScreen(double wx, double wy, std::int32_t& sx, std::int32_t& sy) override {
-    return view.VectorToScreen(wx, wy, sx, sy);
-  }
-  bool ReplayRunning() const override { return false; }
-  const std::string& DataFolder() const override { return dir; }
   void PostMessage(const std::string&, bool) override { ++messages; }
   void SceneChanged() override {}
   void MapRequested(const std::string&, std::int32_t) override {}
-  ObjectPicture PictureFor(std::int32_t, std::int32_t) override { return {0, 34, 30}; }
-  bool ViewBusy() const override { return false; }
 };
 
 // Counts the replies and drops them.
@@ -79,15 +66,15 @@ DataRecord objectData(int i, std::mt19937& rng) {
 // 10,000 objects on a vector map 10 km square, on an 800 x 600 control.
 struct Scene {
   BenchHost host;
-  TrackingSession engine{host};
+  TrackingSession engine{host, "/nonexistent/"};
   CountingSink sink;
 
   Scene() {
-    host.view.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
+    engine.SetMapOnShow("/maps/city.dxf");
     std::mt19937 rng(1);
     for (int i = 0; i < kObjects; ++i) {
       const DataRecord r = objectData(i, rng);
-      engine.CreateSceneObject(false, r).UpdateData(r, true, host);
+      engine.CreateSceneObject(false, r).StoreData(r, "/nonexistent/");
     }
   }
 };
@@ -112,7 +99,7 @@ std::vector<std::vector<std::uint8_t>> positionDatagrams(int count) {
   return out;
 }
 
-constexpr ChannelRef kChannel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+constexpr RecordOrigin kChannel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
 
 // Datagrams to placed objects, 32 to a batch as a channel hands them over:
 // cut, then the engine's whole path (decode, reply, look up by name,
@@ -129,7 +116,7 @@ void runPositionBatches(benchmark::State& state, Scene& scene) {
       ReceivedRecord record;
       if (cutDatagram(d, slots[k], record)) batch.push_back(record);
     }
-    scene.engine.ProcessLiveBatch(kChannel, batch, scene.sink);
+    scene.engine.Process(kChannel, batch, scene.sink);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(slots.size()));
 }
@@ -151,7 +138,7 @@ void BM_PositionBatchLogged(benchmark::State& state) {
   std::string fileName;
   {
     Scene scene;
-    scene.engine.BeginSessionLog(std::string(folder) + "/");
+    scene.engine.SessionLogActive = scene.engine.SessionLog.Begin(std::string(folder) + "/", LocalDateTime::Now());
     fileName = scene.engine.SessionLog.FileName();
     runPositionBatches(state, scene);
     scene.engine.EndSessionLog();
@@ -175,7 +162,7 @@ void BM_PositionBatchWithLandmarks(benchmark::State& state) {
     l.z = "0";
     l.description = "landmark";
     const std::string name = TObjetoEscena::ObjectName(l.type, l.id);
-    scene.engine.CreateSceneObject(false, l).UpdateData(l, true, scene.host);
+    scene.engine.CreateSceneObject(false, l).StoreData(l, "/nonexistent/");
     scene.engine.AddPlaced(name);
   }
   runPositionBatches(state, scene);

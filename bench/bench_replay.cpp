@@ -80,29 +80,19 @@ std::uint64_t writeLog(const std::string& path, int seconds) {
 // The replay without a map control: reading, checkpoints and drags back.
 class CountingHost final : public TrackingHost, public ReplayHost {
  public:
-  std::string map = "/maps/city.dxf", dir = "/nonexistent/";
   std::uint64_t sent = 0;
-  const std::string& CurrentMapName() const override { return map; }
-  int32_t CurrentMapKind() const override { return 1; }
-  bool WorldToScreen(double, double, int32_t& sx, int32_t& sy) override {
-    sx = sy = 100;
-    return true;
-  }
-  bool ReplayRunning() const override { return true; }
-  const std::string& DataFolder() const override { return dir; }
   void PostMessage(const std::string&, bool) override {}
   void SceneChanged() override {}
   void MapRequested(const std::string&, int32_t) override {}
-  ObjectPicture PictureFor(int32_t, int32_t) override { return {0, 30, 30}; }
-  bool ViewBusy() const override { return false; }
   void SendReplayRecord(std::span<const std::uint8_t>) override { ++sent; }
   void OpenReplayMap(const std::string&, int32_t) override {}
 };
 
 void readingAndDrags(const std::string& path, std::uint64_t bytes) {
   CountingHost host;
-  TrackingSession engine(host);
-  engine.ReplayActive = true;
+  TrackingSession engine(host, "/nonexistent/");
+  engine.SetMapOnShow("/maps/city.dxf");
+  engine.SetReplayActive(true);
   SessionReplay replay(engine, host);
   const auto start = Clock::now();
   replay.Start(path);
@@ -137,31 +127,31 @@ void onTheControl(const std::string& path, int speed, int runSeconds) {
   });
   Tzelmap map(nullptr);
   map.PlaySession(path);
-  if (!map.ReplayActive) {
+  if (!map.ReplayActive()) {
     std::printf("  the replay did not start\n");
     return;
   }
   map.SetReplaySpeed(speed);
-  const int min = map.replaySlider->Value();
+  const int min = map.Replay().Clock();
   QElapsedTimer wall;
   wall.start();
   double worstLag = 0;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const double expected = static_cast<double>(wall.elapsed()) * speed;
-    const double reached = map.replaySlider->Value() - min;
+    const double reached = map.Replay().Clock() - min;
     worstLag = std::max(worstLag, (expected - reached) / speed);
   });
   probe.start(50);
   QEventLoop loop;
   QTimer::singleShot(runSeconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
-  const std::uint64_t sent = map.ReplayRecordsSent;
+  const std::uint64_t sent = map.Replay().RecordsSent();
   std::printf("  %2dx on the control: clock at %.1f s of %.1f s, at most %.0f ms of wall time behind; %llu records "
               "sent, %llu back\n",
-              speed, (map.replaySlider->Value() - min) / 1000.0, wall.elapsed() * speed / 1000.0, worstLag,
+              speed, (map.Replay().Clock() - min) / 1000.0, wall.elapsed() * speed / 1000.0, worstLag,
               static_cast<unsigned long long>(sent),
-              static_cast<unsigned long long>(map.Engine.ReplayRecordsApplied));
+              static_cast<unsigned long long>(map.Engine().ReplayRecordsApplied()));
   map.PlaySession("STOP");
   modal::setDialogResponder(nullptr);
 }

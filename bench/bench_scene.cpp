@@ -1,7 +1,8 @@
-// Scene objects at scale: 10,000 objects on one map. Looking an object up by
-// name and applying a PositionRecord (decode, lookup, convert, place), and
-// painting every visible object over an 800x600 map.
-#include <QApplication>
+// Scene objects at scale: 10,000 objects on one map, in a map scene with no
+// widget. Applying a PositionRecord through the engine (decode, lookup,
+// convert, store), bringing the screen's snapshot up to date, and painting
+// every object over an 800x600 map.
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -9,12 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
-#include "settings/config_data.h"
+#include "scene/map_scene.h"
 #include "settings/view_options.h"
-#include "control/zelmap.h"
-#include "base/data_folder.h"
+#include "tracking/tracking_session.h"
 #include "tracking/wire_records.h"
 
 using namespace orvanta;
@@ -22,19 +23,31 @@ using namespace orvanta;
 namespace {
 
 constexpr int kObjects = 10000;
+constexpr const char* kMap = "/maps/city.dxf";
+
+class QuietHost final : public TrackingHost {
+  void PostMessage(const std::string&, bool) override {}
+  void SceneChanged() override {}
+  void MapRequested(const std::string&, std::int32_t) override {}
+};
 
 struct Scene {
-  std::unique_ptr<Tzelmap> map;
+  QuietHost host;
+  TrackingSession engine{host, "/nonexistent/"};
+  MapScene scene{"/nonexistent/", 800, 634, 34};
   std::vector<std::array<uint8_t, 84>> positions;  // encoded PositionRecords
   size_t bytesPerObject = 0;
 
   Scene() {
-    char dir[] = "/tmp/orvanta-bench-XXXXXX";
-    ::setenv("ORVANTA_DATA_DIR", ::mkdtemp(dir), 1);
-    map = std::make_unique<Tzelmap>(nullptr);
-    map->SetMapOnShow("/maps/city.dxf", 1);
-    map->DxfLoaded = true;
-    map->View.FitVectorView(10, 10, 0, 10000, 0, 10000, true);
+    // A drawing's view in which a world unit is a pixel: world (0, 600) is
+    // the top-left corner.
+    auto drawing = std::make_unique<dxf::DXF_Object>(dxf::DXF_Object::empty_t{}, "city");
+    scene.ShowDrawing(kMap, -1, std::move(drawing), {});
+    ViewTransform& v = scene.View();
+    v.ViewCurrent.XMin = 0;
+    v.ViewCurrent.YMax = 600;
+    v.ViewCurrent.ScaleX = v.ViewCurrent.ScaleY = 1;
+    engine.SetMapOnShow(kMap);
 
     size_t before = mallinfo2().uordblks;
     for (int i = 0; i < kObjects; ++i) {
@@ -42,11 +55,11 @@ struct Scene {
       r.id = i;
       r.type = 101 + i % 12;
       r.description = "vehicle " + std::to_string(i);
-      r.x = std::to_string(i % 100 * 100 + 50);
-      r.y = std::to_string(i / 100 * 100 + 50);
+      // Objects on a grid that fills the picture, pictures overlapping.
+      r.x = std::to_string(i % 100 * 8 + 17);
+      r.y = std::to_string(600 - (i / 100 * 5 + 15));
       r.z = "0";
-      TObjetoEscena& o = map->CreateSceneObject(false, r);
-      o.UpdateData(r, true, *map);
+      engine.CreateSceneObject(false, r).StoreData(r, "/nonexistent/");
     }
     bytesPerObject = (mallinfo2().uordblks - before) / kObjects;
 
@@ -57,8 +70,8 @@ struct Scene {
       p.id = static_cast<int32_t>(random() % kObjects);
       p.type = 101 + p.id % 12;
       p.status = 1;
-      p.x = std::to_string(random() % 10000) + ".25";
-      p.y = std::to_string(random() % 10000) + ".75";
+      p.x = std::to_string(random() % 800) + ".25";
+      p.y = std::to_string(random() % 600) + ".75";
       p.z = "0";
       p.velocity = "42";
       encodeRecord(p, bytes);
@@ -71,11 +84,11 @@ Scene& scene() {
   return s;
 }
 
-// Positions through the control's own engine, 32 to a batch, as a channel
-// hands them over; the replies are counted, not sent.
+// Positions through the engine, 32 to a batch, as a channel hands them over;
+// the replies are counted, not sent.
 void BM_PositionRecordApplied(benchmark::State& state) {
   Scene& s = scene();
-  const ChannelRef channel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+  const RecordOrigin channel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
   NoReplies replies;
   std::vector<ReceivedRecord> batch(32);
   size_t i = 0;
@@ -84,44 +97,83 @@ void BM_PositionRecordApplied(benchmark::State& state) {
       const auto& bytes = s.positions[i++ & 4095];
       r = {MessageCode::PositionRecord, std::span<const uint8_t>(bytes).subspan(4)};
     }
-    s.map->Engine.ProcessLiveBatch(channel, batch, replies);
+    s.engine.Process(channel, batch, replies);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(batch.size()));
 }
 BENCHMARK(BM_PositionRecordApplied);
 
+// The frame's copy of the objects after a batch of 32 positions, and after
+// a change that touches every object.
+void BM_SnapshotAfterABatch(benchmark::State& state) {
+  Scene& s = scene();
+  const RecordOrigin channel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
+  NoReplies replies;
+  std::vector<ReceivedRecord> batch(32);
+  size_t i = 0;
+  s.engine.UpdateSnapshot(s.scene.Objects());
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (ReceivedRecord& r : batch) {
+      const auto& bytes = s.positions[i++ & 4095];
+      r = {MessageCode::PositionRecord, std::span<const uint8_t>(bytes).subspan(4)};
+    }
+    s.engine.Process(channel, batch, replies);
+    state.ResumeTiming();
+    s.engine.UpdateSnapshot(s.scene.Objects());
+  }
+}
+BENCHMARK(BM_SnapshotAfterABatch)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotOfEveryObject(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    s.engine.SetMapOnShow("");  // every object changes its standing twice
+    s.engine.SetMapOnShow(kMap);
+    s.engine.UpdateSnapshot(s.scene.Objects());
+  }
+}
+BENCHMARK(BM_SnapshotOfEveryObject)->Unit(benchmark::kMillisecond);
+
 // Every object on screen, painted over and over; `decorated`: with labels,
 // heading arrows and trails of 20 points.
 void paint_all_objects(benchmark::State& state, bool decorated) {
   Scene& s = scene();
+  ViewOptions options;
   if (decorated) {
-    ViewOptions options;
     options.labels = options.heading = true;
     options.trailPoints = 20;
-    s.map->ApplyViewOptions(options);
   }
+  s.scene.SetViewOptions(options);
+  TrackingSession::Options engineOptions;
+  engineOptions.trailPoints = options.trailPoints;
+  s.engine.SetOptions(engineOptions);
   int n = 0;
-  for (const auto& o : s.map->Objects) {
-    o->Left = (n % 100) * 8;
-    o->Top = (n / 100) * 5;
-    o->Visible = true;
-    if (decorated) {
-      o->HasHeading = true;
-      o->HeadingX = n % 2 ? 0.6 : -0.8;
-      o->HeadingY = n % 2 ? 0.8 : 0.6;
-      o->Track.SetCapacity(20);
+  for (const auto& o : s.engine.Objects) {
+    // Back on the grid, each with its heading and trail.
+    DataRecord r = o->Data;
+    r.x = std::to_string(n % 100 * 8 + 17);
+    r.y = std::to_string(600 - (n / 100 * 5 + 15));
+    o->StoreData(r, "/nonexistent/");
+    o->HasHeading = decorated;
+    o->HeadingX = n % 2 ? 0.6 : -0.8;
+    o->HeadingY = n % 2 ? 0.8 : 0.6;
+    if (decorated)
       for (int k = 0; k < 20; ++k) o->Track.Add(o->WorldX - k * 5, o->WorldY + k * 3);
-    }
     ++n;
   }
+  s.engine.SetMapOnShow("");
+  s.engine.SetMapOnShow(kMap);
+  s.engine.UpdateSnapshot(s.scene.Objects());
   QImage target(800, 600, QImage::Format_RGB32);
   for (auto _ : state) {
     target.fill(Qt::white);
     QPainter p(&target);
-    s.map->PaintSceneObjects(p, target.rect());
+    s.scene.PaintObjects(p, target.rect(), 0);
   }
   state.counters["objects"] = n;
-  if (decorated) s.map->ApplyViewOptions(ViewOptions{});
+  s.scene.SetViewOptions(ViewOptions{});
+  s.engine.SetOptions(TrackingSession::Options{});
 }
 
 void BM_PaintAllObjects(benchmark::State& state) { paint_all_objects(state, false); }
@@ -134,7 +186,7 @@ BENCHMARK(BM_PaintAllObjectsDecorated)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   std::printf("heap per scene object (record, name, index, picture shared): %zu bytes; record alone %zu bytes\n",

@@ -405,11 +405,13 @@ class UdpChannel final : public DataChannel {
   void deliverBatch() {
     if (records_.empty()) return;
     countBatch(records_.size());
+    const ChannelRef channel{kind_, key_, remoteHost_};
     if (kind_ == ChannelRef::Kind::Loopback) {
-      owner_.handler_.ProcessReplayBatch(records_);
+      NoReplies none;
+      owner_.handler_.Process({RecordOrigin::Source::Replay, channel}, records_, none);
     } else {
       BatchReplies replies(owner_, *this);
-      owner_.handler_.ProcessLiveBatch(ChannelRef{kind_, key_, remoteHost_}, records_, replies);
+      owner_.handler_.Process({RecordOrigin::Source::Server, channel}, records_, replies);
     }
     records_.clear();
   }
@@ -603,7 +605,8 @@ class TcpChannel final : public DataChannel {
       if (!records_.empty()) {
         countBatch(records_.size());
         BatchReplies replies(owner_, *this);
-        owner_.handler_.ProcessLiveBatch(ChannelRef{ChannelRef::Kind::Tcp, key_, peerHost_}, records_, replies);
+        owner_.handler_.Process({RecordOrigin::Source::Server, ChannelRef{ChannelRef::Kind::Tcp, key_, peerHost_}},
+                                records_, replies);
         records_.clear();
       }
     }

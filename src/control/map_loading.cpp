@@ -11,6 +11,10 @@
 #include "platform/message_box.h"
 #include "platform/progress_form.h"
 #include "platform/image_loading.h"
+#include "channels/datasockets.h"
+#include "control/landmark_tool.h"
+#include "control/zoom_tool.h"
+#include "scene/map_disposal.h"
 #include "control/zelmap.h"
 #include "georeference/geo_file.h"
 #include "base/data_folder.h"
@@ -37,40 +41,32 @@ constexpr size_t kMaxWaitingLines = 3;
 
 void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool noSave) {
   if (blank(name) || (type != 1 && type != 2)) return;
-  const std::string& dataDir = Paths().DataDir;
+  const std::string& dataDir = paths_.DataDir;
   std::string path = extractFileDir(name).empty() ? dataDir + name : name;
   if (settings_.LoadMap) {
     std::string local = dataDir + extractFileName(path);
     if (fileExists(local)) path = local;  // the copy in the data folder wins
   }
   if (!fileExists(path)) {
-    if (ReplayActive) {
+    if (ReplayActive()) {
       AbandonMapLoad();
-      if (!noSave) WriteObjectFile(mapOnShow_);
+      if (!noSave) WriteObjectFile(MapOnShow());
       ResetMap();
-      lastViewBtn->setEnabled(false);
-      View.ExtMax = {-1e10, -1e10, -1e10};
-      View.ExtMin = {1e10, 1e10, 1e10};
       PostMessage("Requested map not found", true);
     } else {
       PostMessage("Requested map not found: " + path, false);
     }
     return;
   }
-  if (!ReloadingMap && !PrevMapFile.empty() && SameText(path, mapOnShow_)) return;  // on show already
+  if (!reloadingMap_ && !previousMap_.name.empty() && SameText(path, MapOnShow())) return;  // on show already
   // The last request wins: a load still running is abandoned. The map
   // before it stays the previous map.
   const bool abandoned = AbandonMapLoad();
-  if (!noSave) WriteObjectFile(mapOnShow_);
-  if (!MapFile.empty()) {
-    PrevMapType = MapType;
-    PrevMapFile = MapFile;
-    PrevMapValue = MapValue;
-  } else if (!abandoned) {
-    PrevMapType = type;
-    PrevMapFile = path;
-    PrevMapValue = value;
-  }
+  if (!noSave) WriteObjectFile(MapOnShow());
+  if (!MapOnShow().empty())
+    previousMap_ = {MapOnShow(), static_cast<int32_t>(scene_->Kind())};
+  else if (!abandoned)
+    previousMap_ = {path, type};
   ResetMap();
 
   MapLoadJob::Request request;
@@ -85,14 +81,13 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
       request.sideFiles.emplace_back(folder + side, dataDir + side);
     }
   }
-  lastViewBtn->setEnabled(false);
-  View.ExtMax = {-1e10, -1e10, -1e10};
-  View.ExtMin = {1e10, 1e10, 1e10};
-  // The file is copied and read on a worker; records keep flowing, and the
-  // map is swapped in when it is ready (FinishMapLoad).
+  // The file is copied, read and made ready to paint on a worker; records
+  // keep flowing, and the map is swapped in when it is ready
+  // (FinishMapLoad). A replay's clock waits for it.
   loadValue_ = value;
   loadQuietly_ = loadFromServer_;
   mapJob_ = std::make_unique<MapLoadJob>(std::move(request));
+  replay_->SetHeld(true);
   if (!loadPoll_) {
     loadPoll_ = new QTimer(this);
     loadPoll_->setInterval(kLoadPollMs);
@@ -101,27 +96,10 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   loadPoll_->start();
 }
 
-void Tzelmap::MapRequested(const std::string& name, int32_t type) {
-  // Never inside the batch that asked: the load starts once the records in
-  // hand are answered and logged. Requests made meanwhile replace it.
-  const bool scheduled = pendingRequest_.has_value();
-  pendingRequest_ = MapRequest{name, type};
-  if (scheduled) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (!pendingRequest_) return;
-        const MapRequest request = *std::exchange(pendingRequest_, std::nullopt);
-        loadFromServer_ = true;
-        OpenMap(request.name, request.type, -1, false);
-        loadFromServer_ = false;
-      },
-      Qt::QueuedConnection);
-}
-
 bool Tzelmap::AbandonMapLoad() {
   if (!mapJob_) return false;
   mapJob_.reset();  // cancels it and waits for its thread
+  replay_->SetHeld(false);
   loadCopyReported_ = false;
   if (loadPoll_) loadPoll_->stop();
   CloseProgressForm();
@@ -150,6 +128,7 @@ void Tzelmap::PollMapLoad() {
   if (finished) {
     std::unique_ptr<MapLoadJob> job = std::move(mapJob_);
     loadCopyReported_ = false;
+    replay_->SetHeld(false);
     FinishMapLoad(job->takeResult());
   }
   // The form stays while its last line is to be read.
@@ -203,128 +182,61 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     return;
   }
   // Trails and a followed object belong to the map that goes.
-  Engine.ClearTrails();
+  engine_->ClearTrails();
   StopFollowing();
-  MapType = result.type;
-  MapFile = result.path;
-  MapValue = loadValue_;
   if (result.type == 1) {
-    View.ZoomStep = 1.25;
     // What the drawing holds that is not drawn, in one line each.
     const auto notes = result.drawing ? result.drawing->report().summary_lines() : std::vector<std::string>{};
-    LoadVectorMap(result.path, std::move(result.drawing), std::move(result.readerMessages));
-    BuildDrawingTree();
+    Retire(scene_->ShowDrawing(result.path, loadValue_, std::move(result.drawing), std::move(result.tree)));
     for (const std::string& note : notes) PostMessage(note, true);
-  } else {
-    View.ZoomStep = 0.1;
-    LoadRasterMap(result.path, std::move(result.image));
-  }
-  if (DataSockets) DataSockets->AnnounceMap(mapOnShow_);
-  if (!mapOnShow_.empty()) ReadObjectFile(mapOnShow_);
-  Engine.LandmarksChanged();  // which landmarks count depends on the map on show
-  FitAllAction();
-}
-
-void Tzelmap::ResetMap() {
-  StopFollowing();
-  mapImage->fill(toQColor(BackColor));
-  HideObjects(TObjetoEscena::kAllMaps);
-  Engine.ClearPlaced();
-  lastViewBtn->setEnabled(false);
-  DxfLoaded = false;
-  View.ExtMax = {-1e10, -1e10, -1e10};
-  View.ExtMin = {1e10, 1e10, 1e10};
-  View.ScaleLeft = View.ScaleRight = View.SavedScaleLeft = View.SavedScaleRight = 1.0f;
-  OperationMode = 0;
-  MapType = 0;
-  MapFile.clear();
-  MapValue = -1;
-  View.ZoomStep = 1.0;
-  View.ResetLabels();
-  scaleLabel->setText(ViewTransform::kResetScaleText);
-  coordLabel->setText(ViewTransform::kResetCoordinateText);
-  scaleLabel->adjustSize();
-  coordLabel->adjustSize();
-  ZoomInRepeat = ZoomOutRepeat = VectorDragging = false;
-  zoomRepeatTimer->stop();
-  DrawingTree.clear();
-  ReaderMessages.clear();
-  Drawing.reset();
-  BuildDrawingTree();
-  View.ViewBusy = false;
-  LandmarkArmed = false;
-  View.VectorViewValid = false;
-  SourceBitmap = QImage();
-  View.setSourceSize(0, 0);
-  View.WorkingHeight = View.WorkingWidth = 0;
-  View.RasterZoom = 1.0;
-  View.ViewCurrent.RasterViewKind = View.ViewPrevious.RasterViewKind = 0;
-  SetMapOnShow("", 0);
-}
-
-void Tzelmap::LoadVectorMap(const std::string& path, std::unique_ptr<dxf::DXF_Object> drawing,
-                            std::vector<std::string> readerMessages) {
-  ReaderMessages = std::move(readerMessages);
-  SetMapOnShow("", 0);
-  Drawing = drawing ? std::move(drawing)
-                    : std::make_unique<dxf::DXF_Object>(dxf::DXF_Object::empty_t{}, dxf::DXF_Object::error_name);
-  dxf::Coord3 mx = Drawing->extent_max(), mn = Drawing->extent_min();
-  View.ExtMax = {mx.x, mx.y, mx.z};
-  View.ExtMin = {mn.x, mn.y, mn.z};
-  if (!Drawing->failed()) {
-    DxfLoaded = true;
-    SetMapOnShow(path, 1);
-  } else {
-    ResetMap();
-  }
-  View.FitDrawing(View.ExtMin, View.ExtMax);
-  View.VectorViewValid = DxfLoaded;
-}
-
-void Tzelmap::BuildDrawingTree() {
-  DrawingTree.clear();
-  if (!Drawing) return;
-  Drawing->purge_empty();
-  if (Drawing->layer_count() > 0)
-    Drawing->fill_tree(DrawingTree);
-  else
-    Drawing.reset();  // an empty vector map
-}
-
-void Tzelmap::LoadRasterMap(const std::string& path, QImage image) {
-  SourceBitmap = QImage();
-  SetMapOnShow("", 0);
-  if (image.isNull()) {
-    MapType = 0;
-    MapFile.clear();
-    MapValue = -1;
+  } else if (result.image.isNull()) {
     // A server's request never opens a box: the operator may be away, and
     // records keep coming.
     if (loadQuietly_)
-      PostMessage("Map can\xB4t be loaded: " + path, true);
+      PostMessage("Map can\xB4t be loaded: " + result.path, true);
     else
       ShowMessageBox("Map can\xB4t be loaded", mkWarning);
-    return;
+  } else {
+    const QImage& image = result.image;
+    const GeoRect extent = ReadGeoRect(GeoFileName(paths_.DataDir, result.path), image.width(), image.height());
+    Retire(scene_->ShowImage(result.path, loadValue_, std::move(result.image), extent));
   }
-  SourceBitmap = std::move(image);
-  SetMapOnShow(path, 2);
-  GeoRect extent = ReadGeoRect(GeoFileName(Paths().DataDir, path), SourceBitmap.width(), SourceBitmap.height());
-  View.setSourceSize(SourceBitmap.width(), SourceBitmap.height());
-  View.setRasterExtent(extent.x0, extent.y0, extent.x1, extent.y1);
-  View.RasterStep = SourceBitmap.width() < SourceBitmap.height() ? roundToInt(SourceBitmap.height() / 20.0)
-                                                                 : roundToInt(SourceBitmap.width() / 20.0);
+  engine_->SetMapOnShow(MapOnShow());
+  SetLastViewEnabled(false);
+  if (channels_) channels_->AnnounceMap(MapOnShow());
+  if (!MapOnShow().empty()) ReadObjectFile(MapOnShow());
+  FitAllAction();
+  ShowFrame();
+}
+
+void Tzelmap::Retire(MapScene::Retired retired) { disposal_->Dispose(std::move(retired)); }
+
+void Tzelmap::ResetMap() {
+  StopFollowing();
+  engine_->ClearPlaced();
+  landmarks_->Disarm();
+  zoom_->CancelDrag();
+  ZoomBtnMouseUp();
+  Retire(scene_->Clear());
+  engine_->SetMapOnShow("");
+  SetLastViewEnabled(false);
+  scaleLabel_->setText(ViewTransform::kResetScaleText);
+  coordLabel_->setText(ViewTransform::kResetCoordinateText);
+  scaleLabel_->adjustSize();
+  coordLabel_->adjustSize();
+  RedrawScene();
 }
 
 void Tzelmap::LoadLegend(const std::string& fileName) {
   if (blank(fileName)) return;
-  legendImage->clear();
+  legendImage_->clear();
   QImage image = LoadImageFile(fileName);
   if (image.isNull()) {
     ShowMessageBox("Legend image can\xB4t be loaded", mkWarning);
     return;
   }
-  legendImage->setPixmap(QPixmap::fromImage(image));
-  legendImage->adjustSize();
+  legendImage_->setPixmap(QPixmap::fromImage(image));
+  legendImage_->adjustSize();
 }
 
 }  // namespace orvanta

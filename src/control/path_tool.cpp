@@ -1,66 +1,65 @@
-// The path tool: the path button begins a path, right clicks add vertices
-// (view_actions.cpp), and the button again ends it and offers to save it as
-// a .PATH file of world coordinates.
+#include "control/path_tool.h"
+
+#include <QPainter>
 #include <QToolButton>
 
-#include "platform/message_box.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
-#include "base/data_folder.h"
+#include "platform/message_box.h"
 #include "platform/modal.h"
 #include "platform/qt_text.h"
 #include "tracking/path_file.h"
 
 namespace orvanta {
 
-namespace {
-void showPathButton(QToolButton* button, const char* glyph, const char* hint) {
+void PathTool::ShowButton(const char* glyph, const char* hint) {
+  QToolButton* button = map_.Button("pathBtn");
   button->setToolTip(hint);
   button->setIcon(TransparentPixmap(BuiltinBitmap(glyph)));
 }
-}  // namespace
 
-void Tzelmap::PathAction() {
-  if (pathBtnTag == 0) {
-    if (View.RasterOnShow() || DxfLoaded) {
-      PathLastX = PathLastY = PathRubberX = PathRubberY = -1;
-      PathCount = 0;
-      pathBtnTag = 1;
-      showPathButton(pathBtn, "ENDPATH", "End path");
-      PathActive = true;
+void PathTool::Changed() {
+  map_.Scene().SetPath(Coordinates());
+  map_.Picture()->update();
+}
+
+void PathTool::Action() {
+  if (!tracing_) {
+    if (map_.Scene().Loaded()) {
+      anchor_ = rubber_ = QPoint(-1, -1);
+      count_ = 0;
+      tracing_ = true;
+      ShowButton("ENDPATH", "End path");
+      active_ = true;
     } else {
       ShowMessageBox("You must load a map before using the path tool.", mkInformation);
     }
-    RedrawScene();
+    Changed();
     return;
   }
-  const int32_t markers[] = {PathLastX, PathLastY, PathRubberX, PathRubberY};
-  PathActive = false;
-  PathLastX = PathLastY = PathRubberX = PathRubberY = -1;
-  if (PathCount >= 4) {
-    const modal::FileRequest request{modal::FileMode::Save, "Save path", toQString(Paths().DataDir), QString()};
-    if (const std::optional<QString> chosen = modal::chooseFile(this, request)) {
-      if (!WritePath(PathFileTarget(fromQString(*chosen)))) {
+  const QPoint anchor = anchor_, rubber = rubber_;
+  active_ = false;
+  anchor_ = rubber_ = QPoint(-1, -1);
+  if (count_ >= 4) {
+    const modal::FileRequest request{modal::FileMode::Save, "Save path", toQString(map_.Paths().DataDir), QString()};
+    if (const std::optional<QString> chosen = modal::chooseFile(&map_, request)) {
+      if (!Write(PathFileTarget(fromQString(*chosen)))) {
         // The path stays on the map, still being traced, so that ending it
         // again offers to save it elsewhere.
-        PathActive = true;
-        PathLastX = markers[0];
-        PathLastY = markers[1];
-        PathRubberX = markers[2];
-        PathRubberY = markers[3];
-        RedrawScene();
+        active_ = true;
+        anchor_ = anchor;
+        rubber_ = rubber;
+        Changed();
         return;
       }
     }
   }
-  DropPath();
-  RedrawScene();
+  Drop();
 }
 
-bool Tzelmap::WritePath(const std::string& fileName) {
-  if (PathCount <= 3) return true;
-  const PathWriteResult result =
-      WritePathFile(fileName, std::span<const double>(PathCoords.data(), static_cast<size_t>(PathCount)));
+bool PathTool::Write(const std::string& fileName) {
+  if (count_ <= 3) return true;
+  const PathWriteResult result = WritePathFile(fileName, Coordinates());
   if (!result.written)
     ShowMessageBox("The path could not be saved to " + fileName + "\r" + result.reason +
                        ".\rEnd the path again to save it elsewhere.",
@@ -68,12 +67,51 @@ bool Tzelmap::WritePath(const std::string& fileName) {
   return result.written;
 }
 
-void Tzelmap::DropPath() {
-  PathActive = false;
-  PathLastX = PathLastY = PathRubberX = PathRubberY = -1;
-  PathCount = 0;
-  pathBtnTag = 0;
-  showPathButton(pathBtn, "BEGINPATH", "Path");
+void PathTool::Drop() {
+  active_ = false;
+  anchor_ = rubber_ = QPoint(-1, -1);
+  count_ = 0;
+  tracing_ = false;
+  ShowButton("BEGINPATH", "Path");
+  Changed();
+}
+
+void PathTool::AddVertex(int x, int y, double wx, double wy) {
+  anchor_ = rubber_ = QPoint(x, y);
+  if (x < 0 || count_ > 2046) return;
+  coords_[static_cast<std::size_t>(count_)] = wx;
+  coords_[static_cast<std::size_t>(count_) + 1] = wy;
+  count_ += 2;
+  Changed();
+}
+
+void PathTool::ClearShort() {
+  if (count_ > 2) return;
+  anchor_ = rubber_ = QPoint(-1, -1);
+  count_ = 0;
+  Changed();
+}
+
+void PathTool::MoveRubber(int x, int y) {
+  if (!active_ || anchor_.x() < 0) return;
+  rubber_ = QPoint(x, y);
+  map_.Picture()->update();
+}
+
+void PathTool::ViewChanged() {
+  if (anchor_.x() < 0 || count_ <= 2) return;
+  const std::optional<ScreenPoint> last =
+      map_.Scene().Project().ToScreen(coords_[static_cast<std::size_t>(count_) - 2], coords_[static_cast<std::size_t>(count_) - 1]);
+  anchor_ = rubber_ = last ? QPoint(last->x, last->y) : QPoint(0, 0);
+}
+
+void PathTool::PaintRubber(QPainter& painter) const {
+  if (!active_ || anchor_.x() < 0 || rubber_.x() < 0) return;
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.drawLine(anchor_, rubber_);
+  painter.restore();
 }
 
 }  // namespace orvanta

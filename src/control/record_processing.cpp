@@ -1,29 +1,29 @@
 // The control's side of tracking: the channels' set-up, the session log
 // commands and the messages center. The records themselves are the
 // tracking engine's.
+#include <QMetaObject>
 #include <QToolButton>
 
-#include "settings/config_data.h"
-#include "platform/message_box.h"
+#include "channels/datasockets.h"
+#include "control/path_tool.h"
 #include "control/zelmap.h"
-#include "platform/qt_text.h"
-#include "base/data_folder.h"
+#include "platform/message_box.h"
 #include "windows/messages_center.h"
 
 namespace orvanta {
 
 void Tzelmap::CreateChannels() {
-  if (!DataSockets) return;
-  DataSockets->CreateChannels(Paths(), settings_.Tcp, settings_.Udp);
+  if (!channels_) return;
+  channels_->CreateChannels(paths_, settings_.Tcp, settings_.Udp);
 }
 
 bool Tzelmap::BeginSessionLog() {
   if (designing()) return false;
-  return Engine.BeginSessionLog(Paths().DataDir);
+  return engine_->BeginSessionLog();
 }
 
 void Tzelmap::EndSessionLog() {
-  if (!designing()) Engine.EndSessionLog();
+  if (!designing()) engine_->EndSessionLog();
 }
 
 void Tzelmap::CutSession() {
@@ -37,25 +37,39 @@ void Tzelmap::CutSession() {
 }
 
 bool Tzelmap::CancelPathIfAny() {
-  if (!PathActive) return true;
-  if (PathCount >= 4 && ShowMessageBox("Do you want to cancel the actual path?", mkQuestion) != kResultYes)
+  if (!path_->Active()) return true;
+  if (path_->Count() >= 4 && ShowMessageBox("Do you want to cancel the actual path?", mkQuestion) != kResultYes)
     return false;
-  DropPath();
+  path_->Drop();
   RedrawScene();
   return true;
 }
 
 void Tzelmap::PostMessage(const std::string& text, bool noRepeat) {
-  if (!MessagesCenter) {
+  if (!messagesCenter_) {
     if (!designing() && earlyMessages_.size() < 100) earlyMessages_.emplace_back(text, noRepeat);
     return;
   }
-  MessagesCenter->ShowWindow();
-  MessagesCenter->AddMessage(text, noRepeat);
+  messagesCenter_->ShowWindow();
+  messagesCenter_->AddMessage(text, noRepeat);
 }
 
-void Tzelmap::ShowMessagesCenter() {
-  if (MessagesCenter) MessagesCenter->ShowWindow();
+void Tzelmap::MapRequested(const std::string& name, int32_t type) {
+  // Never inside the batch that asked: the load starts once the records in
+  // hand are answered and logged. Requests made meanwhile replace it.
+  const bool scheduled = pendingRequest_.has_value();
+  pendingRequest_ = MapRequest{name, type};
+  if (scheduled) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!pendingRequest_) return;
+        const MapRequest request = *std::exchange(pendingRequest_, std::nullopt);
+        loadFromServer_ = true;
+        OpenMap(request.name, request.type, -1, false);
+        loadFromServer_ = false;
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace orvanta

@@ -1,20 +1,22 @@
-// Playing a session log back on the map: the play button, the checks and
-// the confirmation, the replay clock on the toolbar's slider, its speed,
-// and the loopback channels that carry the replayed records.
+// The control's side of playing a session log back: the play button, the
+// checks and the confirmation, the replay clock on the toolbar's slider
+// and its speed keys, and the loopback channels the replay driver sends
+// its records over.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
-#include "platform/message_box.h"
-#include "windows/slider.h"
+#include "channels/datasockets.h"
+#include "control/path_tool.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
-#include "base/data_folder.h"
+#include "platform/message_box.h"
 #include "platform/modal.h"
 #include "platform/qt_text.h"
 #include "windows/confirm_replay_dialog.h"
+#include "windows/slider.h"
 
 namespace orvanta {
 
@@ -37,16 +39,16 @@ QString clockText(int ms) {
 }  // namespace
 
 void Tzelmap::PlayAction() {
-  SliderDragging = false;
-  if (playBtnTag == 0) {
+  engine_->SetSliderDragging(false);
+  if (ReplayActive()) {
     PlaySession("STOP");
     RedrawScene();
-    if (!PrevMapFile.empty()) OpenMap(PrevMapFile, PrevMapType, -1, false);
+    if (!previousMap_.name.empty()) OpenMap(previousMap_.name, previousMap_.type, -1, false);
     return;
   }
   if (!CancelPathIfAny()) return;
   // Session logs are written to the data folder: the dialog starts there.
-  modal::FileRequest request{modal::FileMode::Open, "Sessions", toQString(Paths().DataDir), "REC Files (*.REC)"};
+  modal::FileRequest request{modal::FileMode::Open, "Sessions", toQString(paths_.DataDir), "REC Files (*.REC)"};
   const std::optional<QString> file = modal::chooseFile(this, request);
   if (!file) return;
   repaint();
@@ -54,20 +56,21 @@ void Tzelmap::PlayAction() {
   RedrawScene();
 }
 
+void Tzelmap::SetPlayButton(bool playing) {
+  playBtn_->setIcon(TransparentPixmap(BuiltinBitmap(playing ? "ACTPAUSE" : "ACTPLAY")));
+  playBtn_->setToolTip(playing ? "Stop" : "Play session");
+}
+
 void Tzelmap::PlaySession(const std::string& fileName) {
-  if (playBtnTag == 0) {
-    playBtn->setIcon(TransparentPixmap(BuiltinBitmap("ACTPLAY")));
-    playBtnTag = 1;
-    playBtn->setToolTip("Play session");
-    replayTimer->stop();
-    ReplayActive = false;
-    replayBacklog_ = false;
-    Replay->Stop();
-    sliderPanel->hide();
-    HideObjects(TObjetoEscena::kAllMaps);
+  if (ReplayActive()) {
+    SetPlayButton(false);
+    replayTimer_->stop();
+    replay_->Stop();
+    sliderPanel_->hide();
+    ShowFrame();
     return;
   }
-  if (SessionLogActive && fileName == SessionFileName()) {
+  if (engine_->SessionLogActive && fileName == SessionFileName()) {
     ShowMessageBox(
         "You have selected the active Orvanta session. This session can\xB4t be played now until finished or cut.",
         mkInformation);
@@ -82,8 +85,8 @@ void Tzelmap::PlaySession(const std::string& fileName) {
     ShowMessageBox("Error opening or is not a session file.", mkWarning);
     return;
   }
-  replaySlider->SetRange(0, 1);
-  replaySlider->SetValue(0);
+  replaySlider_->SetRange(0, 1);
+  replaySlider_->SetValue(0);
   if (check.result != SessionFileCheck::Result::Ok) {
     ShowMessageBox("Incorrect session file.", mkWarning);
     return;
@@ -97,102 +100,56 @@ void Tzelmap::PlaySession(const std::string& fileName) {
   modal::exec(confirm);
   if (!confirm.Confirmed) return;
 
-  ReplayActive = true;
-  Engine.ClearTrails();  // the replay draws its own
   StopFollowing();
-  playBtn->setIcon(TransparentPixmap(BuiltinBitmap("ACTPAUSE")));
-  playBtnTag = 0;
-  playBtn->setToolTip("Stop");
   {
     // Every recorded object is made, hidden, before the clock starts.
     WaitCursor wait;
-    View.ViewBusy = true;
-    const bool opened = Replay->Start(fileName);
-    View.ViewBusy = false;
-    if (!opened) {
-      PlaySession("STOP");
+    if (!replay_->Start(fileName)) {
       ShowMessageBox("Error opening or is not a session file.", mkWarning);
       return;
     }
   }
-  replaySlider->SetRange(Replay->MinValue(), Replay->MaxValue());
-  replaySlider->SetValue(0);  // raised to the minimum
-  replayTimer->stop();
-  replayTimer->setInterval(Replay->IntervalMs());
-  ReplayPaused = false;
+  SetPlayButton(true);
+  replaySlider_->SetRange(replay_->MinValue(), replay_->MaxValue());
+  replaySlider_->SetValue(0);  // raised to the minimum
+  replayTimer_->stop();
+  replayTimer_->setInterval(replay_->IntervalMs());
   ShowReplayClock();
-  sliderPanel->show();
-  replayTimer->start();
+  sliderPanel_->show();
+  replayTimer_->start();
 }
 
 void Tzelmap::ReplayTick() {
-  if (!Replay->Running()) return;
-  const int interval = replayTimer->interval();
-  // A map being loaded holds the clock as a busy view does.
-  if (Replay->AtEnd() || View.ViewBusy || MapLoading()) {
-    if (replaySlider->Value() < Replay->ReplayPosition - 5) {
-      CatchUpReplay(replaySlider->Value());
-      Replay->ReplayPosition = replaySlider->Value();
-    }
-    return;
-  }
-  // Still sending the last step's records: the clock waits for them.
-  if (replayBacklog_) return;
-  if (!ReplayPaused) replaySlider->SetValue(replaySlider->Value() + interval * ReplaySpeed);
-  const int clock = replaySlider->Value();
-  if (clock < Replay->ReplayPosition - 5) CatchUpReplay(clock);
-  Replay->ReplayPosition = clock;
-  SendReplayDue();
+  // The slider is the operator's hold on the clock: where it was put, the
+  // clock goes on from.
+  replay_->SetClock(replaySlider_->Value());
+  replay_->Tick();
+  replaySlider_->SetValue(replay_->Clock());
+  // Still sending the last step's records: more as the earlier come back.
+  if (replay_->Backlog())
+    QTimer::singleShot(0, this, [this] {
+      if (replay_->Backlog() && replay_->Running()) replay_->SendDue();
+    });
   ShowReplayClock();
 }
 
-void Tzelmap::SendReplayDue() {
-  // A datagram that finds the loopback socket full is lost: no more go out
-  // than its receive buffer surely holds (2 kB each, the system's count of
-  // a record's worth) before the earlier ones have come back in.
-  const int buffer = DataSockets ? DataSockets->udpReceiveBufferBytes(Tdatasockets::kLoopback2) : 0;
-  const std::uint64_t window = static_cast<std::uint64_t>(std::clamp(buffer / 2048, 64, 8192));
-  const std::uint64_t inFlight = ReplayRecordsSent - std::min(ReplayRecordsSent, Engine.ReplayRecordsApplied);
-  const std::size_t room = static_cast<std::size_t>(window - std::min(inFlight, window));
-  replayBacklog_ = !Replay->SendDue(replaySlider->Value(), room);
-  if (!replayOut_.empty()) {
-    std::vector<std::span<const uint8_t>> datagrams(replayOut_.begin(), replayOut_.end());
-    if (DataSockets && DataSockets->SendUdpBatch("LOCAL1", datagrams) == SendResult::Sent)
-      ReplayRecordsSent += datagrams.size();
-    replayOut_.clear();
-  }
-  if (replayBacklog_)
-    QTimer::singleShot(0, this, [this] {
-      if (replayBacklog_ && Replay->Running()) SendReplayDue();
-    });
-}
-
-void Tzelmap::CatchUpReplay(int clock) {
-  replayBacklog_ = false;
-  const bool running = replayTimer->isActive();
-  replayTimer->stop();
-  Replay->CatchUp(clock);
-  // The objects show where they were at once, not at their next update.
-  RedrawScene();
-  if (running) replayTimer->start();
-}
-
 void Tzelmap::SliderMouseDown() {
-  SliderDragging = true;
-  Replay->ReplayPosition = replaySlider->Value();
+  replay_->SetClock(replaySlider_->Value());
+  replay_->BeginDrag();
 }
 
-void Tzelmap::SliderMouseUp() { SliderDragging = false; }
+void Tzelmap::SliderMouseUp() { replay_->EndDrag(); }
 
 void Tzelmap::SetReplaySpeed(int speed) {
-  ReplaySpeed = std::max(speed, 1);
+  replay_->SetSpeed(speed);
   ShowReplayClock();
 }
 
 void Tzelmap::ShowReplayClock() {
-  replaySlider->setToolTip(QString("%1  %2\n+ faster, - slower, space pauses")
-                               .arg(clockText(replaySlider->Value()),
-                                    ReplayPaused ? QString("paused") : QString("%1\u00D7").arg(ReplaySpeed)));
+  replaySlider_->setToolTip(
+      QString("%1  %2\n+ faster, - slower, space pauses")
+          .arg(clockText(replaySlider_->Value()),
+               replay_->Paused() ? QString("paused") : QString("%1\u00D7").arg(replay_->Speed())));
 }
 
 void Tzelmap::keyPressEvent(QKeyEvent* event) {
@@ -201,12 +158,12 @@ void Tzelmap::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (!ReplayActive) {
+  if (!ReplayActive()) {
     QWidget::keyPressEvent(event);
     return;
   }
   const auto speeds = std::begin(kReplaySpeeds), end = std::end(kReplaySpeeds);
-  const auto at = std::find(speeds, end, ReplaySpeed);
+  const auto at = std::find(speeds, end, replay_->Speed());
   switch (event->key()) {
     case Qt::Key_Plus:
       if (at != end && at + 1 != end) SetReplaySpeed(*(at + 1));
@@ -215,7 +172,7 @@ void Tzelmap::keyPressEvent(QKeyEvent* event) {
       if (at != speeds && at != end) SetReplaySpeed(*(at - 1));
       break;
     case Qt::Key_Space:
-      ReplayPaused = !ReplayPaused;
+      replay_->SetPaused(!replay_->Paused());
       ShowReplayClock();
       break;
     default: QWidget::keyPressEvent(event); return;
@@ -223,11 +180,19 @@ void Tzelmap::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-void Tzelmap::SendReplayRecord(std::span<const uint8_t> record) {
-  // Gathered, and sent together when the step is done (SendReplayDue).
-  replayOut_.emplace_back(record.begin(), record.end());
+// ------------------------------------------------------------- ReplayLink
+
+bool Tzelmap::SendReplayBatch(std::span<const std::span<const std::uint8_t>> records) {
+  return channels_ && channels_->SendUdpBatch("LOCAL1", records) == SendResult::Sent;
 }
 
-void Tzelmap::OpenReplayMap(const std::string& name, int32_t type) { OpenMap(name, type, -1, false); }
+std::size_t Tzelmap::ReplayWindow() const {
+  // A record's worth of the receive buffer is some 2 kB, as the system
+  // counts it.
+  const int buffer = channels_ ? channels_->udpReceiveBufferBytes(Tdatasockets::kLoopback2) : 0;
+  return static_cast<std::size_t>(std::clamp(buffer / 2048, 64, 8192));
+}
+
+void Tzelmap::OpenReplayMap(const std::string& name, std::int32_t type) { OpenMap(name, type, -1, false); }
 
 }  // namespace orvanta

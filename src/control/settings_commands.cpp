@@ -9,6 +9,7 @@
 #include "windows/config_dialog.h"
 #include "platform/message_box.h"
 #include "windows/palette_dialog.h"
+#include "control/path_tool.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
 #include "base/data_folder.h"
@@ -43,7 +44,8 @@ void Tzelmap::ConfigAction() {
     const int32_t colour = settings_.BkColor;
     settings_ = *saved;
     settings_.BkColor = colour;
-    Engine.SetSettings(settings_);
+    engine_->SetSettings(settings_);
+    scene_->SetFillClosed(settings_.FillClosed);
   }
   // The view options apply at once, whatever else changed.
   if (view && !(*view == viewOptions_)) ApplyViewOptions(*view);
@@ -52,16 +54,15 @@ void Tzelmap::ConfigAction() {
   if (!FillsHost() && (settings_.Width != width() || settings_.Height != height())) {
     setFixedSize(settings_.Width, settings_.Height);
     LayoutChildren();
-    mapImage->fill(toQColor(BackColor));
-    ReloadingMap = true;
-    OpenMap(mapOnShow_, mapOnShowType_, -1, false);
-    ReloadingMap = false;
+    reloadingMap_ = true;
+    OpenMap(MapOnShow(), static_cast<int32_t>(scene_->Kind()), -1, false);
+    reloadingMap_ = false;
   }
   if (settings_.SesionLog)
-    SessionLogActive = BeginSessionLog();  // a log already running goes on
+    BeginSessionLog();  // a log already running goes on
   else
     EndSessionLog();
-  cutSessionBtn->setEnabled(settings_.SesionLog);
+  cutSessionBtn_->setEnabled(settings_.SesionLog);
   RedrawScene();
   if (channelsChanged) CreateChannels();
   LoadLegend(settings_.Legend);
@@ -72,33 +73,26 @@ void Tzelmap::ConfigAction() {
 // The path asked for in the dialog is traced on the map just asked for.
 void Tzelmap::StartPathTool() {
   WaitForMapLoad();
-  if (pathBtnTag == 0) PathAction();
+  if (!path_->Tracing()) PathAction();
 }
 
 void Tzelmap::BackColorAction() {
   int32_t colour = -1;
   {
-    TfrmPaleta palette(nullptr, static_cast<int32_t>(BackColor));
+    TfrmPaleta palette(nullptr, static_cast<int32_t>(scene_->Background()));
     modal::exec(palette);
     colour = palette.PaletteColor;
   }
   if (colour < 0) return;
-  BackColor = static_cast<uint32_t>(colour);
   settings_.BkColor = colour;
+  scene_->SetBackground(static_cast<uint32_t>(colour));
   if (!WriteBkColor(Paths().CfgFile, colour)) {
     ShowMessageBox("The background color is used now but can\xB4t be saved:\r" + Paths().CfgFile + "\r" +
                        std::strerror(errno),
                    mkError);
   }
-  if (MapType == 0) mapImage->fill(toQColor(BackColor));  // no map to repaint: show the colour now
   RedrawScene();
-  if (OnZoomout) OnZoomout(this);
-}
-
-void Tzelmap::LegendAction() {
-  legendImage->setVisible(legendImage->isHidden());
-  legendImage->raise();
-  if (OnMouseUp) OnMouseUp(legendBtn, Qt::LeftButton, Qt::NoModifier, 0, 0);
+  if (events_.OnZoomout) events_.OnZoomout(this);
 }
 
 }  // namespace orvanta

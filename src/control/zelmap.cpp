@@ -1,29 +1,35 @@
 #include "control/zelmap.h"
 
-#include "scene/drawing_painter.h"
-#include "scene/scene_painter.h"
-
-#include "windows/slider.h"
-
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <chrono>
 #include <clocale>
+#include <cmath>
 #include <utility>
 
-#include "settings/config_data.h"
-#include "platform/builtin_resources.h"
-#include "base/data_folder.h"
 #include "base/files.h"
+#include "channels/datasockets.h"
+#include "control/find_tool.h"
+#include "control/landmark_tool.h"
+#include "control/pan_tool.h"
+#include "control/path_tool.h"
+#include "control/zoom_tool.h"
+#include "platform/builtin_resources.h"
+#include "platform/modal.h"
+#include "platform/progress_form.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
+#include "scene/map_disposal.h"
 #include "windows/communicate_window.h"
 #include "windows/messages_center.h"
+#include "windows/object_data_dialog.h"
+#include "windows/slider.h"
 
 namespace orvanta {
 
@@ -44,63 +50,60 @@ void MapImage::resizePicture(QSize size) {
   picture_ = std::move(next);
 }
 
-void MapImage::fill(QColor colour) {
-  picture_.fill(colour);
-  update();
-}
-
+// The frame, in steps: the map picture, the objects, the overlays, and the
+// tools' rubber bands over everything.
 void MapImage::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.drawImage(event->rect(), picture_, event->rect());
-  map_->PaintSceneObjects(p, event->rect());
-  map_->PaintOverlays(p);
+  MapScene& scene = map_->Scene();
+  scene.PaintObjects(p, event->rect(), map_->Clock());
+  scene.PaintOverlays(p);
+  map_->Zoom().PaintBand(p);
+  map_->Path().PaintRubber(p);
 }
 
 // Scene objects sit over the map: a press on one is theirs, not the map's,
 // and a release over the same object is its click.
 void MapImage::mousePressEvent(QMouseEvent* e) {
-  QPoint at = e->position().toPoint();
+  const QPoint at = e->position().toPoint();
   if (e->button() == Qt::MiddleButton) {
-    map_->BeginPanDrag(at.x(), at.y());
+    map_->Pan().Begin(at.x(), at.y());
     return;
   }
-  pressedObject_ = e->button() == Qt::LeftButton ? map_->ObjectAt(at) : nullptr;
-  if (pressedObject_) return;
+  const ObjectView* object = e->button() == Qt::LeftButton ? map_->Scene().ObjectAt(at) : nullptr;
+  pressedObject_ = object ? object->name : std::string();
+  if (object) return;
   map_->ImageMouseDown(e->button(), e->modifiers(), at.x(), at.y());
 }
 
 void MapImage::mouseMoveEvent(QMouseEvent* e) {
-  QPoint at = e->position().toPoint();
-  if (map_->PanDragging()) {
-    map_->PanDragTo(at.x(), at.y());
+  const QPoint at = e->position().toPoint();
+  if (map_->Pan().Dragging()) {
+    map_->Pan().DragTo(at.x(), at.y());
     return;
   }
-  if (map_->ObjectAt(at)) {
-    setCursor(Qt::PointingHandCursor);
-  }
+  if (map_->Scene().ObjectAt(at)) setCursor(Qt::PointingHandCursor);
   map_->ImageMouseMove(e->modifiers(), at.x(), at.y());
 }
 
 void MapImage::mouseReleaseEvent(QMouseEvent* e) {
-  QPoint at = e->position().toPoint();
+  const QPoint at = e->position().toPoint();
   if (e->button() == Qt::MiddleButton) {
-    map_->EndPanDrag();
+    map_->Pan().End();
     return;
   }
   if (std::exchange(releaseTaken_, false)) return;
-  if (pressedObject_) {
-    TObjetoEscena* object = pressedObject_;
-    pressedObject_ = nullptr;
-    if (map_->ObjectAt(at) != object) return;
+  if (!pressedObject_.empty()) {
+    const std::string object = std::exchange(pressedObject_, std::string());
+    const ObjectView* over = map_->Scene().ObjectAt(at);
+    if (!over || over->name != object) return;
     if (!clickTimer_) {
       clickTimer_ = new QTimer(this);
       clickTimer_->setSingleShot(true);
-      connect(clickTimer_, &QTimer::timeout, this, [this] {
-        // The object may have gone while the click waited.
-        if (TObjetoEscena* clicked = map_->FindObject(clickedObject_)) map_->ShowDataDialog(*clicked);
-      });
+      // The object may have gone while the click waited.
+      connect(clickTimer_, &QTimer::timeout, this, [this] { map_->ShowDataDialog(clickedObject_); });
     }
-    clickedObject_ = object->componentName();
+    clickedObject_ = object;
     clickTimer_->start(QApplication::doubleClickInterval());
     return;
   }
@@ -108,16 +111,16 @@ void MapImage::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void MapImage::mouseDoubleClickEvent(QMouseEvent* e) {
-  QPoint at = e->position().toPoint();
-  TObjetoEscena* object = e->button() == Qt::LeftButton ? map_->ObjectAt(at) : nullptr;
+  const QPoint at = e->position().toPoint();
+  const ObjectView* object = e->button() == Qt::LeftButton ? map_->Scene().ObjectAt(at) : nullptr;
   if (!object) {
     QWidget::mouseDoubleClickEvent(e);  // a press, as before
     return;
   }
   if (clickTimer_) clickTimer_->stop();
-  pressedObject_ = nullptr;
+  pressedObject_.clear();
   releaseTaken_ = true;
-  map_->FollowObject(*object);
+  map_->FollowObject(object->name);
 }
 
 void MapImage::wheelEvent(QWheelEvent* e) {
@@ -129,13 +132,14 @@ void MapImage::wheelEvent(QWheelEvent* e) {
 bool MapImage::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
-    if (TObjetoEscena* object = map_->ObjectAt(help->pos())) {
-      QString hint = toQString(object->Hint());
-      if (ScenePainter::IsStale(*object, map_->ViewSettings(), map_->Engine.Clock()))
-        hint += QString("\rLast report %1 s ago").arg((map_->Engine.Clock() - object->LastReportMs) / 1000);
+    MapScene& scene = map_->Scene();
+    if (const ObjectView* object = scene.ObjectAt(help->pos())) {
+      QString hint = toQString(ObjectPainter::Hint(*object));
+      const std::int64_t now = map_->Clock();
+      if (ObjectPainter::IsStale(*object, scene.Options(), now))
+        hint += QString("\rLast report %1 s ago").arg((now - object->lastReportMs) / 1000);
       hint.replace('\r', '\n');
-      QToolTip::showText(help->globalPos(), hint, this,
-                         QRect(object->Left, object->Top, object->Width, object->Height));
+      QToolTip::showText(help->globalPos(), hint, this, scene.ObjectRect(*object).value_or(QRect()));
     } else {
       QToolTip::hideText();
       e->ignore();
@@ -147,22 +151,29 @@ bool MapImage::event(QEvent* e) {
 
 // ---------------------------------------------------------- HighlightShape
 
+HighlightShape::HighlightShape(Tzelmap* owner) : QWidget(owner), map_(owner) {
+  setObjectName("highlightShape");
+  setGeometry(0, 0, 50, 50);
+  // Clicks go through to the object it rings.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+}
+
 void HighlightShape::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(penColour, 1));
-  p.setBrush(brushColour);
+  p.setPen(QPen(toQColor(0xB75B00), 1));
+  p.setBrush(toQColor(0xFF962D));
   p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
   // The objects sit above the circle, so the one it rings stays in sight.
-  if (auto* map = qobject_cast<Tzelmap*>(parentWidget())) {
-    p.translate(-pos());
-    map->PaintSceneObjects(p, geometry());
-  }
+  p.translate(-pos());
+  map_->Scene().PaintObjects(p, geometry(), map_->Clock());
 }
 
 // ----------------------------------------------------------------- Tzelmap
 
 namespace {
+
 // The replay's loopback pair listens on 20099 and 30099. ORVANTA_LOOPBACK_PORTS
 // ("first,second"; 0 lets the system pick) moves it, so that several
 // controls can run side by side on one machine (tests, a second desk).
@@ -178,6 +189,15 @@ Tdatasockets::LoopbackPorts LoopbackPortsSetting() {
   }
   return ports;
 }
+
+std::int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The frame's pause: a repaint at most this often, however many records come.
+constexpr int kFrameMs = 16;
+
 }  // namespace
 
 Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(designing) {
@@ -187,50 +207,67 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   // library's number texts in line with them.
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
+  Clock = steadyMs;
 
-  // Data folder and file paths.
-  std::string dataDir = ResolveDataDir(ExecutableDir());
+  // Data folder and file paths; settings: defaults while designing, the
+  // configuration file otherwise.
+  const std::string dataDir = ResolveDataDir(ExecutableDir());
   if (!designing_) createDirectory(dataDir);
   paths_ = MakeFilePaths(dataDir);
-
-  // Settings: defaults while designing, the configuration file otherwise.
   if (!designing_) settings_ = ReadSettings(paths_.CfgFile);
-  Engine.SetSettings(settings_);
 
-  // Zoom auto-repeat: runs only while a zoom button is held.
-  zoomRepeatTimer = new QTimer(this);
-  zoomRepeatTimer->setInterval(1000);
-
-  // The socket module and the channels, then the session log.
-  DataSockets = std::make_unique<Tdatasockets>(Engine, LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
-  Engine.SetIdleReplies(&DataSockets->DirectReplies());
-  if (!designing_) CreateChannels();
-  if (!designing_ && settings_.SesionLog) BeginSessionLog();
-
-  replayTimer = new QTimer(this);
-  replayTimer->setInterval(200);
-  Replay = std::make_unique<SessionReplay>(Engine, *this);
-
-  // Children, at the configured size.
-  BackColor = static_cast<uint32_t>(settings_.BkColor);
+  // The size: fixed as configured (a host to fill comes with the view
+  // options), or a minimum while designing.
   if (designing_)
     setMinimumSize(kDesignMinWidth, kDesignMinHeight);
   else
-    setFixedSize(settings_.Width, settings_.Height);  // a host to fill comes with the view options
+    setFixedSize(settings_.Width, settings_.Height);
   resize(qMax(settings_.Width, designing_ ? kDesignMinWidth : 0),
          qMax(settings_.Height, designing_ ? kDesignMinHeight : 0));
+
+  scene_ = std::make_unique<MapScene>(paths_.DataDir, width(), height(), kToolbarHeight);
+  scene_->SetBackground(static_cast<uint32_t>(settings_.BkColor));
+  scene_->SetFillClosed(settings_.FillClosed);
+  disposal_ = std::make_unique<MapDisposal>();
+
+  // The engine, the channels, then the session log.
+  engine_ = std::make_unique<TrackingSession>(static_cast<TrackingHost&>(*this), paths_.DataDir);
+  engine_->SetSettings(settings_);
+  engine_->Clock = [this] { return Clock(); };
+  channels_ = std::make_unique<Tdatasockets>(*engine_, LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
+  engine_->SetIdleReplies(&channels_->DirectReplies());
+  if (!designing_) CreateChannels();
+  if (!designing_ && settings_.SesionLog) BeginSessionLog();
+  replay_ = std::make_unique<ReplayDriver>(*engine_, static_cast<ReplayLink&>(*this));
+
+  zoom_ = std::make_unique<ZoomTool>(*this);
+  pan_ = std::make_unique<PanTool>(*this);
+  path_ = std::make_unique<PathTool>(*this);
+  landmarks_ = std::make_unique<LandmarkTool>(*this);
+  find_ = std::make_unique<FindTool>(*this);
+
+  // Timers: the zoom buttons' repeat, the replay's clock, the frames.
+  zoomRepeatTimer_ = new QTimer(this);
+  zoomRepeatTimer_->setInterval(1000);
+  replayTimer_ = new QTimer(this);
+  replayTimer_->setInterval(200);
+  frameTimer_ = new QTimer(this);
+  frameTimer_->setSingleShot(true);
+  frameTimer_->setInterval(kFrameMs);
+  connect(frameTimer_, &QTimer::timeout, this, &Tzelmap::ShowFrame);
+  startFrame_ = [this](std::function<void()>) { frameTimer_->start(); };
+
   CreateChildControls();
   LayoutChildren();
 
-  scenePainter_ = std::make_unique<ScenePainter>();
-  if (!designing_) ApplyViewOptions(ReadViewOptions(Paths().ViewOptionsFile));
+  if (!designing_) ApplyViewOptions(ReadViewOptions(paths_.ViewOptionsFile));
   if (!designing_) {
-    MessagesCenter = new TfrmMsgsBox(this, paths_.ViewOptionsFile);
-    MessagesCenter->ApplyViewOptions(viewOptions_);
-    MessagesCenter->SetChannelSource([this] { return DataSockets->ChannelStatuses(); });
+    messagesCenter_ = new TfrmMsgsBox(this, paths_.ViewOptionsFile);
+    messagesCenter_->ApplyViewOptions(viewOptions_);
+    messagesCenter_->SetChannelSource([this] { return channels_->ChannelStatuses(); });
     for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);
-    DataSockets->SetNoticeHandler([this](const std::string& line) { PostMessage(line, true); });
-    CommunicateWindow = new TfrmComunicarse(this, paths_);
+    channels_->SetNoticeHandler([this](const std::string& line) { PostMessage(line, true); });
+    communicateWindow_ = new TfrmComunicarse(this, paths_);
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -252,24 +289,24 @@ Tzelmap::~Tzelmap() {
   AbandonMapLoad();
   // Shutdown order: stop a replay, end the session log and save the objects
   // of the map on show before anything is freed.
-  if (playBtnTag == 0) PlaySession("STOP");
+  if (ReplayActive()) PlaySession("STOP");
   if (!designing_) {
     EndSessionLog();
-    WriteObjectFile(mapOnShow_);
-    delete MessagesCenter;
-    MessagesCenter = nullptr;
-    delete CommunicateWindow;
-    CommunicateWindow = nullptr;
+    WriteObjectFile(MapOnShow());
+    delete messagesCenter_;
+    messagesCenter_ = nullptr;
+    delete communicateWindow_;
+    communicateWindow_ = nullptr;
   }
-  if (replayTimer) replayTimer->stop();
-  if (zoomRepeatTimer) zoomRepeatTimer->stop();
-  // Closing notices go out on every channel as the socket module goes.
-  Engine.SetIdleReplies(nullptr);
-  DataSockets.reset();
+  replayTimer_->stop();
+  zoomRepeatTimer_->stop();
+  // Closing notices go out on every channel as the channels go.
+  engine_->SetIdleReplies(nullptr);
+  channels_.reset();
 }
 
 QToolButton* Tzelmap::MakeButton(const char* name, const char* glyph, const char* hint) {
-  auto* b = new QToolButton(toolPanel);
+  auto* b = new QToolButton(toolPanel_);
   b->setObjectName(name);
   b->setAutoRaise(true);
   b->setFixedSize(kButtonSize, kButtonSize);
@@ -281,146 +318,416 @@ QToolButton* Tzelmap::MakeButton(const char* name, const char* glyph, const char
 }
 
 void Tzelmap::CreateChildControls() {
-  mapImage = new MapImage(this);
-  mapImage->setCursor(MapCursorShape(crMapCross));
-  mapImage->resizePicture(size());
-  mapImage->fill(toQColor(BackColor));
+  mapImage_ = new MapImage(this);
+  mapImage_->setCursor(MapCursorShape(crMapCross));
+  mapImage_->resizePicture(size());
+  mapImage_->canvas().fill(toQColor(scene_->Background()));
 
-  highlightShape = new HighlightShape(this);
-  highlightShape->setObjectName("highlightShape");
-  highlightShape->brushColour = toQColor(0xFF962D);
-  highlightShape->penColour = toQColor(0xB75B00);
-  highlightShape->setGeometry(0, 0, 50, 50);
-  highlightShape->hide();
+  highlightShape_ = new HighlightShape(this);
 
-  toolPanel = new QWidget(this);
-  toolPanel->setObjectName("toolPanel");
-  toolPanel->setAutoFillBackground(true);
+  toolPanel_ = new QWidget(this);
+  toolPanel_->setObjectName("toolPanel");
+  toolPanel_->setAutoFillBackground(true);
 
-  fitAllBtn = MakeButton("fitAllBtn", "Z_RESET", "Fit all");
-  lastViewBtn = MakeButton("lastViewBtn", "Z_LAST", "Last view");
-  lastViewBtn->setEnabled(false);
-  zoomInBtn = MakeButton("zoomInBtn", "Z_PLUS", "Zoom in");
-  zoomOutBtn = MakeButton("zoomOutBtn", "Z_MINUS", "Zoom out");
-  configBtn = MakeButton("configBtn", "CONFIG", "Configuration");
-  pathBtn = MakeButton("pathBtn", "BEGINPATH", "Path");
-  bkColorBtn = MakeButton("bkColorBtn", "BKCOLOR", "Background color");
-  legendBtn = MakeButton("legendBtn", "LEGEND", "Show/hide legend");
-  landmarkBtn = MakeButton("landmarkBtn", "ICOHITO", "Place landmark");
-  findBtn = MakeButton("findBtn", "OBJFIND", "Find objetc");
-  cutSessionBtn = MakeButton("cutSessionBtn", "STOPSES", "Cut active session");
-  cutSessionBtn->setEnabled(settings_.SesionLog);
-  playBtn = MakeButton("playBtn", "ACTPLAY", "Play session");
-  printBtn = MakeButton("printBtn", "PRNVISTA", "Print view");
-  msgCenterBtn = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");
-  communicateBtn = MakeButton("communicateBtn", "ZELCHAT", "Communicate");
-  connect(fitAllBtn, &QToolButton::clicked, this, &Tzelmap::FitAllAction);
-  connect(cutSessionBtn, &QToolButton::clicked, this, &Tzelmap::CutSession);
-  connect(lastViewBtn, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
-  connect(msgCenterBtn, &QToolButton::clicked, this, &Tzelmap::ShowMessagesCenter);
-  connect(communicateBtn, &QToolButton::clicked, this, &Tzelmap::CommunicateAction);
-  connect(configBtn, &QToolButton::clicked, this, &Tzelmap::ConfigAction);
-  connect(bkColorBtn, &QToolButton::clicked, this, &Tzelmap::BackColorAction);
-  connect(legendBtn, &QToolButton::clicked, this, &Tzelmap::LegendAction);
-  connect(printBtn, &QToolButton::clicked, this, &Tzelmap::PrintView);
+  fitAllBtn_ = MakeButton("fitAllBtn", "Z_RESET", "Fit all");
+  lastViewBtn_ = MakeButton("lastViewBtn", "Z_LAST", "Last view");
+  lastViewBtn_->setEnabled(false);
+  zoomInBtn_ = MakeButton("zoomInBtn", "Z_PLUS", "Zoom in");
+  zoomOutBtn_ = MakeButton("zoomOutBtn", "Z_MINUS", "Zoom out");
+  configBtn_ = MakeButton("configBtn", "CONFIG", "Configuration");
+  pathBtn_ = MakeButton("pathBtn", "BEGINPATH", "Path");
+  bkColorBtn_ = MakeButton("bkColorBtn", "BKCOLOR", "Background color");
+  legendBtn_ = MakeButton("legendBtn", "LEGEND", "Show/hide legend");
+  landmarkBtn_ = MakeButton("landmarkBtn", "ICOHITO", "Place landmark");
+  findBtn_ = MakeButton("findBtn", "OBJFIND", "Find objetc");
+  cutSessionBtn_ = MakeButton("cutSessionBtn", "STOPSES", "Cut active session");
+  cutSessionBtn_->setEnabled(settings_.SesionLog);
+  playBtn_ = MakeButton("playBtn", "ACTPLAY", "Play session");
+  printBtn_ = MakeButton("printBtn", "PRNVISTA", "Print view");
+  msgCenterBtn_ = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");
+  communicateBtn_ = MakeButton("communicateBtn", "ZELCHAT", "Communicate");
+  connect(fitAllBtn_, &QToolButton::clicked, this, &Tzelmap::FitAllAction);
+  connect(cutSessionBtn_, &QToolButton::clicked, this, &Tzelmap::CutSession);
+  connect(lastViewBtn_, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
+  connect(msgCenterBtn_, &QToolButton::clicked, this, &Tzelmap::ShowMessagesCenter);
+  connect(communicateBtn_, &QToolButton::clicked, this, &Tzelmap::CommunicateAction);
+  connect(configBtn_, &QToolButton::clicked, this, &Tzelmap::ConfigAction);
+  connect(bkColorBtn_, &QToolButton::clicked, this, &Tzelmap::BackColorAction);
+  connect(legendBtn_, &QToolButton::clicked, this, &Tzelmap::LegendAction);
+  connect(printBtn_, &QToolButton::clicked, this, &Tzelmap::PrintView);
   // The zoom buttons have no click: a press zooms at once and repeats.
-  for (QToolButton* zoom : {zoomInBtn, zoomOutBtn}) {
-    connect(zoom, &QToolButton::pressed, this, [this, zoom] { ZoomBtnMouseDown(zoom, Qt::LeftButton); });
+  for (QToolButton* zoom : {zoomInBtn_, zoomOutBtn_}) {
+    connect(zoom, &QToolButton::pressed, this, [this, zoom] { ZoomBtnMouseDown(zoom); });
     connect(zoom, &QToolButton::released, this, &Tzelmap::ZoomBtnMouseUp);
   }
-  connect(zoomRepeatTimer, &QTimer::timeout, this, &Tzelmap::ZoomRepeatTick);
-  connect(playBtn, &QToolButton::clicked, this, &Tzelmap::PlayAction);
-  connect(pathBtn, &QToolButton::clicked, this, &Tzelmap::PathAction);
-  connect(landmarkBtn, &QToolButton::clicked, this, &Tzelmap::LandmarkAction);
-  connect(findBtn, &QToolButton::clicked, this, &Tzelmap::FindAction);
-  OnPlaceLandmark = [this](int x, int y) { PlaceLandmark(x, y); };
-  connect(replayTimer, &QTimer::timeout, this, &Tzelmap::ReplayTick);
+  connect(zoomRepeatTimer_, &QTimer::timeout, this, [this] {
+    // A timer does not queue ticks behind a slow step, so holding the
+    // button never runs ahead of the picture.
+    zoomRepeatTimer_->setInterval(25);
+    if (zoomRepeatIn_ || zoomRepeatOut_) zoom_->Step(zoomRepeatIn_);
+  });
+  connect(playBtn_, &QToolButton::clicked, this, &Tzelmap::PlayAction);
+  connect(pathBtn_, &QToolButton::clicked, this, &Tzelmap::PathAction);
+  connect(landmarkBtn_, &QToolButton::clicked, this, &Tzelmap::LandmarkAction);
+  connect(findBtn_, &QToolButton::clicked, this, &Tzelmap::FindAction);
+  connect(replayTimer_, &QTimer::timeout, this, &Tzelmap::ReplayTick);
 
-  sliderPanel = new QWidget(toolPanel);
-  sliderPanel->setObjectName("sliderPanel");
-  sliderPanel->setAutoFillBackground(true);
-  sliderPanel->hide();
-  replaySlider = new TZELSlider(sliderPanel);
-  replaySlider->setObjectName("replaySlider");
-  replaySlider->SetOptions(0);
-  replaySlider->SetNumThumbStates(1);
-  replaySlider->SetImage(TZELCustomSlider::ImageHRuler, BuiltinBitmap("ZELH_RUL"));
-  replaySlider->SetImage(TZELCustomSlider::ImageHThumb, BuiltinBitmap("ZEL_RULER"));
-  replaySlider->setCursor(Qt::PointingHandCursor);
-  replaySlider->OnMouseDown = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseDown(); };
-  replaySlider->OnMouseUp = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseUp(); };
+  sliderPanel_ = new QWidget(toolPanel_);
+  sliderPanel_->setObjectName("sliderPanel");
+  sliderPanel_->setAutoFillBackground(true);
+  sliderPanel_->hide();
+  replaySlider_ = new TZELSlider(sliderPanel_);
+  replaySlider_->setObjectName("replaySlider");
+  replaySlider_->SetOptions(0);
+  replaySlider_->SetNumThumbStates(1);
+  replaySlider_->SetImage(TZELCustomSlider::ImageHRuler, BuiltinBitmap("ZELH_RUL"));
+  replaySlider_->SetImage(TZELCustomSlider::ImageHThumb, BuiltinBitmap("ZEL_RULER"));
+  replaySlider_->setCursor(Qt::PointingHandCursor);
+  replaySlider_->OnMouseDown = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseDown(); };
+  replaySlider_->OnMouseUp = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseUp(); };
 
   QFont labelFont("FF_ARIAL");
   labelFont.setPixelSize(15);
-  followLabel = new QLabel(this);
-  followLabel->setObjectName("followLabel");
-  followLabel->setFont(labelFont);
-  followLabel->setStyleSheet("color: #202020; background: rgba(255, 255, 255, 210); padding: 2px 6px;");
-  followLabel->move(6, 6);
-  followLabel->hide();
-  coordLabel = new QLabel("X: 0  Y: 0", toolPanel);
-  coordLabel->setObjectName("coordLabel");
-  coordLabel->setFont(labelFont);
-  coordLabel->setStyleSheet(QString("color: %1").arg(toQColor(0x800000).name()));
-  scaleLabel = new QLabel("1 : 1", toolPanel);
-  scaleLabel->setObjectName("scaleLabel");
-  scaleLabel->setFont(labelFont);
-  scaleLabel->setStyleSheet(QString("color: %1").arg(toQColor(0x000080).name()));
+  followLabel_ = new QLabel(this);
+  followLabel_->setObjectName("followLabel");
+  followLabel_->setFont(labelFont);
+  followLabel_->setStyleSheet("color: #202020; background: rgba(255, 255, 255, 210); padding: 2px 6px;");
+  followLabel_->move(6, 6);
+  followLabel_->hide();
+  coordLabel_ = new QLabel(ViewTransform::kResetCoordinateText, toolPanel_);
+  coordLabel_->setObjectName("coordLabel");
+  coordLabel_->setFont(labelFont);
+  coordLabel_->setStyleSheet(QString("color: %1").arg(toQColor(0x800000).name()));
+  scaleLabel_ = new QLabel(ViewTransform::kResetScaleText, toolPanel_);
+  scaleLabel_->setObjectName("scaleLabel");
+  scaleLabel_->setFont(labelFont);
+  scaleLabel_->setStyleSheet(QString("color: %1").arg(toQColor(0x000080).name()));
 
-  legendImage = new QLabel(this);
-  legendImage->setObjectName("legendImage");
-  legendImage->setGeometry(2, 2, 30, 30);
-  legendImage->hide();
+  legendImage_ = new QLabel(this);
+  legendImage_->setObjectName("legendImage");
+  legendImage_->setGeometry(2, 2, 30, 30);
+  legendImage_->hide();
 }
 
 std::array<QToolButton*, 15> Tzelmap::toolbarButtons() const {
-  return {fitAllBtn, lastViewBtn, zoomInBtn, zoomOutBtn, configBtn, pathBtn, bkColorBtn, legendBtn,
-          landmarkBtn, findBtn, cutSessionBtn, playBtn, printBtn, msgCenterBtn, communicateBtn};
+  return {fitAllBtn_,  lastViewBtn_,   zoomInBtn_, zoomOutBtn_, configBtn_,    pathBtn_,       bkColorBtn_, legendBtn_,
+          landmarkBtn_, findBtn_, cutSessionBtn_, playBtn_,   printBtn_,   msgCenterBtn_, communicateBtn_};
 }
+
+QToolButton* Tzelmap::Button(const char* name) const { return toolPanel_->findChild<QToolButton*>(name); }
+
+MapTool Tzelmap::ActiveTool() const { return landmarks_->Armed() ? MapTool::Landmark : MapTool::Zoom; }
 
 void Tzelmap::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Qt delivers a hidden widget's resize when it is first shown or grabbed;
   // laying out again for the same size would wipe the picture on show.
-  if (mapImage && size() != laidOutSize_) LayoutChildren();
+  if (mapImage_ && size() != laidOutSize_) LayoutChildren();
 }
 
 void Tzelmap::LayoutChildren() {
   const int w = width(), h = height();
-  const bool grown = laidOutSize_.isValid() && FillsHost();
   laidOutSize_ = size();
-  View.ResizeKeepingCentre(w, h);
-  mapImage->setGeometry(0, 0, w, h);
-  mapImage->resizePicture(QSize(w, h));
-  if (!DxfLoaded) mapImage->fill(toQColor(BackColor));
+  scene_->Resize(w, h);
+  mapImage_->setGeometry(0, 0, w, h);
+  mapImage_->resizePicture(QSize(w, h));
 
-  toolPanel->setGeometry(0, h - kToolbarHeight, w, kToolbarHeight);
+  toolPanel_->setGeometry(0, h - kToolbarHeight, w, kToolbarHeight);
   // From the right edge leftwards.
-  QToolButton* rightToLeft[15] = {zoomOutBtn, zoomInBtn, lastViewBtn, fitAllBtn, configBtn,
-                                  pathBtn, bkColorBtn, legendBtn, landmarkBtn, findBtn,
-                                  cutSessionBtn, playBtn, printBtn, msgCenterBtn, communicateBtn};
+  QToolButton* rightToLeft[15] = {zoomOutBtn_, zoomInBtn_, lastViewBtn_, fitAllBtn_, configBtn_,
+                                  pathBtn_, bkColorBtn_, legendBtn_, landmarkBtn_, findBtn_,
+                                  cutSessionBtn_, playBtn_, printBtn_, msgCenterBtn_, communicateBtn_};
   for (int k = 1; k <= 15; ++k) rightToLeft[k - 1]->move(w - k * kButtonSize, 1);
   // Shown during a replay, its 224 pixels cover the seven buttons from
   // cutSessionBtn to configBtn.
-  sliderPanel->setGeometry(playBtn->x() + playBtn->width(), 0, 224, kToolbarHeight);
-  replaySlider->setGeometry(2, 6, sliderPanel->width() - 4, 24);
-  coordLabel->move(5, 2);
-  scaleLabel->move(5, 17);
-  coordLabel->adjustSize();
-  scaleLabel->adjustSize();
-  // A host that grew or shrank: the same centre and scale, more or less map.
-  if (grown && (DxfLoaded || View.RasterOnShow())) {
-    HideObjects(TObjetoEscena::kAllMaps);
-    RedrawScene();
+  sliderPanel_->setGeometry(playBtn_->x() + playBtn_->width(), 0, 224, kToolbarHeight);
+  replaySlider_->setGeometry(2, 6, sliderPanel_->width() - 4, 24);
+  coordLabel_->move(5, 2);
+  scaleLabel_->move(5, 17);
+  coordLabel_->adjustSize();
+  scaleLabel_->adjustSize();
+  // The same centre and scale, more or less map.
+  RedrawScene();
+}
+
+// ------------------------------------------------------------- the picture
+
+void Tzelmap::RedrawScene() {
+  highlightShape_->hide();
+  scene_->RenderMap(mapImage_->canvas());
+  path_->ViewChanged();
+  ViewChanged();
+  if (scene_->Loaded()) ShowScale();
+  mapImage_->update();
+}
+
+void Tzelmap::ShowScale() {
+  scaleLabel_->setText(QString::fromStdString(scene_->View().scaleCaption()));
+  scaleLabel_->adjustSize();
+}
+
+void Tzelmap::ViewChanged() {
+  // A move shows once it is 3 pixels on the screen at this scale.
+  const double ppu = scene_->Project().PixelsPerUnit();
+  TrackingSession::Options options = engine_->GetOptions();
+  const double step = ppu > 0 ? 3.0 / ppu : 3.0;
+  if (options.headingStep != step) {
+    options.headingStep = step;
+    engine_->SetOptions(options);
   }
-  update();
+}
+
+void Tzelmap::SceneChanged() {
+  // However many records arrive, the picture is repainted at most once per
+  // frame: the first change arms the frame, later ones ride along.
+  if (frameDue_) return;
+  frameDue_ = true;
+  startFrame_([this] { ShowFrame(); });
+}
+
+void Tzelmap::SetFrameTimer(std::function<void(std::function<void()>)> start) { startFrame_ = std::move(start); }
+
+void Tzelmap::ShowFrame() {
+  frameDue_ = false;
+  engine_->UpdateSnapshot(scene_->Objects());
+  KeepFollowedInView();
+  mapImage_->update();
+}
+
+void Tzelmap::SetLastViewEnabled(bool enabled) { lastViewBtn_->setEnabled(enabled); }
+
+void Tzelmap::ShowCoordinates(int x, int y) {
+  const std::optional<WorldPoint> at = scene_->Project().ToWorld(x, y);
+  if (!at) return;
+  coordLabel_->setText(toQString(ViewTransform::CoordinateText(at->x, at->y, settings_.NumDec)));
+  coordLabel_->adjustSize();
+}
+
+// ------------------------------------------------------- the mouse on the map
+
+void Tzelmap::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  if (button == Qt::LeftButton) zoom_->Press(x, y);
+  if (events_.OnMouseDown) events_.OnMouseDown(this, button, shift, x, y);
+}
+
+void Tzelmap::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  if (!scene_->ObjectAt(QPoint(x, y)))
+    mapImage_->setCursor(
+        MapCursorShape(landmarks_->Armed() ? crLandmark : path_->Active() ? crPath : crMapCross));
+  if (scene_->Loaded()) {
+    if (zoom_->Dragging()) {
+      zoom_->Move(x, y);
+      mapImage_->update();
+    } else {
+      path_->MoveRubber(x, y);
+    }
+    ShowCoordinates(x, y);
+  }
+  if (events_.OnMouseMove) events_.OnMouseMove(this, shift, x, y);
+}
+
+void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  const QPoint down = zoom_->Down();
+  const bool click = button == Qt::LeftButton && std::abs(x - down.x()) <= 1 && std::abs(y - down.y()) <= 1;
+  const bool raster = scene_->Kind() == MapKind::Raster;
+  if (scene_->Loaded()) {
+    if (click) {
+      zoom_->CancelDrag();
+      path_->ClearShort();
+      if (!raster || zoom_->InsideRaster(x, y)) {
+        if (landmarks_->Armed()) {
+          mapImage_->setCursor(MapCursorShape(crMapCross));
+          landmarks_->Place(x, y);
+        } else {
+          zoom_->Click(x, y);
+        }
+      }
+    } else if (button == Qt::LeftButton) {
+      zoom_->Release(x, y);
+    } else if (button == Qt::RightButton) {
+      landmarks_->Disarm();
+      if (path_->Active()) {
+        const WorldPoint w = scene_->Project().ToWorld(x, y).value_or(WorldPoint{});
+        path_->AddVertex(x, y, w.x, w.y);
+      } else {
+        mapImage_->setCursor(MapCursorShape(crMapCross));
+      }
+    }
+    mapImage_->update();
+  }
+  zoom_->CancelDrag();
+  if (events_.OnMouseUp) events_.OnMouseUp(this, button, shift, x, y);
+}
+
+void Tzelmap::WheelZoom(int angleDelta, int x, int y) {
+  if (ActiveTool() != MapTool::Zoom) return;
+  zoom_->Wheel(angleDelta, x, y);
+}
+
+// ------------------------------------------------------------- the toolbar
+
+void Tzelmap::FitAllAction() { zoom_->FitAll(); }
+void Tzelmap::LastViewAction() { zoom_->LastView(); }
+void Tzelmap::ZoomStepAction(QToolButton* button) { zoom_->Step(button == zoomInBtn_); }
+void Tzelmap::PathAction() { path_->Action(); }
+void Tzelmap::LandmarkAction() { landmarks_->Arm(); }
+void Tzelmap::FindAction() { find_->Find(); }
+
+void Tzelmap::ZoomBtnMouseDown(QToolButton* button) {
+  zoomRepeatIn_ = button == zoomInBtn_;
+  zoomRepeatOut_ = !zoomRepeatIn_;
+  zoomRepeatTimer_->start(100);
+  ZoomStepAction(button);
+}
+
+void Tzelmap::ZoomBtnMouseUp() {
+  zoomRepeatIn_ = zoomRepeatOut_ = false;
+  zoomRepeatTimer_->stop();
 }
 
 void Tzelmap::CommunicateAction() {
-  if (!CommunicateWindow) return;
-  CommunicateWindow->show();
-  CommunicateWindow->raise();
-  CommunicateWindow->activateWindow();
+  if (!communicateWindow_) return;
+  communicateWindow_->show();
+  communicateWindow_->raise();
+  communicateWindow_->activateWindow();
+}
+
+void Tzelmap::ShowMessagesCenter() {
+  if (messagesCenter_) messagesCenter_->ShowWindow();
+}
+
+void Tzelmap::LegendAction() {
+  legendImage_->setVisible(legendImage_->isHidden());
+  legendImage_->raise();
+  if (events_.OnMouseUp) events_.OnMouseUp(legendBtn_, Qt::LeftButton, Qt::NoModifier, 0, 0);
+}
+
+// --------------------------------------------------------------- objects
+
+void Tzelmap::FollowObject(const std::string& name) {
+  ShowFrame();
+  const ObjectView* object = scene_->FindObject(name);
+  if (!object) return;
+  followName_ = name;
+  followLabel_->setText("Following: " + toQString(ObjectPainter::LabelText(*object)));
+  followLabel_->adjustSize();
+  followLabel_->show();
+  followLabel_->raise();
+  KeepFollowedInView();
+}
+
+void Tzelmap::StopFollowing() {
+  if (followName_.empty()) return;
+  followName_.clear();
+  followLabel_->hide();
+}
+
+void Tzelmap::KeepFollowedInView() {
+  if (followName_.empty()) return;
+  const ObjectView* object = scene_->FindObject(followName_);
+  // Deleted, or gone with the map it was on.
+  if (!object || !scene_->Loaded()) {
+    StopFollowing();
+    return;
+  }
+  if (!object->positionValid) return;
+  const std::optional<ScreenPointF> at = scene_->Project().ToScreenExact(object->x, object->y);
+  if (!at) return;
+  const ViewTransform& view = scene_->View();
+  const double dx = view.width() / 2.0 - at->x, dy = view.mapHeight() / 2.0 - at->y;
+  if (std::abs(dx) < 0.5 && std::abs(dy) < 0.5) return;
+  pan_->Move(dx, dy);
+  RedrawScene();
+}
+
+void Tzelmap::ShowDataDialog(const std::string& name) {
+  TObjetoEscena* object = engine_->FindObject(name);
+  if (!object) return;
+  Tfrmdialogobj dialog(this, *object);
+  modal::exec(dialog);
+  if (dialog.FollowRequested) {
+    FollowObject(dialog.ObjectName);
+    return;
+  }
+  if (!dialog.DeleteRequested) return;
+  // The object may have gone while the dialog was open.
+  if (TObjetoEscena* still = engine_->FindObject(name)) {
+    try {
+      engine_->DeleteObject(*still);
+      SaveMapObjects();
+    } catch (...) {
+      // a failure here only ends the deletion
+    }
+  }
+}
+
+void Tzelmap::HighlightObject(const ObjectView& object, int sx, int sy) {
+  constexpr int kHighlightMargin = 20;
+  const QPixmap& picture = scene_->Pictures().Picture(object.picture, scene_->Objects().pictures);
+  const int width = picture.width() + kHighlightMargin, height = picture.height() + kHighlightMargin;
+  const int64_t left = int64_t{sx} - roundToInt(width / 2.0), top = int64_t{sy} - roundToInt(height / 2.0);
+  // A point far off the map (a position of 1e300) has nothing to ring.
+  if (left + width <= 0 || top + height <= 0 || left >= this->width() || top >= this->height()) return;
+  highlightShape_->setGeometry(static_cast<int>(left), static_cast<int>(top), width, height);
+  highlightShape_->show();
+}
+
+void Tzelmap::ReadObjectFile(const std::string& mapPath) { engine_->ReadObjectFile(mapPath); }
+
+void Tzelmap::WriteObjectFile(const std::string& mapPath) { engine_->WriteObjectFile(mapPath); }
+
+void Tzelmap::SaveMapObjects() {
+  if (scene_->Loaded()) WriteObjectFile(MapOnShow());
+}
+
+// ---------------------------------------------------------- view options
+
+void Tzelmap::ApplyViewOptions(const ViewOptions& options) {
+  const bool fillChanged = options.fillWindow != viewOptions_.fillWindow;
+  viewOptions_ = options;
+  if (fillChanged || options.fillWindow) ApplyControlSize();
+  TrackingSession::Options engineOptions = engine_->GetOptions();
+  engineOptions.trailPoints = options.trailPoints;
+  engineOptions.heading = options.heading;
+  engineOptions.alertQuietMs = static_cast<std::int64_t>(options.alertQuietSeconds) * 1000;
+  engine_->SetOptions(engineOptions);
+  scene_->SetViewOptions(options);
+  // An object goes quiet without any record to say so: look again every second.
+  if (options.staleSeconds > 0) {
+    if (!staleTimer_) {
+      staleTimer_ = new QTimer(this);
+      staleTimer_->setInterval(1000);
+      connect(staleTimer_, &QTimer::timeout, this, &Tzelmap::SceneChanged);
+    }
+    staleTimer_->start();
+  } else if (staleTimer_) {
+    staleTimer_->stop();
+  }
+  if (messagesCenter_) messagesCenter_->ApplyViewOptions(options);
+  SceneChanged();
+}
+
+void Tzelmap::ApplyControlSize() {
+  if (designing_) return;
+  if (filledHost_) filledHost_->removeEventFilter(this);
+  filledHost_ = nullptr;
+  if (!FillsHost()) {
+    setFixedSize(settings_.Width, settings_.Height);
+    return;
+  }
+  setMinimumSize(kFillMinWidth, kFillMinHeight);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (QWidget* host = parentWidget()) {
+    filledHost_ = host;
+    host->installEventFilter(this);
+    resize(host->size().expandedTo(minimumSize()));
+  }
+}
+
+bool Tzelmap::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == filledHost_ && event->type() == QEvent::Resize)
+    resize(filledHost_->size().expandedTo(minimumSize()));
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace orvanta

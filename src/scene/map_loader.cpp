@@ -96,6 +96,11 @@ void MapLoadJob::run() {
       Sink sink(*this);
       try {
         result.drawing = std::make_unique<dxf::DXF_Object>(result.path, &result.readerMessages, &sink);
+        // Empty layers go; the rest is what the painter walks.
+        if (!result.drawing->failed()) {
+          result.drawing->purge_empty();
+          result.drawing->fill_tree(result.tree);
+        }
       } catch (const std::exception&) {
         result.drawing.reset();  // unreadable: the control treats it as a failed read
       }

@@ -1,7 +1,8 @@
 // Reading a map off the user-interface thread. A job copies the map into
-// the data folder when it lies elsewhere, then reads the drawing or the
-// image, while records keep flowing. The control polls the job for its
-// progress and, once it has finished, swaps the map in on its own thread.
+// the data folder when it lies elsewhere, then reads the drawing and builds
+// its paint tree, or reads the image, while records keep flowing. The
+// control polls the job for its progress and, once it has finished, swaps
+// the map into the scene on its own thread.
 #pragma once
 
 #include <QImage>
@@ -41,6 +42,7 @@ class MapLoadJob {
     int32_t type = 1;
     std::string path;  // the file that was read (the copy, if any)
     std::unique_ptr<dxf::DXF_Object> drawing;  // none when it could not be read
+    std::vector<dxf::TreeLine> tree;           // the drawing's layers and lists, as painted
     std::vector<std::string> readerMessages;
     QImage image;  // Format_RGB32, null when it could not be read
   };

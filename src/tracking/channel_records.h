@@ -20,6 +20,17 @@ struct ChannelRef {
   std::string_view host;  // for log entries: UDP the configured remote host, TCP the peer address
 };
 
+// Where a batch of records comes from, which decides what is done with it.
+struct RecordOrigin {
+  enum class Source {
+    Server,   // a server's channel: answered, logged, applied, checked
+    Replay,   // back in on the replay's loopback pair: the replay's objects step
+    CatchUp,  // a replay rebuilding its objects as they were at an earlier time
+  };
+  Source source = Source::Server;
+  ChannelRef channel;  // the channel it came in on (none for a catch-up)
+};
+
 // The replies of one batch. They are taken while the batch is handled and
 // leave at Flush, which the engine calls once the batch's log entries are
 // written, so a server never hears of a record that a crash could lose.
@@ -48,11 +59,8 @@ class NoReplies final : public ReplySink {
 // Takes the records the channels cut (the tracking engine).
 class RecordBatchHandler {
  public:
-  // Records from a server channel, in arrival order.
-  virtual void ProcessLiveBatch(const ChannelRef& channel, std::span<const ReceivedRecord> records,
-                                ReplySink& replies) = 0;
-  // Records that came back in on a loopback channel during a replay.
-  virtual void ProcessReplayBatch(std::span<const ReceivedRecord> records) = 0;
+  // Records in arrival order, and where they came from.
+  virtual void Process(const RecordOrigin& origin, std::span<const ReceivedRecord> records, ReplySink& replies) = 0;
   // The map named in the IdentifyReply sent when a TCP channel (re)connects.
   virtual std::string CurrentMapForAnnounce() = 0;
 

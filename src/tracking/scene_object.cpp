@@ -32,28 +32,28 @@ std::string TObjetoEscena::ObjectName(int32_t type, int32_t id, bool replay) {
   return std::string(ObjectName(type, id, replay, buffer));
 }
 
-TObjetoEscena::TObjetoEscena(bool userObject, const DataRecord& record, const SceneContext& context)
+TObjetoEscena::TObjetoEscena(bool userObject, const DataRecord& record, const std::string& dataDir)
     : UserObject(userObject) {
-  LoadData(record, context);
+  LoadData(record, dataDir);
 }
 
-std::string TObjetoEscena::ResolveMap(std::string_view field, const SceneContext& context) {
+std::string TObjetoEscena::ResolveMap(std::string_view field, const std::string& dataDir) {
   if (field.find_first_not_of(' ') == std::string_view::npos) return kAllMaps;
-  std::string inDataDir = context.DataFolder() + std::string(field);
+  std::string inDataDir = dataDir + std::string(field);
   if (fileExists(inDataDir)) return inDataDir.substr(0, 128);
   return std::string(field);
 }
 
-void TObjetoEscena::LoadData(const DataRecord& r, const SceneContext& context) {
+void TObjetoEscena::LoadData(const DataRecord& r, const std::string& dataDir) {
   Data = r;
   Data.landmark = r.type == kLandmarkType || r.landmark;
   State = Data.landmark ? osLandmark : osOrdinary;
-  MapName = ResolveMap(r.map.view(), context);
+  MapName = ResolveMap(r.map.view(), dataDir);
   Data.map = MapName;
   PositionValid = ConvertPosition(r.x.view(), r.y.view(), r.z.view(), WorldX, WorldY);
 }
 
-void TObjetoEscena::ApplyData(const DataRecord& r, const SceneContext& context) {
+void TObjetoEscena::ApplyData(const DataRecord& r, const std::string& dataDir) {
   // Every field is taken but these: id and type are never changed by an
   // update, the landmark flag and the map are worked out below.
   forEachField<DataRecord>([&](const auto& f) {
@@ -68,43 +68,15 @@ void TObjetoEscena::ApplyData(const DataRecord& r, const SceneContext& context) 
   Data.landmark = Data.type == kLandmarkType || r.landmark;
   State = Data.landmark ? osLandmark : osOrdinary;
   if (r.map.view() != MapName) {
-    MapName = ResolveMap(r.map.view(), context);
+    MapName = ResolveMap(r.map.view(), dataDir);
     Data.map = MapName;
   }
 }
 
-bool TObjetoEscena::Place(double wx, double wy, bool show, SceneContext& context) {
-  WorldX = wx;
-  WorldY = wy;
-  PositionValid = true;
-  const int32_t hw = roundToInt(Width / 2.0), hh = roundToInt(Height / 2.0);
-  if (show) {
-    int32_t sx = 0, sy = 0;
-    if (context.CurrentMapKind() == 1 || context.CurrentMapKind() == 2) context.WorldToScreen(wx, wy, sx, sy);
-    // Hidden past the left and top margins; the right and bottom are not tested.
-    if (sx < hw || sy < hh) {
-      show = false;
-    } else {
-      Left = sx - hw;
-      Top = sy - hh;
-    }
-  }
-  Visible = show;
-  return true;
-}
-
-bool TObjetoEscena::UpdateData(const DataRecord& r, bool show, SceneContext& context) {
+bool TObjetoEscena::StoreData(const DataRecord& r, const std::string& dataDir) {
   double wx = 0, wy = 0;
   if (!ConvertPosition(r.x.view(), r.y.view(), r.z.view(), wx, wy)) return false;
-  ApplyData(r, context);
-  if (MapName != kAllMaps && MapName != context.CurrentMapName()) show = false;
-  return Place(wx, wy, show, context);
-}
-
-bool TObjetoEscena::StoreData(const DataRecord& r, const SceneContext& context) {
-  double wx = 0, wy = 0;
-  if (!ConvertPosition(r.x.view(), r.y.view(), r.z.view(), wx, wy)) return false;
-  ApplyData(r, context);
+  ApplyData(r, dataDir);
   WorldX = wx;
   WorldY = wy;
   PositionValid = true;
@@ -114,6 +86,7 @@ bool TObjetoEscena::StoreData(const DataRecord& r, const SceneContext& context) 
 bool TObjetoEscena::StorePosition(const PositionRecord& r) {
   double wx = 0, wy = 0;
   if (!ConvertPosition(r.x.view(), r.y.view(), r.z.view(), wx, wy)) return false;
+  // A position does not consult the object's map.
   Data.status = r.status;
   Data.x = r.x;
   Data.y = r.y;
@@ -125,22 +98,11 @@ bool TObjetoEscena::StorePosition(const PositionRecord& r) {
   return true;
 }
 
-bool TObjetoEscena::UpdatePosition(const PositionRecord& r, bool show, SceneContext& context) {
-  double wx = 0, wy = 0;
-  if (!ConvertPosition(r.x.view(), r.y.view(), r.z.view(), wx, wy)) return false;
-  Data.status = r.status;
-  Data.x = r.x;
-  Data.y = r.y;
-  Data.z = r.z;
-  Data.velocity = r.velocity;
-  // A position does not consult the object's map.
-  return Place(wx, wy, show, context);
-}
-
-bool TObjetoEscena::PlaceOnMap(bool show, SceneContext& context) {
-  double wx = 0, wy = 0;
-  if (!ConvertPosition(Data.x.view(), Data.y.view(), Data.z.view(), wx, wy)) return false;
-  return Place(wx, wy, show, context);
+bool TObjetoEscena::ShownOn(const std::string& mapOnShow, bool replayActive) const {
+  if (PictureId < 0 || !PositionValid || State == osDeleted || mapOnShow.empty()) return false;
+  if (UserObject && MapName == mapOnShow) return true;
+  if (MapName != kAllMaps && MapName != mapOnShow) return false;
+  return replayActive ? IsReplayed() && ReplayShown : IsLive();
 }
 
 void TObjetoEscena::MarkDeleted(ComponentRegistry<TObjetoEscena>& owner, std::mt19937& random) {
@@ -158,7 +120,6 @@ void TObjetoEscena::MarkDeleted(ComponentRegistry<TObjetoEscena>& owner, std::mt
     }
   }
   PictureId = -1;
-  Visible = false;
 }
 
 std::string TObjetoEscena::Hint() const {

@@ -1,8 +1,6 @@
 // A scene object: one tracked vehicle, server landmark, user landmark or
 // replayed object on the map. It keeps the object's last DataRecord, its map,
-// its state and where its picture sits on the map picture. It is a
-// lightweight graphic (no window of its own): the map control paints the
-// visible ones over the map in creation order and hit-tests them.
+// its state and its world position; the map scene projects and paints it.
 #pragma once
 
 #include <cstdint>
@@ -15,27 +13,14 @@
 
 namespace orvanta {
 
-// What an object asks of the map control it sits on.
-class SceneContext {
- public:
-  virtual const std::string& CurrentMapName() const = 0;
-  virtual int32_t CurrentMapKind() const = 0;  // 1 vector, 2 raster
-  // World to screen for the map type on show; false leaves (sx, sy) alone.
-  virtual bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) = 0;
-  virtual bool ReplayRunning() const = 0;
-  virtual const std::string& DataFolder() const = 0;
-
- protected:
-  ~SceneContext() = default;
-};
-
 enum ObjectState : int32_t { osDeleted = -1, osOrdinary = 1, osLandmark = 2 };
 
 class TObjetoEscena {
  public:
-  // Create, without naming and picture: the map control names the object
-  // (ObjectName) and sets its picture size.
-  TObjetoEscena(bool userObject, const DataRecord& record, const SceneContext& context);
+  // Create, without naming and picture: the engine names the object
+  // (ObjectName) and gives it its picture. A map named in the record is
+  // looked for in `dataDir`.
+  TObjetoEscena(bool userObject, const DataRecord& record, const std::string& dataDir);
 
   // "OBJZEL_" + type + "_e" + id, or "OBJREPRO_" for a replayed object.
   static std::string ObjectName(int32_t type, int32_t id, bool replay = false);
@@ -49,20 +34,25 @@ class TObjetoEscena {
   static constexpr const char* kReplayPrefix = "OBJREPRO_";
   static constexpr const char* kAllMaps = "ALL";
 
-  // Apply a record and place the object; false when X, Y or Z does not
-  // convert (then nothing of the record is applied).
-  bool UpdateData(const DataRecord& record, bool show, SceneContext& context);
-  bool StoreData(const DataRecord& record, const SceneContext& context);
-  bool UpdatePosition(const PositionRecord& record, bool show, SceneContext& context);
+  // Apply a record; false when X, Y or Z does not convert (then nothing of
+  // the record is applied).
+  bool StoreData(const DataRecord& record, const std::string& dataDir);
   bool StorePosition(const PositionRecord& record);
-  // Place from the stored position (the repaint calls it).
-  bool PlaceOnMap(bool show, SceneContext& context);
   // Renamed "OBJDELETED__" + a random number, emptied, hidden; kept.
   void MarkDeleted(ComponentRegistry<TObjetoEscena>& owner, std::mt19937& random);
 
   // "TYPE 101  ID 7" + "\r" + description (no line break without one).
   std::string Hint() const;
   bool IsLandmark() const { return Data.landmark; }
+  // A replay's object ("OBJREPRO_"), and one of the live world ("OBJZEL_":
+  // the servers' objects and the user's).
+  bool IsReplayed() const { return name_.find(kReplayPrefix) != std::string::npos; }
+  bool IsLive() const { return name_.find(kLivePrefix) != std::string::npos; }
+  // Whether the map on show shows it: its map is "ALL" or the one on show
+  // (a user object only on its own map), it has a picture and a position,
+  // and it belongs to what is shown now, the replay's objects that have
+  // come on during a replay and the live ones otherwise.
+  bool ShownOn(const std::string& mapOnShow, bool replayActive) const;
 
   // Registry access to the component name.
   const std::string& componentName() const { return name_; }
@@ -83,26 +73,23 @@ class TObjetoEscena {
   double WorldX = 0, WorldY = 0;
   bool PositionValid = false;
 
-  // The picture's place on the map picture.
-  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-  bool Visible = false;
-  int32_t PictureId = -1;  // the map control's shared picture, -1 when cleared
+  int32_t PictureId = -1;  // the engine's picture name, -1 when cleared
+  std::uint32_t Slot = 0;  // its place among the engine's objects
 
   // What the map's view options draw (all unused while they are off).
   std::int64_t LastReportMs = -1;  // when its last record came, on the engine's clock
   Trail Track;                     // its last positions
-  // The direction of its last move of more than a few pixels on the screen,
-  // in world units (y up), from the position where that move began.
+  // The direction of its last move that shows on the screen, in world
+  // units (y up), from the position where that move began.
   double HeadingX = 0, HeadingY = 0;
   bool HasHeading = false;
   double HeadingFromX = 0, HeadingFromY = 0;
   bool HeadingAnchored = false;
 
  private:
-  void LoadData(const DataRecord& record, const SceneContext& context);
-  void ApplyData(const DataRecord& record, const SceneContext& context);
-  bool Place(double wx, double wy, bool show, SceneContext& context);
-  static std::string ResolveMap(std::string_view mapField, const SceneContext& context);
+  void LoadData(const DataRecord& record, const std::string& dataDir);
+  void ApplyData(const DataRecord& record, const std::string& dataDir);
+  static std::string ResolveMap(std::string_view mapField, const std::string& dataDir);
 
   std::string name_;
 };

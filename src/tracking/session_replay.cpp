@@ -25,6 +25,44 @@ int32_t IdOf(const SessionEntry& e) { return e.kind == SessionEntry::Kind::Data 
 
 }  // namespace
 
+// Entries gathered as records and handed to the engine together.
+class SessionReplay::CatchUpBatch {
+ public:
+  explicit CatchUpBatch(TrackingSession& engine) : engine_(engine) {}
+  ~CatchUpBatch() { Flush(); }
+
+  void Add(const SessionEntry& e) {
+    RecordBuffer buffer;
+    std::size_t n = 0;
+    if (e.kind == SessionEntry::Kind::Data) n = encodeRecord(e.data, buffer);
+    if (e.kind == SessionEntry::Kind::Position) n = encodeRecord(e.position, buffer);
+    if (n <= kCodeSize) return;
+    bytes_.insert(bytes_.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    sizes_.push_back(n);
+    if (sizes_.size() >= 4096) Flush();
+  }
+  void Flush() {
+    if (sizes_.empty()) return;
+    std::vector<ReceivedRecord> records;
+    records.reserve(sizes_.size());
+    std::size_t at = 0;
+    for (const std::size_t n : sizes_) {
+      const std::span<const std::uint8_t> record(bytes_.data() + at, n);
+      records.push_back({readRecordCode(record), record.subspan(kCodeSize)});
+      at += n;
+    }
+    NoReplies none;
+    engine_.Process({RecordOrigin::Source::CatchUp, {}}, records, none);
+    bytes_.clear();
+    sizes_.clear();
+  }
+
+ private:
+  TrackingSession& engine_;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::size_t> sizes_;
+};
+
 SessionFileCheck CheckSessionFile(const std::string& path) {
   SessionFileCheck check;
   if (!fileExists(path)) {
@@ -111,32 +149,22 @@ class SessionReplay::RangeScan final : public LineWatcher {
 // the replay starts, and the map of the last map entry is asked for. The
 // same reading keeps the checkpoints for moving the clock back.
 void SessionReplay::Prepare() {
-  engine_.HideObjects(TObjetoEscena::kAllMaps);
   cursor_.Seek(0);
   RangeScan range;
   cursor_.Watch(&range);
   nextCheckpoint_ = checkpointSpacing_;
   SessionEntry e;
   std::uint64_t at = 0;
-  while (cursor_.NextEntry(e, at)) {
-    if (e.kind == SessionEntry::Kind::Map) {
-      host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType);
-    } else if (e.kind == SessionEntry::Kind::Data) {
-      const std::string name = TObjetoEscena::ObjectName(e.data.type, e.data.id, true);
-      TObjetoEscena* object = engine_.FindObject(name);
-      try {
-        if (!object) {
-          object = &engine_.CreateSceneObject(false, e.data);
-          engine_.Objects.rename(*object, name);
-        }
-        object->StoreData(e.data, engine_.Host());
-        object->ReplayShown = false;
-      } catch (const DuplicateNameError&) {
-        // the entry is abandoned; reading goes on
-      }
+  {
+    CatchUpBatch objects(engine_);
+    while (cursor_.NextEntry(e, at)) {
+      if (e.kind == SessionEntry::Kind::Map) host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType);
+      if (e.kind == SessionEntry::Kind::Data) objects.Add(e);
+      NoteForCheckpoints(e, at, cursor_.Offset());
     }
-    NoteForCheckpoints(e, at, cursor_.Offset());
   }
+  // Made, and out of sight until the replay reaches them.
+  engine_.HideReplayObjects();
   // Lines after the last entry count too.
   std::string_view line;
   while (cursor_.NextLine(line)) {
@@ -214,11 +242,6 @@ std::size_t SessionReplay::CheckpointBytes() const {
   return bytes;
 }
 
-TObjetoEscena* SessionReplay::ReplayObject(int32_t type, int32_t id) const {
-  TObjetoEscena::NameBuffer name;
-  return engine_.FindObject(TObjetoEscena::ObjectName(type, id, true, name));
-}
-
 void SessionReplay::Send(const SessionEntry& e) {
   RecordBuffer buffer;  // encoding zeroes every byte it sends
   std::size_t n = 0;
@@ -285,19 +308,20 @@ void SessionReplay::CatchUp(int clock) {
     host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType);
   // Each object's last data that applied, then its last position after it,
   // read in file order.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> data, positions;
+  std::vector<std::uint64_t> data, positions;
   for (const Mark& mark : cp.marks) {
-    if (mark.dataAt != kNone) data.emplace_back(mark.dataAt, mark.name);
-    if (mark.positionAt != kNone) positions.emplace_back(mark.positionAt, mark.name);
+    if (mark.dataAt != kNone) data.push_back(mark.dataAt);
+    if (mark.positionAt != kNone) positions.push_back(mark.positionAt);
   }
   std::sort(data.begin(), data.end());
   std::sort(positions.begin(), positions.end());
-  for (const auto& [at, name] : data)
-    if (TObjetoEscena* o = engine_.FindObject(names_[name]); o && EntryAt(at, e)) o->StoreData(e.data, engine_.Host());
-  for (const Mark& mark : cp.marks)
-    if (TObjetoEscena* o = engine_.FindObject(names_[mark.name]); o && mark.hasData) o->ReplayShown = true;
-  for (const auto& [at, name] : positions)
-    if (TObjetoEscena* o = engine_.FindObject(names_[name]); o && EntryAt(at, e)) o->StorePosition(e.position);
+  {
+    CatchUpBatch objects(engine_);
+    for (const std::uint64_t at : data)
+      if (EntryAt(at, e)) objects.Add(e);
+    for (const std::uint64_t at : positions)
+      if (EntryAt(at, e)) objects.Add(e);
+  }
   cursor_.Seek(cp.offset);
   CatchUpFrom(clock, cp.lastStamp);
 }
@@ -309,26 +333,27 @@ bool SessionReplay::EntryAt(std::uint64_t at, SessionEntry& e) {
 }
 
 void SessionReplay::CatchUpFrom(int clock, int32_t t) {
+  CatchUpBatch objects(engine_);
   SessionEntry e;
   std::uint64_t at = 0;
+  ReplayPending = 0;
   while (!(clock <= t) && cursor_.NextEntry(e, at)) {
     switch (e.kind) {
       case SessionEntry::Kind::Map: host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType); break;
       case SessionEntry::Kind::Position:
-        t = e.stampMs;
-        if (TObjetoEscena* o = ReplayObject(e.position.type, e.position.id)) o->StorePosition(e.position);
-        break;
       case SessionEntry::Kind::Data:
         t = e.stampMs;
-        if (TObjetoEscena* o = ReplayObject(e.data.type, e.data.id)) {
-          o->StoreData(e.data, engine_.Host());
-          o->ReplayShown = clock >= t;
+        if (clock < t) {
+          // Not yet: it is sent when its time comes.
+          pending_ = e;
+          ReplayPending = e.kind == SessionEntry::Kind::Data ? 1 : 2;
+          break;
         }
+        objects.Add(e);
         break;
       case SessionEntry::Kind::Message: break;
     }
   }
-  ReplayPending = 0;
   ReplayDueTime = t;
 }
 

@@ -1,9 +1,8 @@
-// Playing a session log back: checking the file, the clock's range and
-// step, re-creating the recorded objects, sending every entry whose time
-// has come, and rebuilding the objects when the clock is moved back. The
-// control owns the clock (its slider) and the timer; this reads the file
-// and acts on the tracking engine and, through ReplayHost, on the channels
-// and the map.
+// Reading a session log for its replay: checking the file, the clock's
+// range and step, re-creating the recorded objects, handing out every entry
+// whose time has come, and rebuilding the objects when the clock is moved
+// back. The replay driver paces it; the objects change only through the
+// engine's one way in.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +16,11 @@
 
 namespace orvanta {
 
-// What a replay asks of the control.
+// Where the log's entries go as they fall due.
 class ReplayHost {
  public:
   // A record for the replayed objects, sent on the loopback channel LOCAL1;
-  // it comes back in on the other one and goes to ProcessReplayRecord.
+  // it comes back in on the other one and goes to the engine.
   virtual void SendReplayRecord(std::span<const std::uint8_t> record) = 0;
   // A map entry of the log.
   virtual void OpenReplayMap(const std::string& name, std::int32_t type) = 0;
@@ -63,7 +62,8 @@ class SessionReplay {
   bool AtEnd();
   // The clock moved back: every replay object as it was at `clock`, from
   // the nearest checkpoint before it. CatchUpFromStart reads the log from
-  // its first line instead; both give the same objects.
+  // its first line instead; both give the same objects. The first entry
+  // stamped after the clock waits for its time.
   void CatchUp(int clock);
   void CatchUpFromStart(int clock);
 
@@ -101,10 +101,11 @@ class SessionReplay {
   void NoteForCheckpoints(const SessionEntry& e, std::uint64_t at, std::uint64_t next);
   // The catch-up loop from where the cursor stands; t is the stamp reached.
   void CatchUpFrom(int clock, int32_t t);
-  void HideReplayObjects();
   void Send(const SessionEntry& e);
-  TObjetoEscena* ReplayObject(int32_t type, int32_t id) const;
   bool EntryAt(std::uint64_t at, SessionEntry& e);
+  // Data and position entries go to the engine as a catch-up, a batch at a
+  // time.
+  class CatchUpBatch;
 
   TrackingSession& engine_;
   ReplayHost& host_;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include "settings/object_types.h"
 #include "tracking/object_file.h"
 
 namespace orvanta {
@@ -16,8 +17,9 @@ std::span<const std::uint8_t> bytesOf(const RecordBuffer& buffer, std::size_t le
 
 }  // namespace
 
-TrackingSession::TrackingSession(TrackingHost& host, std::function<std::unique_ptr<SessionClock>()> clockFactory)
-    : SessionLog(std::move(clockFactory)), host_(host) {
+TrackingSession::TrackingSession(TrackingHost& host, std::string dataDir,
+                                 std::function<std::unique_ptr<SessionClock>()> clockFactory)
+    : SessionLog(std::move(clockFactory)), host_(host), dataDir_(std::move(dataDir)) {
   Clock = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -27,13 +29,42 @@ TrackingSession::TrackingSession(TrackingHost& host, std::function<std::unique_p
 void TrackingSession::SetOptions(const Options& options) {
   const bool trailsChanged = options.trailPoints != options_.trailPoints;
   options_ = options;
-  if (trailsChanged)
+  if (trailsChanged) {
     for (const auto& object : Objects) object->Track.SetCapacity(options_.trailPoints);
+    TouchAll();
+  }
   if (options_.alertQuietMs == 0) alertShownAt_.clear();
 }
 
 void TrackingSession::ClearTrails() {
   for (const auto& object : Objects) object->Track.Clear();
+  TouchAll();
+}
+
+void TrackingSession::SetMapOnShow(const std::string& path) {
+  if (path == mapOnShow_) return;
+  mapOnShow_ = path;
+  landmarksDirty_ = true;  // which landmarks count depends on the map on show
+  TouchAll();
+}
+
+void TrackingSession::SetReplayActive(bool active) {
+  if (active == replayActive_) return;
+  replayActive_ = active;
+  TouchAll();
+}
+
+void TrackingSession::Touch(TObjetoEscena& object) {
+  if (!allTouched_ && object.Slot < isTouched_.size() && !isTouched_[object.Slot]) {
+    isTouched_[object.Slot] = true;
+    touched_.push_back(object.Slot);
+  }
+  host_.SceneChanged();
+}
+
+void TrackingSession::TouchAll() {
+  allTouched_ = true;
+  host_.SceneChanged();
 }
 
 void TrackingSession::NoteReport(TObjetoEscena& o) {
@@ -50,16 +81,10 @@ void TrackingSession::NoteReport(TObjetoEscena& o) {
     o.HeadingAnchored = true;
     return;
   }
-  // A move counts once it shows: 3 pixels or more on the screen.
-  int32_t fromX = 0, fromY = 0, toX = 0, toY = 0;
-  if (!host_.WorldToScreen(o.HeadingFromX, o.HeadingFromY, fromX, fromY) ||
-      !host_.WorldToScreen(o.WorldX, o.WorldY, toX, toY))
-    return;
-  const int64_t dx = toX - fromX, dy = toY - fromY;
-  if (dx * dx + dy * dy < 9) return;
+  // A move counts once it shows: a heading step or more.
   const double wx = o.WorldX - o.HeadingFromX, wy = o.WorldY - o.HeadingFromY;
   const double length = std::hypot(wx, wy);
-  if (length <= 0) return;
+  if (!(length > 0) || length < options_.headingStep) return;
   o.HeadingX = wx / length;
   o.HeadingY = wy / length;
   o.HasHeading = true;
@@ -80,15 +105,26 @@ bool TrackingSession::AlertLineDue(const TObjetoEscena& o, const TObjetoEscena& 
 
 // ------------------------------------------------------------------ records
 
-void TrackingSession::ProcessLiveBatch(const ChannelRef& channel, std::span<const ReceivedRecord> records,
-                                       ReplySink& replies) {
+void TrackingSession::Process(const RecordOrigin& origin, std::span<const ReceivedRecord> records,
+                              ReplySink& replies) {
+  if (origin.source != RecordOrigin::Source::Server) {
+    if (origin.source == RecordOrigin::Source::Replay) replayRecordsApplied_ += records.size();
+    for (const ReceivedRecord& record : records) {
+      try {
+        ProcessReplayRecord(record.code, record.payload, origin.source == RecordOrigin::Source::CatchUp);
+      } catch (...) {
+        // as for a server's records
+      }
+    }
+    return;
+  }
   // The log entries of the whole batch go to the system in one write, and
   // only then do its replies leave.
   SessionLog.Hold();
   batchReplies_ = &replies;
   for (const ReceivedRecord& record : records) {
     try {
-      ProcessLiveRecord(channel, record.code, record.payload, replies);
+      ProcessServerRecord(origin.channel, record.code, record.payload, replies);
     } catch (...) {
       // Dropped alone: the records after it are sound and go on.
     }
@@ -98,8 +134,8 @@ void TrackingSession::ProcessLiveBatch(const ChannelRef& channel, std::span<cons
   replies.Flush();
 }
 
-bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t code,
-                                        std::span<const std::uint8_t> payload, ReplySink& replies) {
+bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_t code,
+                                          std::span<const std::uint8_t> payload, ReplySink& replies) {
   RecordBuffer reply{};
   switch (code) {
     case MessageCode::IdentifyRequest:
@@ -116,7 +152,7 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
         object = &CreateSceneObject(false, r);
         Objects.rename(*object, name);
       }
-      ApplyData(*object, name, r, host_.ViewBusy() || ReplayActive);
+      ApplyData(*object, name, r);
       return true;
     }
     case MessageCode::MessageRecord: {
@@ -134,13 +170,13 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
       TObjetoEscena::NameBuffer name;
       TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, false, name));
       if (!object) return true;  // a position never creates an object
-      ApplyPosition(*object, p, host_.ViewBusy() || ReplayActive);
+      ApplyPosition(*object, p);
       return true;
     }
     case MessageCode::MapRecord: {
       const MapRecord m = decodeMapRecord(payload);
       if (SessionLogActive && !SessionLog.LogMap(m, channel.host)) LogFailed();
-      if (settings_.ChangeMap && !ReplayActive) host_.MapRequested(m.mapName.str(), m.mapType);
+      if (settings_.ChangeMap && !replayActive_) host_.MapRequested(m.mapName.str(), m.mapType);
       return true;
     }
     default:
@@ -148,26 +184,7 @@ bool TrackingSession::ProcessLiveRecord(const ChannelRef& channel, std::int32_t 
   }
 }
 
-void TrackingSession::ProcessReplayBatch(std::span<const ReceivedRecord> records) {
-  ReplayRecordsApplied += records.size();
-  for (const ReceivedRecord& record : records) {
-    try {
-      ProcessReplayRecord(record.code, record.payload);
-    } catch (...) {
-      // as for live records
-    }
-  }
-}
-
-std::string TrackingSession::CurrentMapForAnnounce() { return mapOnShow_; }
-
-void TrackingSession::SetMapOnShow(const std::string& path) {
-  if (path == mapOnShow_) return;
-  mapOnShow_ = path;
-  landmarksDirty_ = true;  // which landmarks count depends on the map on show
-}
-
-void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload) {
+void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload, bool catchUp) {
   switch (code) {
     case MessageCode::DataRecord: {
       const DataRecord r = decodeDataRecord(payload);
@@ -181,17 +198,31 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
       } catch (const DuplicateNameError&) {
         return;
       }
-      ApplyData(*object, name, r, host_.ViewBusy());
+      // What the replay has shown stays in sight, whatever the view does.
+      object->ReplayShown = true;
+      if (catchUp) {
+        object->StoreData(r, dataDir_);
+        Touch(*object);
+      } else {
+        ApplyData(*object, name, r);
+      }
       return;
     }
     case MessageCode::MessageRecord:
-      host_.PostMessage(MessageLine(decodeMessageRecord(payload)), false);
+      if (!catchUp) host_.PostMessage(MessageLine(decodeMessageRecord(payload)), false);
       return;
     case MessageCode::PositionRecord: {
       const PositionRecord p = decodePositionRecord(payload);
-      TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, true));
+      TObjetoEscena::NameBuffer name;
+      TObjetoEscena* object = Objects.find(TObjetoEscena::ObjectName(p.type, p.id, true, name));
       if (!object) return;
-      ApplyPosition(*object, p, host_.ViewBusy());
+      object->ReplayShown = true;
+      if (catchUp) {
+        object->StorePosition(p);
+        Touch(*object);
+      } else {
+        ApplyPosition(*object, p);
+      }
       return;
     }
     case MessageCode::MapRecord: {
@@ -204,13 +235,9 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
   }
 }
 
-void TrackingSession::ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r,
-                                bool storeOnly) {
+void TrackingSession::ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r) {
   const bool wasLandmark = object.State == osLandmark;
-  if (storeOnly)
-    object.StoreData(r, host_);
-  else
-    object.UpdateData(r, true, host_);
+  object.StoreData(r, dataDir_);
   if (wasLandmark || object.State == osLandmark) landmarksDirty_ = true;
   NoteReport(object);
   if (object.Data.landmark)
@@ -218,18 +245,15 @@ void TrackingSession::ApplyData(TObjetoEscena& object, const std::string& name, 
   else
     RemovePlaced(name);
   CheckLandmarks(object);
-  host_.SceneChanged();
+  Touch(object);
 }
 
-void TrackingSession::ApplyPosition(TObjetoEscena& object, const PositionRecord& p, bool storeOnly) {
-  if (storeOnly)
-    object.StorePosition(p);
-  else
-    object.UpdatePosition(p, true, host_);
+void TrackingSession::ApplyPosition(TObjetoEscena& object, const PositionRecord& p) {
+  object.StorePosition(p);
   if (object.State == osLandmark) landmarksDirty_ = true;
   NoteReport(object);
   CheckLandmarks(object);
-  host_.SceneChanged();
+  Touch(object);
 }
 
 // ---------------------------------------------------------------- landmarks
@@ -264,7 +288,7 @@ const std::vector<TrackingSession::LandmarkSpot>& TrackingSession::Landmarks() {
 }
 
 void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
-  if (SliderDragging || o.State != osOrdinary || !o.PositionValid) return;
+  if (sliderDragging_ || o.State != osOrdinary || !o.PositionValid) return;
   for (const LandmarkSpot& spot : Landmarks()) {
     // Squared distances: the same test without a square root per landmark.
     const double dx = spot.x - o.WorldX, dy = spot.y - o.WorldY;
@@ -274,7 +298,7 @@ void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
     if (AlertLineDue(o, *l))
       host_.PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
     ReplySink* alerts = batchReplies_ ? batchReplies_ : idleReplies_;
-    if (l->UserObject || ReplayActive || !alerts) continue;
+    if (l->UserObject || replayActive_ || !alerts) continue;
     RecordBuffer buffer{};
     alerts->SendToAllServers(bytesOf(buffer, encodeRecord(makeLandmarkAlert(l->Data, o.Data), buffer)));
   }
@@ -282,58 +306,48 @@ void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
 
 // ------------------------------------------------------------ scene objects
 
-TObjetoEscena& TrackingSession::CreateSceneObject(bool userObject, const DataRecord& record) {
-  auto object = std::make_unique<TObjetoEscena>(userObject, record, host_);
-  object->setComponentName(TObjetoEscena::ObjectName(record.type, record.id, !userObject && ReplayActive));
-  const ObjectPicture picture = host_.PictureFor(record.type, record.id);
-  object->PictureId = picture.id;
-  object->Width = picture.width;
-  object->Height = picture.height;
-  landmarksDirty_ = true;
-  return Objects.add(std::move(object));
+std::int32_t TrackingSession::PictureIndex(const std::string& name) {
+  auto [at, added] = pictureIndex_.try_emplace(name, static_cast<std::int32_t>(pictureNames_.size()));
+  if (added) pictureNames_.push_back(name);
+  return at->second;
 }
 
-void TrackingSession::HideObjects(const std::string& mapName) {
-  for (const auto& object : Objects)
-    if (mapName == TObjetoEscena::kAllMaps || mapName == object->MapName) object->Visible = false;
-  host_.SceneChanged();
+TObjetoEscena& TrackingSession::CreateSceneObject(bool userObject, const DataRecord& record) {
+  auto object = std::make_unique<TObjetoEscena>(userObject, record, dataDir_);
+  object->setComponentName(TObjetoEscena::ObjectName(record.type, record.id, !userObject && replayActive_));
+  object->PictureId = PictureIndex(PictureNameFor(record.type, record.id, dataDir_));
+  object->Slot = static_cast<std::uint32_t>(Objects.size());
+  TObjetoEscena& added = Objects.add(std::move(object));
+  isTouched_.push_back(false);
+  landmarksDirty_ = true;
+  Touch(added);
+  return added;
+}
+
+TObjetoEscena& TrackingSession::AddUserLandmark(const DataRecord& record) {
+  TObjetoEscena& landmark = CreateSceneObject(true, record);
+  landmark.StoreData(record, dataDir_);
+  // From now on every live object's record is checked against it.
+  AddPlaced(landmark.componentName());
+  Touch(landmark);
+  return landmark;
 }
 
 void TrackingSession::HideReplayObjects() {
-  for (const auto& object : Objects) {
-    if (object->componentName().find(TObjetoEscena::kReplayPrefix) == std::string::npos) continue;
-    object->Visible = false;
-    object->ReplayShown = false;
-  }
-  host_.SceneChanged();
-}
-
-void TrackingSession::ShowObjects(const std::string& mapName) {
-  for (const auto& object : Objects) {
-    TObjetoEscena& o = *object;
-    if (o.UserObject && o.MapName == mapName) {
-      o.PlaceOnMap(true, host_);
-    } else if (o.MapName == TObjetoEscena::kAllMaps || o.MapName == mapName) {
-      const std::string& name = o.componentName();
-      if (ReplayActive) {
-        if (name.find(TObjetoEscena::kReplayPrefix) != std::string::npos) o.PlaceOnMap(o.ReplayShown, host_);
-      } else if (name.find(TObjetoEscena::kLivePrefix) != std::string::npos) {
-        o.PlaceOnMap(true, host_);
-      }
-    }
-  }
-  host_.SceneChanged();
+  for (const auto& object : Objects)
+    if (object->IsReplayed()) object->ReplayShown = false;
+  TouchAll();
 }
 
 void TrackingSession::DeleteObject(TObjetoEscena& object) {
   RemovePlaced(object.componentName());
   object.MarkDeleted(Objects, random_);
   landmarksDirty_ = true;
-  host_.SceneChanged();
+  Touch(object);
 }
 
-void TrackingSession::ReadObjectFile(const std::string& dataDir, const std::string& mapPath) {
-  const std::string file = ObjectFileNameFor(dataDir, mapPath);
+void TrackingSession::ReadObjectFile(const std::string& mapPath) {
+  const std::string file = ObjectFileNameFor(dataDir_, mapPath);
   auto entries = ReadObjectEntries(file, mapPath, [this](const std::string& name) { return Objects.contains(name); });
   for (const ObjectFileEntry& entry : entries) {
     if (entry.alreadyPresent) {
@@ -342,27 +356,66 @@ void TrackingSession::ReadObjectFile(const std::string& dataDir, const std::stri
     }
     try {
       TObjetoEscena& object = CreateSceneObject(true, entry.record);
-      object.StoreData(entry.record, host_);
+      object.StoreData(entry.record, dataDir_);
       AddPlaced(entry.name);
     } catch (const DuplicateNameError&) {
       // the object is abandoned; reading goes on
     }
   }
+  TouchAll();
 }
 
-void TrackingSession::WriteObjectFile(const std::string& dataDir, const std::string& mapPath) {
-  if (mapPath.find_first_not_of(' ') == std::string::npos) return;
+bool TrackingSession::WriteObjectFile(const std::string& mapPath) {
+  if (mapPath.find_first_not_of(' ') == std::string::npos) return true;
   std::vector<ObjectFileEntry> entries;
   for (const auto& object : Objects)
     if (object->UserObject && object->MapName == mapPath)
       entries.push_back({object->componentName(), object->Data, false});
-  WriteObjectEntries(ObjectFileNameFor(dataDir, mapPath), entries);
+  return WriteObjectEntries(ObjectFileNameFor(dataDir_, mapPath), entries);
+}
+
+// ----------------------------------------------------------------- snapshot
+
+void TrackingSession::UpdateSnapshot(SceneSnapshot& snapshot) {
+  const bool any = allTouched_ || !touched_.empty() || snapshot.pictures.size() != pictureNames_.size();
+  if (!any) return;
+  auto copy = [&](const TObjetoEscena& o, ObjectView& v) {
+    v.name = o.componentName();
+    v.type = o.Data.type;
+    v.id = o.Data.id;
+    v.x = o.WorldX;
+    v.y = o.WorldY;
+    v.positionValid = o.PositionValid;
+    v.picture = o.PictureId;
+    v.shown = o.ShownOn(mapOnShow_, replayActive_);
+    v.landmark = o.State == osLandmark || o.UserObject;
+    v.lastReportMs = o.LastReportMs;
+    v.hasHeading = o.HasHeading;
+    v.headingX = o.HeadingX;
+    v.headingY = o.HeadingY;
+    v.description = o.Data.description;
+    v.trail.clear();
+    o.Track.ForEach([&](const TrailPoint& p) { v.trail.push_back(p); });
+  };
+  snapshot.objects.resize(Objects.size());
+  if (allTouched_) {
+    for (std::size_t i = 0; i < Objects.size(); ++i) copy(Objects.at(i), snapshot.objects[i]);
+  } else {
+    for (const std::uint32_t slot : touched_) copy(Objects.at(slot), snapshot.objects[slot]);
+  }
+  for (const std::uint32_t slot : touched_) isTouched_[slot] = false;
+  touched_.clear();
+  allTouched_ = false;
+  snapshot.pictures.resize(pictureNames_.size());
+  for (std::size_t i = 0; i < pictureNames_.size(); ++i)
+    if (snapshot.pictures[i].empty()) snapshot.pictures[i] = pictureNames_[i];
+  ++snapshot.version;
 }
 
 // -------------------------------------------------------------- session log
 
-bool TrackingSession::BeginSessionLog(const std::string& dataDir) {
-  SessionLogActive = SessionLog.Begin(dataDir, LocalDateTime::Now());
+bool TrackingSession::BeginSessionLog() {
+  SessionLogActive = SessionLog.Begin(dataDir_, LocalDateTime::Now());
   return SessionLogActive;
 }
 

@@ -28,8 +28,12 @@ void CompleteLandmarkRecord(DataRecord& record, std::int32_t id, std::string_vie
   record.velocity = "0";
 }
 
+std::string OwnPictureName(std::int32_t type, std::int32_t id) {
+  return "TYPE_" + std::to_string(type) + "_e" + std::to_string(id);
+}
+
 std::string OwnPictureFile(const std::string& dataDir, std::int32_t type, std::int32_t id) {
-  return dataDir + "TYPE_" + std::to_string(type) + "_e" + std::to_string(id) + ".BMP";
+  return dataDir + OwnPictureName(type, id) + ".BMP";
 }
 
 bool PictureNeedsCopy(std::string_view chosenPicture, std::string_view ownFile) {

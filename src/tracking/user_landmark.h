@@ -30,6 +30,8 @@ void CompleteLandmarkRecord(DataRecord& record, std::int32_t id, std::string_vie
 
 // DataDir + "TYPE_" + type + "_e" + id + ".BMP": the object's own picture.
 std::string OwnPictureFile(const std::string& dataDir, std::int32_t type, std::int32_t id);
+// Its name among the objects' pictures.
+std::string OwnPictureName(std::int32_t type, std::int32_t id);
 
 // Whether the chosen picture has to be copied to the object's own picture
 // file: not for the built-in picture, nor when it is that file already

@@ -18,8 +18,7 @@ constexpr int kColumnWidths[] = {206, 64, 64};
 constexpr const char* kSelectedText = "Selected object: ";
 }  // namespace
 
-TfrmdialogFind::TfrmdialogFind(QWidget* owner, const ComponentRegistry<TObjetoEscena>& objects,
-                               const std::string& mapOnShow)
+TfrmdialogFind::TfrmdialogFind(QWidget* owner, FindList objects)
     : SmallDialog(owner, 362, 302, "frmdialogFind") {
   lbltitle = addTitleStrip("lbltitle");
 
@@ -29,7 +28,7 @@ TfrmdialogFind::TfrmdialogFind(QWidget* owner, const ComponentRegistry<TObjetoEs
   edfilter->setPlaceholderText("Filter by description, type or ID");
   edfilter->setClearButtonEnabled(true);
 
-  model_ = new FindObjectsModel(FindList(objects, mapOnShow), this);
+  model_ = new FindObjectsModel(std::move(objects), this);
   gridObjetos = new QTableView(this);
   gridObjetos->setObjectName("gridObjetos");
   gridObjetos->setGeometry(6, 64, 350, 192);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/component_registry.h"
+#include "windows/find_list.h"
 #include "platform/small_dialog.h"
 
 class QTableView;
@@ -13,12 +13,12 @@ class QTableView;
 namespace orvanta {
 
 class FindObjectsModel;
-class TObjetoEscena;
 
 class TfrmdialogFind : public SmallDialog {
   Q_OBJECT
  public:
-  TfrmdialogFind(QWidget* owner, const ComponentRegistry<TObjetoEscena>& objects, const std::string& mapOnShow);
+  // `objects`: the rows to list (the objects of the map on show).
+  TfrmdialogFind(QWidget* owner, FindList objects);
 
   // Empty, or the component name of the chosen object.
   std::string FoundName;

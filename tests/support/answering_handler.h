@@ -21,13 +21,12 @@ class AnsweringHandler final : public RecordBatchHandler {
   std::uint64_t records = 0, data = 0, positions = 0, messages = 0, maps = 0, batches = 0;
   Clock::time_point first, last;  // when the first and the last record came
 
-  void ProcessLiveBatch(const ChannelRef& channel, std::span<const ReceivedRecord> batch,
-                        ReplySink& replies) override {
+  void Process(const RecordOrigin& origin, std::span<const ReceivedRecord> batch, ReplySink& replies) override {
+    if (origin.source != RecordOrigin::Source::Server) return;
     ++batches;
-    for (const ReceivedRecord& r : batch) answer(channel, r, replies);
+    for (const ReceivedRecord& r : batch) answer(origin.channel, r, replies);
     replies.Flush();
   }
-  void ProcessReplayBatch(std::span<const ReceivedRecord>) override {}
   std::string CurrentMapForAnnounce() override { return ""; }
 
  private:

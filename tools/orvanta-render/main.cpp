@@ -1,9 +1,10 @@
-// orvanta-render: draws a map exactly as the control shows it (same loading
-// and painting code, offscreen) into a PNG, optionally with the user objects
-// of an object file and the objects of a session log up to a chosen time.
-#include <QApplication>
+// orvanta-render: draws a map exactly as the control shows it (the same
+// reading, the same map scene, no widget and no sockets) into a PNG,
+// optionally with the user objects of an object file and the objects of a
+// session log up to a chosen time.
+#include <QGuiApplication>
 #include <QImage>
-#include <QLabel>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +12,13 @@
 #include <unistd.h>
 #include <filesystem>
 
-#include "platform/message_box.h"
-#include "settings/view_options.h"
-#include "control/zelmap.h"
 #include "base/data_folder.h"
-#include "platform/modal.h"
 #include "base/files.h"
+#include "georeference/geo_file.h"
+#include "scene/map_loader.h"
+#include "scene/map_scene.h"
+#include "settings/view_options.h"
+#include "tracking/tracking_session.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "tracking/session_reader.h"
@@ -45,6 +47,15 @@ const char* kUsage =
     "  --heading          arrows along the objects' last moves\n"
     "  --trails N         the objects' last N positions as trails\n"
     "  --help             this text\n";
+
+constexpr int kToolbarHeight = 34;
+
+// The engine's messages have nowhere to go here.
+class QuietHost final : public TrackingHost {
+  void PostMessage(const std::string&, bool) override {}
+  void SceneChanged() override {}
+  void MapRequested(const std::string&, std::int32_t) override {}
+};
 
 std::string absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
@@ -131,80 +142,100 @@ int main(int argc, char** argv) {
   if (type == 0) type = UpperCase(extractFileName(mapPath)).ends_with(".DXF") ? 1 : 2;
 
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  // It replays nothing: the loopback pair takes whatever ports are free.
-  qputenv("ORVANTA_LOOPBACK_PORTS", "0,0");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
 
-  // A private data folder: the control copies the map and its side files in.
+  // A private data folder for the object file; the map and its .GEO are
+  // read where they are.
   char dirTemplate[] = "/tmp/orvanta-render-XXXXXX";
   const char* dir = ::mkdtemp(dirTemplate);
   if (!dir) return 1;
-  std::string dataDir = std::string(dir) + "/";
-  ::setenv("ORVANTA_DATA_DIR", dataDir.c_str(), 1);
-  writeTextLines(dataDir + "orvanta.cfg",
-                 {"[ORVANTA]", "WIDTH=" + intToStr(width), "HEIGHT=" + intToStr(height + 34), "BKCOLOR=" + intToStr(static_cast<int32_t>(background)), "FILLCLOSED=" + fillClosed, "SESIONLOG=0",
-                  "TCP=0", "UDP=0", "LOADMAP=0"});
-  WriteViewOptions(dataDir + "orvanta.view", view);
+  const std::string dataDir = std::string(dir) + "/";
+  struct RemoveFolder {
+    std::string path;
+    ~RemoveFolder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeFolder{dataDir};
   if (!objectsPath.empty() && !copyFile(objectsPath, SideFileName(dataDir, mapPath, ".UOB"))) {
     std::fprintf(stderr, "cannot read %s\n", objectsPath.c_str());
     return 1;
   }
 
-  // Nobody is there to answer the control's dialogs: a message box is
-  // written to the error output and accepted, any other dialog declined.
-  modal::setDialogResponder([](QDialog& dialog) {
-    auto* box = qobject_cast<TfrmZELMSGS*>(&dialog);
-    if (box == nullptr) return static_cast<int>(QDialog::Rejected);
-    std::fprintf(stderr, "%s\n", box->lblMsg->text().toLocal8Bit().constData());
-    return kResultYes;
-  });
-
-  int rc = 0;
-  {
-    Tzelmap map(nullptr);
-    map.OpenMap(mapPath, type, -1, true);
-    map.WaitForMapLoad();
-    if (map.MapType == 0) {
-      std::fprintf(stderr, "the map could not be loaded: %s\n", mapPath.c_str());
-      rc = 1;
-    }
-    if (rc == 0 && !sessionPath.empty()) {
-      std::vector<std::string> lines;
-      if (!readTextLines(sessionPath, lines)) {
-        std::fprintf(stderr, "cannot read %s\n", sessionPath.c_str());
-        rc = 1;
-      }
-      // The logged objects go through the tracking engine as live records.
-      const ChannelRef channel{ChannelRef::Kind::Udp, "RENDER", "render"};
-      NoReplies replies;
-      ReadSessionEntries(lines, [&](const SessionEntry& e) {
-        if (until >= 0 && e.stampMs > until) return e.kind == SessionEntry::Kind::Map;
-        RecordBuffer buffer{};
-        size_t n = 0;
-        if (e.kind == SessionEntry::Kind::Data) n = encodeRecord(e.data, buffer);
-        if (e.kind == SessionEntry::Kind::Position) n = encodeRecord(e.position, buffer);
-        if (n > kCodeSize) {
-          const ReceivedRecord record{readRecordCode(buffer), std::span<const uint8_t>(buffer).subspan(kCodeSize, n - kCodeSize)};
-          map.Engine.ProcessLiveBatch(channel, std::span(&record, 1), replies);
-        }
-        return true;
-      });
-    }
-    if (rc == 0) {
-      map.RedrawScene();
-      QImage shot = map.mapImage->grab(QRect(0, 0, width, height)).toImage();
-      double left = 0, bottom = 0, right = 0, top = 0;
-      // Pixel edges: a pixel's centre stands where its point rounds to.
-      if (printWindow && map.View.ScreenToVector(-0.5, height - 0.5, left, bottom) &&
-          map.View.ScreenToVector(width - 0.5, -0.5, right, top))
-        std::printf("window %.17g %.17g %.17g %.17g\n", left, bottom, right, top);
-      if (!shot.save(QString::fromLocal8Bit(outPath.c_str()), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
-        rc = 1;
-      }
-    }
+  // The map, read as the control reads it, shown in a scene of the size asked.
+  MapLoadJob::Request request;
+  request.path = mapPath;
+  request.type = type;
+  MapLoadJob job(request);
+  MapLoadJob::Result loaded = job.takeResult();
+  MapScene scene(dataDir, width, height + kToolbarHeight, kToolbarHeight);
+  scene.SetBackground(background);
+  scene.SetFillClosed(fillClosed == "1");
+  scene.SetViewOptions(view);
+  if (type == 1) {
+    scene.ShowDrawing(mapPath, -1, std::move(loaded.drawing), std::move(loaded.tree));
+  } else if (!loaded.image.isNull()) {
+    const GeoRect extent =
+        ReadGeoRect(GeoFileName(extractFileDir(mapPath) + "/", mapPath), loaded.image.width(), loaded.image.height());
+    scene.ShowImage(mapPath, -1, std::move(loaded.image), extent);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dataDir, ec);
-  return rc;
+  if (!scene.Loaded()) {
+    std::fprintf(stderr, "Map can\u00B4t be loaded: %s\n", mapPath.c_str());
+    return 1;
+  }
+  scene.FitAll();
+
+  // Its objects go through the tracking engine: the user objects of the
+  // object file, and the logged ones as a server's records.
+  QuietHost host;
+  TrackingSession engine(host, dataDir);
+  TrackingSession::Options options;
+  options.trailPoints = view.trailPoints;
+  options.heading = view.heading;
+  const double ppu = scene.Project().PixelsPerUnit();
+  if (ppu > 0) options.headingStep = 3.0 / ppu;
+  engine.SetOptions(options);
+  engine.SetMapOnShow(mapPath);
+  engine.ReadObjectFile(mapPath);
+  if (!sessionPath.empty()) {
+    std::vector<std::string> lines;
+    if (!readTextLines(sessionPath, lines)) {
+      std::fprintf(stderr, "cannot read %s\n", sessionPath.c_str());
+      return 1;
+    }
+    const RecordOrigin origin{RecordOrigin::Source::Server, ChannelRef{ChannelRef::Kind::Udp, "RENDER", "render"}};
+    NoReplies replies;
+    ReadSessionEntries(lines, [&](const SessionEntry& e) {
+      if (until >= 0 && e.stampMs > until) return e.kind == SessionEntry::Kind::Map;
+      RecordBuffer buffer{};
+      size_t n = 0;
+      if (e.kind == SessionEntry::Kind::Data) n = encodeRecord(e.data, buffer);
+      if (e.kind == SessionEntry::Kind::Position) n = encodeRecord(e.position, buffer);
+      if (n > kCodeSize) {
+        const ReceivedRecord record{readRecordCode(buffer), std::span<const uint8_t>(buffer).subspan(kCodeSize, n - kCodeSize)};
+        engine.Process(origin, std::span(&record, 1), replies);
+      }
+      return true;
+    });
+  }
+  engine.UpdateSnapshot(scene.Objects());
+
+  QImage picture(width, height + kToolbarHeight, QImage::Format_RGB32);
+  scene.RenderMap(picture);
+  {
+    QPainter painter(&picture);
+    const QRect area(0, 0, width, height);
+    scene.PaintObjects(painter, area, engine.Clock());
+    scene.PaintOverlays(painter);
+  }
+  double left = 0, bottom = 0, right = 0, top = 0;
+  // Pixel edges: a pixel's centre stands where its point rounds to.
+  if (printWindow && scene.View().ScreenToVector(-0.5, height - 0.5, left, bottom) &&
+      scene.View().ScreenToVector(width - 0.5, -0.5, right, top))
+    std::printf("window %.17g %.17g %.17g %.17g\n", left, bottom, right, top);
+  if (!picture.copy(0, 0, width, height).save(QString::fromLocal8Bit(outPath.c_str()), "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -1,4 +1,4 @@
-// Painting the scene objects over the map: their pictures in creation
+// Painting the tracked objects over the map: their pictures in creation
 // order and, as the view options ask, their trails, heading arrows, labels
 // and the faded look of objects that have gone quiet. Built for ten
 // thousand objects a frame: trails go out in a few calls, labels and
@@ -15,44 +15,51 @@
 #include <unordered_map>
 #include <vector>
 
+#include <optional>
+
+#include "scene/object_pictures.h"
 #include "settings/view_options.h"
-#include "view/view_transform.h"
-#include "base/component_registry.h"
-#include "tracking/scene_object.h"
+#include "tracking/scene_snapshot.h"
+#include "view/projection.h"
 
 class QPainter;
 
 namespace orvanta {
 
-class ScenePainter {
+class ObjectPainter {
  public:
-  ScenePainter();
+  ObjectPainter();
 
   struct Frame {
-    const ComponentRegistry<TObjetoEscena>* objects = nullptr;
-    const std::vector<QPixmap>* pictures = nullptr;
+    const SceneSnapshot* objects = nullptr;
+    ObjectPictures* pictures = nullptr;
     ViewOptions options;
     std::int64_t nowMs = 0;
-    // World to the map picture's pixels: the view of the map on show.
-    const ViewTransform* view = nullptr;
-    int32_t mapKind = 0;  // 1 vector, 2 raster
-    bool toScreen(double wx, double wy, int32_t& sx, int32_t& sy) const {
-      return mapKind == 1 ? view->VectorToScreen(wx, wy, sx, sy)
-             : mapKind == 2 ? view->RasterToScreen(wx, wy, sx, sy)
-                            : false;
-    }
+    // World to the map picture's pixels: the projection of the map on show.
+    const Projection* projection = nullptr;
   };
   void Paint(QPainter& painter, const QRect& area, const Frame& frame);
 
+  // Where an object's picture lies on the map picture: centred on its
+  // position. None when it is not shown, when its position has no point on
+  // the picture, or when the picture would cross the left or top edge
+  // (objects there are hidden; the right and bottom are not tested).
+  static std::optional<QRect> PictureRect(const ObjectView& o, const QPixmap& picture, const Projection& projection);
   // An object silent for the stale time (never a landmark).
-  static bool IsStale(const TObjetoEscena& o, const ViewOptions& options, std::int64_t nowMs);
+  static bool IsStale(const ObjectView& o, const ViewOptions& options, std::int64_t nowMs);
   // What an object's label says: its description, or type and id.
-  static std::string LabelText(const TObjetoEscena& o);
+  static std::string LabelText(const ObjectView& o);
+  // "TYPE 101  ID 7" + "\r" + description (no line break without one).
+  static std::string Hint(const ObjectView& o);
 
  private:
+  struct Placed {
+    const ObjectView* object;
+    QRect rect;
+  };
   void PaintTrails(QPainter& painter, const QRect& area, const Frame& frame);
-  void PaintHeadings(QPainter& painter, const std::vector<const TObjetoEscena*>& shown);
-  void PaintLabels(QPainter& painter, const QRect& area, const std::vector<const TObjetoEscena*>& shown);
+  void PaintHeadings(QPainter& painter);
+  void PaintLabels(QPainter& painter, const QRect& area);
   const QPixmap& Label(const std::string& text);
   int LabelWidth(const std::string& text);
 
@@ -66,6 +73,7 @@ class ScenePainter {
   // Widths of the labels measured so far (measuring a text costs more than
   // looking it up); emptied when it grows past a fleet's worth.
   std::unordered_map<std::string, int> widths_;
+  std::vector<Placed> shown_;  // the frame's objects on the picture; kept for its memory
 };
 
 }  // namespace orvanta

@@ -1,4 +1,4 @@
-#include "scene/scene_painter.h"
+#include "scene/object_painter.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -7,7 +7,7 @@
 #include <QPolygonF>
 #include <cmath>
 
-#include "settings/object_types.h"
+#include "base/number_format.h"
 #include "platform/qt_text.h"
 
 namespace orvanta {
@@ -18,8 +18,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kGridCell = 8;     // labels are kept apart on a grid of this many pixels
 constexpr double kStaleOpacity = 0.35;
 
-QRect pictureRect(const TObjetoEscena& o) { return QRect(o.Left, o.Top, o.Width, o.Height); }
-
 QFont labelFont() {
   QFont f("DejaVu Sans");
   f.setPixelSize(11);
@@ -28,7 +26,7 @@ QFont labelFont() {
 
 }  // namespace
 
-ScenePainter::ScenePainter() {
+ObjectPainter::ObjectPainter() {
   // A small filled arrow, pointing right, turned in steps of 15 degrees.
   for (std::size_t i = 0; i < arrows_.size(); ++i) {
     QPixmap arrow(11, 11);
@@ -44,62 +42,78 @@ ScenePainter::ScenePainter() {
   }
 }
 
-bool ScenePainter::IsStale(const TObjetoEscena& o, const ViewOptions& options, std::int64_t nowMs) {
-  if (options.staleSeconds <= 0 || o.LastReportMs < 0) return false;
-  if (o.State == osLandmark || o.UserObject) return false;  // landmarks never fade
-  return nowMs - o.LastReportMs > static_cast<std::int64_t>(options.staleSeconds) * 1000;
+std::optional<QRect> ObjectPainter::PictureRect(const ObjectView& o, const QPixmap& picture,
+                                                const Projection& projection) {
+  if (!o.shown || picture.isNull()) return std::nullopt;
+  const std::optional<ScreenPoint> at = projection.ToScreen(o.x, o.y);
+  if (!at) return std::nullopt;
+  const int32_t hw = roundToInt(picture.width() / 2.0), hh = roundToInt(picture.height() / 2.0);
+  if (at->x < hw || at->y < hh) return std::nullopt;
+  return QRect(at->x - hw, at->y - hh, picture.width(), picture.height());
 }
 
-std::string ScenePainter::LabelText(const TObjetoEscena& o) {
-  std::string text = o.Data.description.str();
-  if (text.find_first_not_of(' ') == std::string::npos)
-    text = std::to_string(o.Data.type) + " " + std::to_string(o.Data.id);
+bool ObjectPainter::IsStale(const ObjectView& o, const ViewOptions& options, std::int64_t nowMs) {
+  if (options.staleSeconds <= 0 || o.lastReportMs < 0) return false;
+  if (o.landmark) return false;  // landmarks never fade
+  return nowMs - o.lastReportMs > static_cast<std::int64_t>(options.staleSeconds) * 1000;
+}
+
+std::string ObjectPainter::LabelText(const ObjectView& o) {
+  std::string text = o.description.str();
+  if (text.find_first_not_of(' ') == std::string::npos) text = std::to_string(o.type) + " " + std::to_string(o.id);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 32) c = ' ';  // CR, LF, tabs: one line
   return text;
 }
 
-void ScenePainter::Paint(QPainter& painter, const QRect& area, const Frame& frame) {
-  std::vector<const TObjetoEscena*> shown;
-  for (const auto& object : *frame.objects) {
-    const TObjetoEscena& o = *object;
-    if (o.Visible && o.PictureId >= 0 && pictureRect(o).intersects(area)) shown.push_back(&o);
+std::string ObjectPainter::Hint(const ObjectView& o) {
+  std::string hint = "TYPE " + std::to_string(o.type) + "  ID " + std::to_string(o.id);
+  if (!o.description.empty()) {
+    hint += '\r';
+    hint += o.description.view();
+  }
+  return hint;
+}
+
+void ObjectPainter::Paint(QPainter& painter, const QRect& area, const Frame& frame) {
+  shown_.clear();
+  for (const ObjectView& o : frame.objects->objects) {
+    if (!o.shown) continue;
+    const QPixmap& picture = frame.pictures->Picture(o.picture, frame.objects->pictures);
+    if (const std::optional<QRect> rect = PictureRect(o, picture, *frame.projection); rect && rect->intersects(area))
+      shown_.push_back({&o, *rect});
   }
   if (frame.options.trailPoints > 0) PaintTrails(painter, area, frame);
   // Pictures in creation order; the quiet ones faded.
-  for (const TObjetoEscena* o : shown) {
-    const bool stale = IsStale(*o, frame.options, frame.nowMs);
+  for (const Placed& p : shown_) {
+    const bool stale = IsStale(*p.object, frame.options, frame.nowMs);
     if (stale) painter.setOpacity(kStaleOpacity);
-    painter.drawPixmap(o->Left, o->Top, (*frame.pictures)[static_cast<std::size_t>(o->PictureId)]);
+    painter.drawPixmap(p.rect.topLeft(), frame.pictures->Picture(p.object->picture, frame.objects->pictures));
     if (stale) painter.setOpacity(1.0);
   }
-  if (frame.options.heading) PaintHeadings(painter, shown);
-  if (frame.options.labels) PaintLabels(painter, area, shown);
+  if (frame.options.heading) PaintHeadings(painter);
+  if (frame.options.labels) PaintLabels(painter, area);
 }
 
-void ScenePainter::PaintTrails(QPainter& painter, const QRect& area, const Frame& frame) {
+void ObjectPainter::PaintTrails(QPainter& painter, const QRect& area, const Frame& frame) {
   // Segments gathered by shade and drawn a shade at a time; the lists keep
   // their memory from frame to frame.
   for (auto& lines : shades_) lines.clear();
   const QRect bounds = area.adjusted(-2, -2, 2, 2);
-  for (const auto& object : *frame.objects) {
-    const TObjetoEscena& o = *object;
-    const Trail& t = o.Track;
-    if (!o.Visible || t.Size() < 2) continue;
-    const int segments = t.Size() - 1;
-    int i = 0;
+  for (const ObjectView& o : frame.objects->objects) {
+    const std::vector<TrailPoint>& t = o.trail;
+    if (!o.shown || t.size() < 2) continue;
+    const int segments = static_cast<int>(t.size()) - 1;
     QPoint from;
-    t.ForEach([&](const TrailPoint& p) {
-      int32_t x = 0, y = 0;
-      frame.toScreen(p.x, p.y, x, y);
-      const QPoint to(x, y);
+    for (int i = 0; i <= segments; ++i) {
+      const std::optional<ScreenPoint> p = frame.projection->ToScreen(t[static_cast<std::size_t>(i)].x, t[static_cast<std::size_t>(i)].y);
+      const QPoint to = p ? QPoint(p->x, p->y) : QPoint();
       if (i > 0 && to != from && (bounds.contains(from) || bounds.contains(to))) {
         const int shade = std::min(kTrailShades - 1, i * kTrailShades / (segments + 1));
         shades_[static_cast<std::size_t>(shade)].emplace_back(from, to);
       }
       from = to;
-      ++i;
-    });
+    }
   }
   painter.save();
   for (int s = 0; s < kTrailShades; ++s) {
@@ -111,21 +125,22 @@ void ScenePainter::PaintTrails(QPainter& painter, const QRect& area, const Frame
   painter.restore();
 }
 
-void ScenePainter::PaintHeadings(QPainter& painter, const std::vector<const TObjetoEscena*>& shown) {
-  for (const TObjetoEscena* o : shown) {
-    if (!o->HasHeading || o->State == osLandmark || o->UserObject) continue;
+void ObjectPainter::PaintHeadings(QPainter& painter) {
+  for (const Placed& p : shown_) {
+    const ObjectView* o = p.object;
+    if (!o->hasHeading || o->landmark) continue;
     // On the screen y grows downwards.
-    const double angle = std::atan2(o->HeadingY, o->HeadingX);
+    const double angle = std::atan2(o->headingY, o->headingX);
     const int step = static_cast<int>(std::lround(angle * 180.0 / kPi / 15.0));
     const QPixmap& arrow = arrows_[static_cast<std::size_t>((step % 24 + 24) % 24)];
-    const double reach = std::max(o->Width, o->Height) / 2.0 + 4;
-    const double cx = o->Left + o->Width / 2.0 + std::cos(angle) * reach;
-    const double cy = o->Top + o->Height / 2.0 - std::sin(angle) * reach;
+    const double reach = std::max(p.rect.width(), p.rect.height()) / 2.0 + 4;
+    const double cx = p.rect.left() + p.rect.width() / 2.0 + std::cos(angle) * reach;
+    const double cy = p.rect.top() + p.rect.height() / 2.0 - std::sin(angle) * reach;
     painter.drawPixmap(QPointF(cx - arrow.width() / 2.0, cy - arrow.height() / 2.0), arrow);
   }
 }
 
-int ScenePainter::LabelWidth(const std::string& text) {
+int ObjectPainter::LabelWidth(const std::string& text) {
   if (auto found = widths_.find(text); found != widths_.end()) return found->second;
   if (widths_.size() > 50000) widths_.clear();
   const int width = QFontMetrics(labelFont()).horizontalAdvance(toQString(text)) + 4;
@@ -133,7 +148,7 @@ int ScenePainter::LabelWidth(const std::string& text) {
   return width;
 }
 
-const QPixmap& ScenePainter::Label(const std::string& text) {
+const QPixmap& ObjectPainter::Label(const std::string& text) {
   if (auto found = labels_.find(text); found != labels_.end()) {
     labelOrder_.splice(labelOrder_.begin(), labelOrder_, found->second.second);
     return found->second.first;
@@ -162,21 +177,21 @@ const QPixmap& ScenePainter::Label(const std::string& text) {
   return labels_.emplace(text, std::make_pair(pixmap, labelOrder_.begin())).first->second.first;
 }
 
-void ScenePainter::PaintLabels(QPainter& painter, const QRect& area,
-                               const std::vector<const TObjetoEscena*>& shown) {
+void ObjectPainter::PaintLabels(QPainter& painter, const QRect& area) {
   // A label that would overlap one placed before it is left out, so a dense
   // fleet stays readable: a grid of taken cells, not every pair compared.
   const int columns = area.right() / kGridCell + 2, rows = area.bottom() / kGridCell + 2;
   std::vector<bool> taken(static_cast<std::size_t>(columns * rows), false);
   const int height = QFontMetrics(labelFont()).height() + 2;
-  for (const TObjetoEscena* o : shown) {
+  for (const Placed& p : shown_) {
+    const QRect& o = p.rect;
     // The cell under the label's top centre first: most labels of a dense
     // fleet are never drawn, and this needs neither their text nor width.
-    const int cc = (o->Left + o->Width / 2) / kGridCell, cr = (o->Top + o->Height) / kGridCell;
+    const int cc = (o.left() + o.width() / 2) / kGridCell, cr = (o.top() + o.height()) / kGridCell;
     if (cc >= 0 && cr >= 0 && cc < columns && cr < rows && taken[static_cast<std::size_t>(cr * columns + cc)]) continue;
-    const std::string text = LabelText(*o);
+    const std::string text = LabelText(*p.object);
     const int width = LabelWidth(text);
-    const QRect at(o->Left + o->Width / 2 - width / 2, o->Top + o->Height, width, height);
+    const QRect at(o.left() + o.width() / 2 - width / 2, o.top() + o.height(), width, height);
     const int c0 = std::max(at.left() / kGridCell, 0), c1 = std::min(at.right() / kGridCell, columns - 1);
     const int r0 = std::max(at.top() / kGridCell, 0), r1 = std::min(at.bottom() / kGridCell, rows - 1);
     if (c0 > c1 || r0 > r1) continue;

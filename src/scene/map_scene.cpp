@@ -1,0 +1,155 @@
+#include "scene/map_scene.h"
+
+#include <QPainter>
+
+#include "base/number_format.h"
+#include "platform/qt_colour.h"
+#include "scene/drawing_painter.h"
+
+namespace orvanta {
+
+namespace {
+constexpr std::uint32_t kPathColour = 0xFF0000;  // 0x00BBGGRR: blue
+}  // namespace
+
+MapScene::MapScene(std::string dataDir, int width, int height, int toolbarHeight)
+    : dataDir_(std::move(dataDir)), view_(width, height, toolbarHeight), pictures_(dataDir_) {
+  Clear();
+}
+
+MapScene::~MapScene() = default;
+
+MapScene::Retired MapScene::Clear() {
+  Retired old{std::move(drawing_), std::move(image_)};
+  drawing_.reset();
+  image_ = QImage();
+  tree_.clear();
+  kind_ = MapKind::None;
+  file_.clear();
+  value_ = -1;
+  projection_ = Projection();
+  ViewTransform& v = view_;
+  v.ExtMax = {-1e10, -1e10, -1e10};
+  v.ExtMin = {1e10, 1e10, 1e10};
+  v.ScaleLeft = v.ScaleRight = v.SavedScaleLeft = v.SavedScaleRight = 1.0f;
+  v.ZoomStep = 1.0;
+  v.ResetLabels();
+  v.ViewBusy = false;
+  v.VectorViewValid = false;
+  v.setSourceSize(0, 0);
+  v.WorkingHeight = v.WorkingWidth = 0;
+  v.RasterZoom = 1.0;
+  v.ViewCurrent.RasterViewKind = v.ViewPrevious.RasterViewKind = 0;
+  return old;
+}
+
+MapScene::Retired MapScene::ShowDrawing(const std::string& path, std::int32_t value,
+                                        std::unique_ptr<dxf::DXF_Object> drawing, std::vector<dxf::TreeLine> tree) {
+  Retired old = Clear();
+  if (!drawing || drawing->failed()) {
+    old.drawing = std::move(drawing);  // goes with the map before it
+    return old;
+  }
+  kind_ = MapKind::Vector;
+  file_ = path;
+  value_ = value;
+  const dxf::Coord3 mx = drawing->extent_max(), mn = drawing->extent_min();
+  drawing_ = std::move(drawing);
+  tree_ = std::move(tree);
+  view_.ZoomStep = 1.25;
+  view_.FitDrawing({mn.x, mn.y, mn.z}, {mx.x, mx.y, mx.z});
+  projection_ = Projection(kind_, view_);
+  return old;
+}
+
+MapScene::Retired MapScene::ShowImage(const std::string& path, std::int32_t value, QImage image,
+                                      const GeoRect& extent) {
+  Retired old = Clear();
+  if (image.isNull()) return old;
+  kind_ = MapKind::Raster;
+  file_ = path;
+  value_ = value;
+  image_ = std::move(image);
+  view_.ZoomStep = 0.1;
+  view_.setSourceSize(image_.width(), image_.height());
+  view_.setRasterExtent(extent.x0, extent.y0, extent.x1, extent.y1);
+  view_.RasterStep = roundToInt(std::max(image_.width(), image_.height()) / 20.0);
+  projection_ = Projection(kind_, view_);
+  return old;
+}
+
+void MapScene::FitAll() {
+  if (kind_ == MapKind::Raster)
+    view_.FitRaster();
+  else if (view_.VectorViewValid)
+    view_.FitAllVector();
+}
+
+void MapScene::Resize(int width, int height) { view_.ResizeKeepingCentre(width, height); }
+
+void MapScene::RenderMap(QImage& picture) {
+  picture.fill(toQColor(background_));
+  if (kind_ == MapKind::Vector && drawing_ && !tree_.empty()) {
+    for (const dxf::TreeLine& line : tree_)
+      if (line.list) line.list->prepare(value_);
+    if (!drawingPainter_) drawingPainter_ = std::make_unique<DrawingPainter>();
+    drawingPainter_->paint(picture, tree_, view_, fillClosed_, background_);
+  } else if (kind_ == MapKind::Raster) {
+    PaintRaster(picture);
+  }
+}
+
+void MapScene::PaintRaster(QImage& picture) const {
+  const RasterBlit blit = view_.visibleRaster();
+  if (blit.empty || image_.isNull()) return;
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(QRectF(blit.dx, blit.dy, blit.dw, blit.dh), image_, QRectF(blit.sx, blit.sy, blit.sw, blit.sh));
+}
+
+void MapScene::PaintObjects(QPainter& painter, const QRect& area, std::int64_t nowMs) {
+  if (kind_ == MapKind::None) return;
+  ObjectPainter::Frame frame;
+  frame.objects = &objects_;
+  frame.pictures = &pictures_;
+  frame.options = options_;
+  frame.nowMs = nowMs;
+  frame.projection = &projection_;
+  objectPainter_.Paint(painter, area, frame);
+}
+
+void MapScene::PaintOverlays(QPainter& painter) const {
+  if (kind_ == MapKind::None || path_.size() < 4) return;
+  painter.save();
+  painter.setPen(QPen(toQColor(kPathColour), 2));
+  QPoint last;
+  for (std::size_t k = 0; k + 1 < path_.size(); k += 2) {
+    const std::optional<ScreenPoint> p = projection_.ToScreen(path_[k], path_[k + 1]);
+    const QPoint at = p ? QPoint(p->x, p->y) : QPoint();
+    if (k > 0) painter.drawLine(last, at);
+    last = at;
+  }
+  painter.restore();
+}
+
+std::optional<QRect> MapScene::ObjectRect(const ObjectView& object) {
+  if (kind_ == MapKind::None) return std::nullopt;
+  return ObjectPainter::PictureRect(object, pictures_.Picture(object.picture, objects_.pictures), projection_);
+}
+
+const ObjectView* MapScene::ObjectAt(QPoint point) {
+  for (std::size_t i = objects_.objects.size(); i-- > 0;) {
+    const ObjectView& o = objects_.objects[i];
+    if (!o.shown) continue;
+    if (const std::optional<QRect> rect = ObjectRect(o); rect && rect->contains(point)) return &o;
+  }
+  return nullptr;
+}
+
+const ObjectView* MapScene::FindObject(const std::string& name) const {
+  for (const ObjectView& o : objects_.objects)
+    if (o.name == name) return &o;
+  return nullptr;
+}
+
+}  // namespace orvanta

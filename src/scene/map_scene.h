@@ -1,0 +1,132 @@
+// The map on show and everything drawn over it. The scene is the one owner
+// of the map: its kind, its file, the drawing or the image, its extents and
+// the view, with the one projection chosen for the map's kind. Objects come
+// in world coordinates, as the engine's snapshot; the scene projects them
+// when it paints and when it hit-tests, so a view change only repaints.
+//
+// Painting is a short list of steps: background and map into the map
+// picture, kept between view changes; then, each frame, the objects (trails,
+// pictures, headings, labels) and the overlays (the path being traced). It
+// needs no widget: the headless renderer and the benchmarks paint a scene
+// into an image of their own.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dxf/dxf_object.h"
+#include "georeference/geo_file.h"
+#include "scene/object_painter.h"
+#include "scene/object_pictures.h"
+#include "settings/view_options.h"
+#include "tracking/scene_snapshot.h"
+#include "view/projection.h"
+#include "view/view_transform.h"
+
+class QPainter;
+
+namespace orvanta {
+
+class DrawingPainter;
+
+class MapScene {
+ public:
+  // `dataDir`: where the objects' pictures are looked for. The view is
+  // width x height with the toolbar's strip at the bottom.
+  MapScene(std::string dataDir, int width, int height, int toolbarHeight);
+  ~MapScene();
+  MapScene(const MapScene&) = delete;
+  MapScene& operator=(const MapScene&) = delete;
+
+  // --- the map on show ---
+  // What leaves the scene when another map comes: freed by the caller, off
+  // the thread that paints when it is large.
+  struct Retired {
+    std::unique_ptr<dxf::DXF_Object> drawing;
+    QImage image;
+  };
+  // A drawing, its paint tree built, fitted to the view. A drawing that
+  // failed to read leaves no map on show.
+  Retired ShowDrawing(const std::string& path, std::int32_t value, std::unique_ptr<dxf::DXF_Object> drawing,
+                      std::vector<dxf::TreeLine> tree);
+  // An image and the world rectangle it is stretched over; not yet fitted
+  // (FitAll does that).
+  Retired ShowImage(const std::string& path, std::int32_t value, QImage image, const GeoRect& extent);
+  // No map.
+  Retired Clear();
+
+  MapKind Kind() const { return kind_; }
+  bool Loaded() const { return kind_ != MapKind::None; }
+  const std::string& File() const { return file_; }
+  std::int32_t Value() const { return value_; }
+  const dxf::DXF_Object* Drawing() const { return drawing_.get(); }
+  const std::vector<dxf::TreeLine>& DrawingTree() const { return tree_; }
+  const QImage& Image() const { return image_; }
+
+  // --- the view ---
+  ViewTransform& View() { return view_; }
+  const ViewTransform& View() const { return view_; }
+  const Projection& Project() const { return projection_; }
+  // Back to the whole map.
+  void FitAll();
+  // A new size of the picture: the centre and the scale stay.
+  void Resize(int width, int height);
+
+  // --- what is painted ---
+  void SetBackground(std::uint32_t colour) { background_ = colour; }
+  std::uint32_t Background() const { return background_; }
+  void SetFillClosed(bool fill) { fillClosed_ = fill; }
+  void SetViewOptions(const ViewOptions& options) { options_ = options; }
+  const ViewOptions& Options() const { return options_; }
+  // The objects as the engine last copied them; the engine brings it up to
+  // date before each frame.
+  SceneSnapshot& Objects() { return objects_; }
+  const SceneSnapshot& Objects() const { return objects_; }
+  ObjectPictures& Pictures() { return pictures_; }
+  // The path being traced, as x, y pairs of world coordinates.
+  void SetPath(std::span<const double> coordinates) { path_.assign(coordinates.begin(), coordinates.end()); }
+
+  // The map picture: background, then the map as the view shows it.
+  void RenderMap(QImage& picture);
+  // One frame over the map picture, within `area`: objects, then overlays.
+  void PaintObjects(QPainter& painter, const QRect& area, std::int64_t nowMs);
+  void PaintOverlays(QPainter& painter) const;
+
+  // --- hit tests, on the objects as last painted ---
+  // The topmost object whose picture holds the point.
+  const ObjectView* ObjectAt(QPoint point);
+  // Where an object's picture is; none when it is not on the picture.
+  std::optional<QRect> ObjectRect(const ObjectView& object);
+  const ObjectView* FindObject(const std::string& name) const;
+
+ private:
+  void PaintRaster(QImage& picture) const;
+
+  std::string dataDir_;
+  MapKind kind_ = MapKind::None;
+  std::string file_;
+  std::int32_t value_ = -1;
+  std::unique_ptr<dxf::DXF_Object> drawing_;
+  std::vector<dxf::TreeLine> tree_;
+  QImage image_;
+  ViewTransform view_;
+  Projection projection_;
+
+  std::uint32_t background_ = 0xFFFFFF;  // 0x00BBGGRR
+  bool fillClosed_ = true;
+  ViewOptions options_;
+  SceneSnapshot objects_;
+  ObjectPictures pictures_;
+  std::vector<double> path_;
+  std::unique_ptr<DrawingPainter> drawingPainter_;
+  ObjectPainter objectPainter_;
+};
+
+}  // namespace orvanta
