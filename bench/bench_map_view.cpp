@@ -39,7 +39,7 @@ std::unique_ptr<Tzelmap> makeControl() {
 
 int32_t entityCount(const Tzelmap& map) {
   int32_t n = 0;
-  for (const auto& line : map.DrawingTree)
+  for (const auto& line : map.Scene().DrawingTree())
     if (line.list) n += line.list->entity_count();
   return n;
 }
@@ -131,7 +131,7 @@ void BM_RasterZoomStep(benchmark::State& state) {
   bool in = true;
   int steps = 0;
   for (auto _ : state) {
-    map.ZoomStepAction(in ? map.zoomInBtn : map.zoomOutBtn);
+    map.ZoomStepAction(in ? map.Button("zoomInBtn") : map.Button("zoomOutBtn"));
     if (++steps % 8 == 0) in = !in;
   }
 }
@@ -143,7 +143,7 @@ void BM_RasterZoomWindow(benchmark::State& state) {
     state.PauseTiming();
     map.FitAllAction();
     state.ResumeTiming();
-    map.View.RasterZoomWindow(300, 200, 420, 290, ZoomButton::None);
+    map.Scene().View().RasterZoomWindow(300, 200, 420, 290, ZoomButton::None);
     map.RedrawScene();
   }
 }

@@ -207,7 +207,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   // library's number texts in line with them.
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
-  Clock = steadyMs;
+  clock_ = steadyMs;
 
   // Data folder and file paths; settings: defaults while designing, the
   // configuration file otherwise.
@@ -233,7 +233,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   // The engine, the channels, then the session log.
   engine_ = std::make_unique<TrackingSession>(static_cast<TrackingHost&>(*this), paths_.DataDir);
   engine_->SetSettings(settings_);
-  engine_->Clock = [this] { return Clock(); };
+  engine_->Clock = [this] { return clock_(); };
   channels_ = std::make_unique<Tdatasockets>(*engine_, LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
   engine_->SetIdleReplies(&channels_->DirectReplies());
   if (!designing_) CreateChannels();
@@ -486,6 +486,8 @@ void Tzelmap::SceneChanged() {
 }
 
 void Tzelmap::SetFrameTimer(std::function<void(std::function<void()>)> start) { startFrame_ = std::move(start); }
+
+void Tzelmap::SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
 
 void Tzelmap::ShowFrame() {
   frameDue_ = false;

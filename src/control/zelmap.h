@@ -153,8 +153,10 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   void WaitForMapLoad();
   // Back to no map.
   void ResetMap();
-  // The file of the map on show ("" for none).
+  // The file of the map on show ("" for none), and of the one before it
+  // (where a replay's end goes back to).
   const std::string& MapOnShow() const { return scene_->File(); }
+  const std::string& PreviousMap() const { return previousMap_.name; }
   void LoadLegend(const std::string& fileName);
 
   // --- the picture ---
@@ -165,10 +167,13 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   void SceneChanged() override;
   // The frame: the objects brought up to date and the picture repainted.
   void ShowFrame();
-  // The frame's timer and the clock of the stale look and the hints; tests
-  // set their own.
+  // How a frame is scheduled: by default a 16 ms timer; tests run frames
+  // themselves.
   void SetFrameTimer(std::function<void(std::function<void()>)> start);
-  std::function<std::int64_t()> Clock;
+  // The clock of the engine's reports, the stale look and the hints, in
+  // milliseconds; tests set their own.
+  void SetClock(std::function<std::int64_t()> clock);
+  std::int64_t Clock() const { return clock_(); }
   // "Last view" can go back, or not.
   void SetLastViewEnabled(bool enabled);
   // The scale caption shows the view's.
@@ -248,6 +253,8 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   ReplayDriver& Replay() { return *replay_; }
   const std::string& ReplayFileName() const { return replay_->FileName(); }
   void ReplayTick();
+  // The replay's clock ticks on this timer; tests stop it and tick by hand.
+  QTimer* ReplayTimer() const { return replayTimer_; }
   void SliderMouseDown();
   void SliderMouseUp();
   // Replay speed: the clock runs this many times faster; paused, it stands.
@@ -330,6 +337,7 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
 
   // Frames.
   std::function<void(std::function<void()>)> startFrame_;
+  std::function<std::int64_t()> clock_;
   bool frameDue_ = false;
   QTimer* frameTimer_ = nullptr;
   QTimer* staleTimer_ = nullptr;  // repaints while objects may go quiet

@@ -146,12 +146,9 @@ bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_
       if (SessionLogActive && !SessionLog.LogData(r, channel.host)) LogFailed();
       const std::string name = TObjetoEscena::ObjectName(r.type, r.id);
       TObjetoEscena* object = Objects.find(name);
-      if (!object) {
-        // A live object keeps its live name during a replay too, so that the
-        // records after this one find it (and it shows once the replay ends).
-        object = &CreateSceneObject(false, r);
-        Objects.rename(*object, name);
-      }
+      // A live object keeps its live name during a replay too, so that the
+      // records after this one find it (and it shows once the replay ends).
+      if (!object) object = &CreateSceneObject(false, r, name);
       ApplyData(*object, name, r);
       return true;
     }
@@ -190,14 +187,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
       const DataRecord r = decodeDataRecord(payload);
       const std::string name = TObjetoEscena::ObjectName(r.type, r.id, true);
       TObjetoEscena* object = Objects.find(name);
-      try {
-        if (!object) {
-          object = &CreateSceneObject(false, r);
-          Objects.rename(*object, name);
-        }
-      } catch (const DuplicateNameError&) {
-        return;
-      }
+      if (!object) object = &CreateSceneObject(false, r, name);
       // What the replay has shown stays in sight, whatever the view does.
       object->ReplayShown = true;
       if (catchUp) {
@@ -312,9 +302,10 @@ std::int32_t TrackingSession::PictureIndex(const std::string& name) {
   return at->second;
 }
 
-TObjetoEscena& TrackingSession::CreateSceneObject(bool userObject, const DataRecord& record) {
+TObjetoEscena& TrackingSession::CreateSceneObject(bool userObject, const DataRecord& record, std::string name) {
   auto object = std::make_unique<TObjetoEscena>(userObject, record, dataDir_);
-  object->setComponentName(TObjetoEscena::ObjectName(record.type, record.id, !userObject && replayActive_));
+  if (name.empty()) name = TObjetoEscena::ObjectName(record.type, record.id, !userObject && replayActive_);
+  object->setComponentName(std::move(name));
   object->PictureId = PictureIndex(PictureNameFor(record.type, record.id, dataDir_));
   object->Slot = static_cast<std::uint32_t>(Objects.size());
   TObjetoEscena& added = Objects.add(std::move(object));

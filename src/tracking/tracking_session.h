@@ -106,10 +106,10 @@ class TrackingSession final : public RecordBatchHandler {
   // --- scene objects ---
   ComponentRegistry<TObjetoEscena> Objects;
   TObjetoEscena* FindObject(std::string_view name) const { return Objects.find(name); }
-  // Creates, names and gives a picture to a scene object; the name is
-  // "OBJZEL_" or, for a non-user object while a replay runs, "OBJREPRO_".
+  // Creates, names and gives a picture to a scene object. Without a name it
+  // is "OBJZEL_" or, for a non-user object while a replay runs, "OBJREPRO_".
   // Throws DuplicateNameError when the name is taken.
-  TObjetoEscena& CreateSceneObject(bool userObject, const DataRecord& record);
+  TObjetoEscena& CreateSceneObject(bool userObject, const DataRecord& record, std::string name = {});
   // A user landmark the operator placed: created, shown, checked against,
   // and nothing else (the caller saves the object file).
   TObjetoEscena& AddUserLandmark(const DataRecord& record);

@@ -278,7 +278,7 @@ TEST(ActiveFormX, AMapThatFillsItsWindowTakesTheSitesSize) {
     const QSize size(proposed.right - proposed.left, proposed.bottom - proposed.top);
     EXPECT_EQ(form->size(), size);
     EXPECT_EQ(map->size(), size);
-    EXPECT_EQ(map->toolPanel->geometry().bottom(), size.height() - 1);
+    EXPECT_EQ(map->findChild<QWidget*>("toolPanel")->geometry().bottom(), size.height() - 1);
   }
 }
 

@@ -40,7 +40,13 @@ struct Seen {
 // batch's sink when asked to.
 class RecordingHandler final : public RecordBatchHandler {
  public:
-  void ProcessLiveBatch(const ChannelRef& ch, std::span<const ReceivedRecord> records, ReplySink& replies) override {
+  void Process(const RecordOrigin& origin, std::span<const ReceivedRecord> records, ReplySink& replies) override {
+    if (origin.source == RecordOrigin::Source::Replay) {
+      for (const ReceivedRecord& r : records)
+        replay.push_back({ChannelRef::Kind::Loopback, "", "", r.code, Bytes(r.payload.begin(), r.payload.end())});
+      return;
+    }
+    const ChannelRef& ch = origin.channel;
     ++batches;
     for (const ReceivedRecord& r : records) {
       live.push_back({ch.kind, std::string(ch.key), std::string(ch.host), r.code, Bytes(r.payload.begin(), r.payload.end())});
@@ -68,10 +74,6 @@ class RecordingHandler final : public RecordBatchHandler {
     }
     replies.Flush();
     repliedBefore = static_cast<int>(live.size());
-  }
-  void ProcessReplayBatch(std::span<const ReceivedRecord> records) override {
-    for (const ReceivedRecord& r : records)
-      replay.push_back({ChannelRef::Kind::Loopback, "", "", r.code, Bytes(r.payload.begin(), r.payload.end())});
   }
   std::string CurrentMapForAnnounce() override { return currentMap; }
 

@@ -6,6 +6,7 @@
 
 #include "channels/text_message_server.h"
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 #include "base/files.h"
 #include "support/qt_test_support.h"
 #include "tracking/user_commands.h"
@@ -17,7 +18,7 @@ namespace {
 TEST(CommunicateAction, TheButtonShowsTheWindowCreatedHiddenAtStartUp) {
   test::ScopedDataDir data;
   Tzelmap map(nullptr);
-  TfrmComunicarse* window = map.CommunicateWindow;
+  TfrmComunicarse* window = map.CommunicateWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->parentWidget(), &map);
@@ -31,7 +32,7 @@ TEST(CommunicateAction, TheButtonShowsTheWindowCreatedHiddenAtStartUp) {
   const quint16 port = window->Server().Port();
   window->edtLocalPort->setText(QString::number(port));
 
-  map.communicateBtn->click();
+  map.Button("communicateBtn")->click();
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->isModal());
   EXPECT_EQ(window->windowTitle(), "Communicate");
@@ -43,15 +44,15 @@ TEST(CommunicateAction, TheButtonShowsTheWindowCreatedHiddenAtStartUp) {
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(window->Server().IsListening());
-  map.communicateBtn->click();
+  map.Button("communicateBtn")->click();
   EXPECT_TRUE(window->isVisible());
 }
 
 TEST(CommunicateAction, NoWindowWhileDesigning) {
   test::ScopedDataDir data;
   Tzelmap map(nullptr, true);
-  EXPECT_EQ(map.CommunicateWindow, nullptr);
-  map.communicateBtn->click();  // does nothing, and nothing breaks
+  EXPECT_EQ(map.CommunicateWindow(), nullptr);
+  map.Button("communicateBtn")->click();  // does nothing, and nothing breaks
   EXPECT_FALSE(fileExists(data.file("user_btn.cmd")));
 }
 

@@ -49,7 +49,7 @@ void answerLandmarkDialogs(ControlOnMap& c, const Entries& entries, std::vector<
 }
 
 void placeAt(ControlOnMap& c, int x, int y) {
-  c.map->landmarkBtn->click();
+  c.map->Button("landmarkBtn")->click();
   c.click(x, y);
 }
 
@@ -71,22 +71,22 @@ class CountingReplies final : public ReplySink {
 
 TEST(Landmarks, NeedAMapOnShow) {
   ControlOnMap c("");
-  c.map->landmarkBtn->click();
+  c.map->Button("landmarkBtn")->click();
   EXPECT_EQ(c.boxes, (std::vector<std::string>{"You must load a map before placing a landmark."}));
-  EXPECT_FALSE(c.map->LandmarkArmed);
-  EXPECT_EQ(c.map->OperationMode, 0u);
+  EXPECT_FALSE(c.map->Landmarks().Armed());
+  EXPECT_EQ(c.map->ActiveTool(), MapTool::Zoom);
 }
 
 TEST(Landmarks, TwoInARowGet1001And1002AndAreSavedAtOnce) {
   ControlOnMap c("plan.dxf", {"NUMDEC=2"});
   std::vector<int32_t> offered;
   answerLandmarkDialogs(c, Entries(), &offered);
-  c.map->landmarkBtn->click();
-  EXPECT_TRUE(c.map->LandmarkArmed);
-  EXPECT_EQ(c.map->OperationMode, 6u);
+  c.map->Button("landmarkBtn")->click();
+  EXPECT_TRUE(c.map->Landmarks().Armed());
+  EXPECT_EQ(c.map->ActiveTool(), MapTool::Landmark);
   c.click(300, 250);
-  EXPECT_FALSE(c.map->LandmarkArmed);
-  EXPECT_EQ(c.map->OperationMode, 6u);  // until an action resets it
+  EXPECT_FALSE(c.map->Landmarks().Armed());
+  EXPECT_EQ(c.map->ActiveTool(), MapTool::Zoom);  // the next click zooms
   placeAt(c, 520, 130);
   EXPECT_EQ(offered, (std::vector<int32_t>{1001, 1002}));
 
@@ -98,16 +98,17 @@ TEST(Landmarks, TwoInARowGet1001And1002AndAreSavedAtOnce) {
   ASSERT_EQ(saved.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     double wx = 0, wy = 0;
-    c.map->View.ScreenToVector(placed[i].x, placed[i].y, wx, wy);
-    const TObjetoEscena* landmark = c.map->FindObject(placed[i].name);
+    c.map->Scene().View().ScreenToVector(placed[i].x, placed[i].y, wx, wy);
+    const TObjetoEscena* landmark = c.map->Engine().FindObject(placed[i].name);
     ASSERT_NE(landmark, nullptr) << placed[i].name;
     EXPECT_TRUE(landmark->UserObject);
-    EXPECT_TRUE(landmark->Visible);
     EXPECT_EQ(landmark->MapName, c.map->MapOnShow());
     // Its picture is centred on the clicked point.
-    EXPECT_EQ(QPoint(landmark->Left + roundToInt(landmark->Width / 2.0), landmark->Top + roundToInt(landmark->Height / 2.0)),
+    const std::optional<QRect> at = test::rectOf(*c.map, placed[i].name);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(QPoint(at->left() + roundToInt(at->width() / 2.0), at->top() + roundToInt(at->height() / 2.0)),
               QPoint(placed[i].x, placed[i].y));
-    EXPECT_EQ(c.map->PlacedObjects.count(placed[i].name), 1u);
+    EXPECT_EQ(c.map->Engine().PlacedObjects().count(placed[i].name), 1u);
     EXPECT_EQ(saved[i].name, placed[i].name);
     const DataRecord& r = saved[i].record;
     EXPECT_EQ(r.x.view(), fixed(wx, 2));
@@ -124,13 +125,13 @@ TEST(Landmarks, ACancelledDialogPlacesNothingAndDisarms) {
   ControlOnMap c;
   answerLandmarkDialogs(c, Entries().cancel());
   placeAt(c, 300, 250);
-  EXPECT_FALSE(c.map->LandmarkArmed);
-  EXPECT_EQ(c.map->Objects.size(), 0u);
+  EXPECT_FALSE(c.map->Landmarks().Armed());
+  EXPECT_EQ(c.map->Engine().Objects.size(), 0u);
   EXPECT_TRUE(objectFile(*c.map).empty());
   // The next click zooms again.
-  const TViewState before = c.map->View.ViewCurrent;
+  const TViewState before = c.map->Scene().View().ViewCurrent;
   c.click(100, 100);
-  EXPECT_NE(c.map->View.ViewCurrent, before);
+  EXPECT_NE(c.map->Scene().View().ViewCurrent, before);
 }
 
 TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
@@ -142,9 +143,9 @@ TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
   placeAt(c, 300, 250);
   const std::string own = c.data.file("TYPE_100_e1001.BMP");
   EXPECT_TRUE(fileExists(own));
-  const TObjetoEscena* school = c.map->FindObject("OBJZEL_100_e1001");
+  const TObjetoEscena* school = c.map->Engine().FindObject("OBJZEL_100_e1001");
   ASSERT_NE(school, nullptr);
-  EXPECT_EQ(QSize(school->Width, school->Height), QSize(12, 10));
+  EXPECT_EQ(test::rectOf(*c.map, "OBJZEL_100_e1001")->size(), QSize(12, 10));
 
   // The picture already there for the next identifier is offered and kept as it is.
   test::WriteRasterMap(c.data.file("TYPE_100_e1002.BMP"), 20, 16);
@@ -152,7 +153,7 @@ TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
   answerLandmarkDialogs(c, Entries());
   placeAt(c, 400, 250);
   EXPECT_EQ(fileSize(c.data.file("TYPE_100_e1002.BMP")), size);
-  EXPECT_EQ(c.map->FindObject("OBJZEL_100_e1002")->Width, 20);
+  EXPECT_EQ(test::rectOf(*c.map, "OBJZEL_100_e1002")->width(), 20);
 
   // A picture that is gone by the time it is copied: the landmark comes all the same.
   c.dialogs = [&](QDialog& d) {
@@ -163,9 +164,8 @@ TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
     return test::pressButton(d, "aceptarBtn");
   };
   placeAt(c, 500, 250);
-  const TObjetoEscena* third = c.map->FindObject("OBJZEL_100_e1003");
-  ASSERT_NE(third, nullptr);
-  EXPECT_EQ(QSize(third->Width, third->Height), QSize(23, 28));  // the built-in cone
+  ASSERT_NE(c.map->Engine().FindObject("OBJZEL_100_e1003"), nullptr);
+  EXPECT_EQ(test::rectOf(*c.map, "OBJZEL_100_e1003")->size(), QSize(23, 28));  // the built-in cone
   EXPECT_EQ(objectFile(*c.map).size(), 3u);
 }
 
@@ -173,17 +173,17 @@ TEST(Landmarks, ANewLandmarkAlertsForLiveObjectsAtOnce) {
   ControlOnMap c;
   answerLandmarkDialogs(c, Entries().describe("school").reach("5"));
   placeAt(c, 400, 300);
-  const TObjetoEscena* school = c.map->FindObject("OBJZEL_100_e1001");
+  const TObjetoEscena* school = c.map->Engine().FindObject("OBJZEL_100_e1001");
   ASSERT_NE(school, nullptr);
   const std::string x = std::to_string(static_cast<int>(school->WorldX) + 2);
   const std::string y = school->Data.y.str();
 
   CountingReplies replies;
-  const ChannelRef channel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+  const RecordOrigin channel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
   const test::Bytes bus = test::encoded(test::dataRecord(7, 101, x, y, "bus 7"));
-  c.map->Engine.ProcessLiveBatch(channel, std::vector<ReceivedRecord>{{MessageCode::DataRecord, test::payloadOf(bus)}},
-                                 replies);
-  EXPECT_TRUE(c.map->MessagesCenter->Text().contains("Overtaking: bus 7 - school"));
+  c.map->Engine().Process(channel, std::vector<ReceivedRecord>{{MessageCode::DataRecord, test::payloadOf(bus)}},
+                          replies);
+  EXPECT_TRUE(c.map->MessagesCenter()->Text().contains("Overtaking: bus 7 - school"));
   EXPECT_EQ(replies.alerts, 0);  // the operator's landmarks are not the servers' business
 }
 

@@ -16,6 +16,7 @@
 
 #include "settings/config_data.h"
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 #include "base/files.h"
 #include "support/loopback.h"
 #include "platform/qt_text.h"
@@ -47,12 +48,12 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   ASSERT_TRUE(writeTextLines(dir.file("map.udp"), {}));
 
   auto map = std::make_unique<Tzelmap>(nullptr);
-  ASSERT_TRUE(map->SessionLogActive);
+  ASSERT_TRUE(map->SessionLogActive());
   std::string logFile = map->SessionFileName();
   QUdpSocket udp;
   ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
-  map->DataSockets->ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort());
-  const quint16 udpLocal = map->DataSockets->udpLocalPort("UDP_ZEL_127001");
+  map->Channels()->ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort());
+  const quint16 udpLocal = map->Channels()->udpLocalPort("UDP_ZEL_127001");
 
   // The server starts after the control: the channel comes to it.
   QTcpServer server;
@@ -73,7 +74,7 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   QByteArray ack = readExactly(*peer, 16);
   ASSERT_EQ(codeOf(ack), MessageCode::ObjectAck);
   EXPECT_EQ(decodeObjectAck(payloadOf(ack)), (ObjectAck{7, 101, 5}));
-  ASSERT_NE(map->FindObject("OBJZEL_101_e7"), nullptr);
+  ASSERT_NE(map->Engine().FindObject("OBJZEL_101_e7"), nullptr);
 
   PositionRecord move;
   move.id = 7;
@@ -85,13 +86,13 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   move.velocity = "31";
   // Split across two writes: still one record.
   QByteArray moveBytes = encodedQ(move);
-  const std::uint64_t received = map->DataSockets->receivedBytes();
+  const std::uint64_t received = map->Channels()->receivedBytes();
   peer->write(moveBytes.left(30));
   peer->flush();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return map->DataSockets->receivedBytes() == received + 30; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map->Channels()->receivedBytes() == received + 30; }, 5000));
   peer->write(moveBytes.mid(30));
   EXPECT_EQ(decodeObjectAck(payloadOf(readExactly(*peer, 16))), (ObjectAck{7, 101, 6}));
-  EXPECT_EQ(map->FindObject("OBJZEL_101_e7")->Data.x.view(), "150");
+  EXPECT_EQ(map->Engine().FindObject("OBJZEL_101_e7")->Data.x.view(), "150");
 
   // A message earns a MessageAck and shows in the messages center.
   MessageRecord message;
@@ -99,8 +100,8 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   message.text = "hello";
   peer->write(encodedQ(message));
   EXPECT_EQ(codeOf(readExactly(*peer, 4)), MessageCode::MessageAck);
-  EXPECT_TRUE(map->MessagesCenter->isVisible());
-  EXPECT_EQ(map->MessagesCenter->lastLine(), "IP: srv  hello");
+  EXPECT_TRUE(map->MessagesCenter()->isVisible());
+  EXPECT_EQ(map->MessagesCenter()->lastLine(), "IP: srv  hello");
 
   // A server landmark and an object inside its distance: one line on screen
   // and one LandmarkAlert per update.
@@ -108,7 +109,7 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   gate.distance = 50;
   peer->write(encodedQ(gate));
   readExactly(*peer, 16);
-  EXPECT_EQ(map->PlacedObjects.count("OBJZEL_100_e1"), 1u);
+  EXPECT_EQ(map->Engine().PlacedObjects().count("OBJZEL_100_e1"), 1u);
   for (int update = 0; update < 2; ++update) {
     DataRecord near = data(8, 102, "10", "10", "ambulance");
     peer->write(encodedQ(near));
@@ -120,21 +121,21 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
     EXPECT_EQ(a.objectId, 8);
     EXPECT_EQ(a.x.view(), "10");
   }
-  EXPECT_EQ(map->MessagesCenter->lastLine(), "Overtaking: ambulance - gate");
-  EXPECT_EQ(map->MessagesCenter->lineCount(), 2);
+  EXPECT_EQ(map->MessagesCenter()->lastLine(), "Overtaking: ambulance - gate");
+  EXPECT_EQ(map->MessagesCenter()->lineCount(), 2);
 
   // With SILENT on only IdentifyReply is sent.
   struct_CONFIG_DATA silent = map->Settings();
   silent.Silent = true;
-  map->Engine.SetSettings(silent);
+  map->Engine().SetSettings(silent);
   peer->write(encodedQ(data(9, 101, "500", "500", "quiet")));
   QByteArray request(8, '\0');
   int32_t code700 = MessageCode::IdentifyRequest;
   std::memcpy(request.data(), &code700, 4);
   peer->write(request);
   EXPECT_EQ(codeOf(readExactly(*peer, 277)), MessageCode::IdentifyReply);
-  ASSERT_NE(map->FindObject("OBJZEL_101_e9"), nullptr);
-  map->Engine.SetSettings(map->Settings());
+  ASSERT_NE(map->Engine().FindObject("OBJZEL_101_e9"), nullptr);
+  map->Engine().SetSettings(map->Settings());
 
   // UDP: a datagram from the configured remote host earns its ack there.
   udp.writeDatagram(encodedQ(data(3, 104, "500", "600", "bus")), QHostAddress::LocalHost, udpLocal);
@@ -181,7 +182,7 @@ TEST(LiveTracking, CuttingTheSessionOpensTheNextLog) {
   test::ScopedDataDir dir;
   ASSERT_TRUE(writeTextLines(dir.file("orvanta.cfg"), {"[ORVANTA]", "TCP=0", "UDP=0"}));
   Tzelmap map(nullptr);
-  ASSERT_TRUE(map.SessionLogActive);
+  ASSERT_TRUE(map.SessionLogActive());
   std::string first = map.SessionFileName();
   std::vector<std::string> shown;
   int asked = 0;
@@ -189,12 +190,12 @@ TEST(LiveTracking, CuttingTheSessionOpensTheNextLog) {
     shown.push_back(d.findChild<QLabel*>("lblMsg")->text().toStdString());
     return test::pressButton(d, ++asked == 1 ? "cancelarBtn" : "okBtn");
   });
-  map.cutSessionBtn->click();  // "No": nothing changes
+  map.Button("cutSessionBtn")->click();  // "No": nothing changes
   EXPECT_EQ(map.SessionFileName(), first);
-  map.cutSessionBtn->click();
+  map.Button("cutSessionBtn")->click();
   std::string second = map.SessionFileName();
   EXPECT_NE(second, first);
-  EXPECT_TRUE(map.SessionLogActive);
+  EXPECT_TRUE(map.SessionLogActive());
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0], "Do you want to cut the active session?");
   // The box wraps long paths; compare without line breaks and blanks.
@@ -225,9 +226,9 @@ struct LiveControl {
     writeTextLines(dir.file("map.udp"), {});
     map = std::make_unique<Tzelmap>(nullptr);
     if (!tcpServer.listen(QHostAddress::LocalHost, 0) || !udp.bind(QHostAddress::LocalHost, 0)) return;
-    map->DataSockets->ConfigureTcpChannel("127001", "127.0.0.1", tcpServer.serverPort());
-    map->DataSockets->ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort());
-    udpLocal = map->DataSockets->udpLocalPort("UDP_ZEL_127001");
+    map->Channels()->ConfigureTcpChannel("127001", "127.0.0.1", tcpServer.serverPort());
+    map->Channels()->ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort());
+    udpLocal = map->Channels()->udpLocalPort("UDP_ZEL_127001");
     peer = acceptOne(tcpServer);
     if (peer && readExactly(*peer, 277).size() != 277) peer.reset();
     // The UDP server hears the announcement of a later map load too; it
@@ -235,7 +236,7 @@ struct LiveControl {
   }
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
-    for (const QString& l : map->MessagesCenter->Text().split('\n'))
+    for (const QString& l : map->MessagesCenter()->Text().split('\n'))
       if (!l.isEmpty()) out.push_back(fromQString(l));
     return out;
   }
@@ -339,7 +340,7 @@ TEST(LiveTracking, ABadMapRequestMidStreamLosesAndDelaysNothing) {
     EXPECT_EQ(seconds, expected);
   }
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(c.map->MapType, 0);
+  EXPECT_EQ(static_cast<int32_t>(c.map->Scene().Kind()), 0);
   const std::vector<std::string> lines = c.messages();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Map can\xB4t be loaded: " + c.dir.file("cut.jpg")), lines.end())
       << ::testing::PrintToString(lines);
@@ -351,7 +352,7 @@ TEST(LiveTracking, ABadMapRequestMidStreamLosesAndDelaysNothing) {
 TEST(LiveTracking, ATornTcpRecordIsDroppedAfterItsWait) {
   LiveControl c;
   ASSERT_TRUE(c.peer);
-  c.map->DataSockets->setTornRecordWait(300);
+  c.map->Channels()->setTornRecordWait(300);
   const QByteArray data = encodedQ(dataRecord(1, 101, "5", "5", "torn"));
   c.peer->write(data.left(100));
   c.peer->flush();
@@ -368,7 +369,7 @@ TEST(LiveTracking, ATornTcpRecordIsDroppedAfterItsWait) {
   const QByteArray acks = readExactly(*c.peer, 16 * 10);
   ASSERT_EQ(acks.size(), 160);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(decodeObjectAck(spanOf(acks.mid(16 * i, 16)).subspan(4)).id, i);
-  EXPECT_EQ(c.map->FindObject("OBJZEL_101_e1"), nullptr);
+  EXPECT_EQ(c.map->Engine().FindObject("OBJZEL_101_e1"), nullptr);
   EXPECT_EQ(loggedIds(c.map->SessionFileName()), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
@@ -380,14 +381,14 @@ TEST(LiveTracking, AUdpPortInUseIsNamedInTheMessagesCenter) {
   writeTextLines(dir.file("map.tcp"), {});
   writeTextLines(dir.file("map.udp"), {"127.0.0.1#" + port + "@5555"});
   Tzelmap map(nullptr);
-  EXPECT_EQ(map.DataSockets->udpLocalPort("UDP_ZEL_127001"), 0);
-  EXPECT_TRUE(map.MessagesCenter->isVisible());
-  EXPECT_EQ(map.MessagesCenter->lastLine().find("UDP port " + port + " could not be bound"), 0u)
-      << map.MessagesCenter->lastLine();
+  EXPECT_EQ(map.Channels()->udpLocalPort("UDP_ZEL_127001"), 0);
+  EXPECT_TRUE(map.MessagesCenter()->isVisible());
+  EXPECT_EQ(map.MessagesCenter()->lastLine().find("UDP port " + port + " could not be bound"), 0u)
+      << map.MessagesCenter()->lastLine();
   // Nothing goes out of it, so the system never binds it to some other port
   // whose answers nobody reads.
   const std::array<uint8_t, 4> bytes{1, 2, 3, 4};
-  EXPECT_EQ(map.DataSockets->SendUdp("127001", bytes), SendResult::Failed);
-  map.DataSockets->AnnounceMap("town.dxf");
-  EXPECT_EQ(map.DataSockets->udpLocalPort("UDP_ZEL_127001"), 0);
+  EXPECT_EQ(map.Channels()->SendUdp("127001", bytes), SendResult::Failed);
+  map.Channels()->AnnounceMap("town.dxf");
+  EXPECT_EQ(map.Channels()->udpLocalPort("UDP_ZEL_127001"), 0);
 }

@@ -9,6 +9,8 @@
 #include "settings/config_data.h"
 #include "platform/progress_form.h"
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
+#include "support/records.h"
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "support/qt_test_support.h"
@@ -35,10 +37,10 @@ struct Control {
     map->OpenMap(name, type, -1, noSave);
     map->WaitForMapLoad();
   }
-  std::string scale() const { return map->scaleLabel->text().toStdString(); }
+  std::string scale() const { return map->findChild<QLabel*>("scaleLabel")->text().toStdString(); }
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
-    for (const QString& l : map->MessagesCenter->Text().split('\n'))
+    for (const QString& l : map->MessagesCenter()->Text().split('\n'))
       if (!l.isEmpty()) out.push_back(l.toStdString());
     return out;
   }
@@ -63,7 +65,7 @@ TEST(MapLoading, WhatIsNotDrawnIsSaidInTheMessagesCenter) {
   text += "0\nINSERT\n8\n0\n2\nGONE\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
   writeTextLines(c.data.file("site.dxf"), {text});
   c.open("site.dxf", 1, true);
-  ASSERT_TRUE(c.map->DxfLoaded);
+  ASSERT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
   const std::vector<std::string> messages = c.messages();
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "Not drawn: 12 IMAGE, 3 3DSOLID"), 1);
   EXPECT_EQ(std::count(messages.begin(), messages.end(),
@@ -90,17 +92,17 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
   EXPECT_TRUE(fileExists(local));
   EXPECT_TRUE(fileExists(c.data.file("plan_dxf.UOB")));
   EXPECT_EQ(c.map->MapOnShow(), local);
-  EXPECT_EQ(c.map->MapType, 1);
-  EXPECT_TRUE(c.map->DxfLoaded);
+  EXPECT_EQ(static_cast<int32_t>(c.map->Scene().Kind()), 1);
+  EXPECT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
   EXPECT_EQ(c.scale(), "1 : 1");
-  ASSERT_NE(c.map->FindObject("OBJZEL_100_e1001"), nullptr);
-  EXPECT_TRUE(c.map->FindObject("OBJZEL_100_e1001")->Visible);  // the fit placed it
-  EXPECT_TRUE(c.map->lastViewBtn->isEnabled());
+  ASSERT_NE(c.map->Engine().FindObject("OBJZEL_100_e1001"), nullptr);
+  EXPECT_TRUE(test::inSight(*c.map, "OBJZEL_100_e1001"));
+  EXPECT_TRUE(c.map->Button("lastViewBtn")->isEnabled());
 
   // The same map again, by bare name in any case: nothing happens.
-  c.map->View.ZoomBy(0.8);
+  c.map->Scene().View().ZoomBy(0.8);
   c.open("PLAN.DXF", 1, false);
-  EXPECT_EQ(c.map->View.ScaleLeft, 1.25f);
+  EXPECT_EQ(c.map->Scene().View().ScaleLeft, 1.25f);
 
   // Missing maps leave the map on show.
   c.open("nothere.dxf", 1, false);
@@ -112,20 +114,20 @@ TEST(MapLoading, RasterWithoutGeoFileShowsPixelCoordinates) {
   Control c;
   writeImage(c.data.file("big.bmp"), 1600, 1200);
   c.open("big.bmp", 2, true);
-  EXPECT_EQ(c.map->MapType, 2);
+  EXPECT_EQ(static_cast<int32_t>(c.map->Scene().Kind()), 2);
   EXPECT_EQ(c.scale(), "1 : 0.472");
-  EXPECT_FALSE(c.map->lastViewBtn->isEnabled());
+  EXPECT_FALSE(c.map->Button("lastViewBtn")->isEnabled());
   double wx = -1, wy = -1;
-  c.map->View.ScreenToRaster(c.map->View.RasterLeft, c.map->View.RasterBottom, wx, wy);
+  c.map->Scene().View().ScreenToRaster(c.map->Scene().View().RasterLeft, c.map->Scene().View().RasterBottom, wx, wy);
   EXPECT_NEAR(wx, 0, 1e-9);
   EXPECT_NEAR(wy, 0, 1e-9);
-  c.map->ImageMouseMove({}, c.map->View.RasterLeft, c.map->View.RasterBottom);
-  EXPECT_EQ(c.map->coordLabel->text(), "X: 0   Y: 0");
-  EXPECT_NE(c.map->mapImage->canvas().pixelColor(400, 300), QColor(Qt::white));  // the image is drawn
+  c.map->ImageMouseMove({}, c.map->Scene().View().RasterLeft, c.map->Scene().View().RasterBottom);
+  EXPECT_EQ(c.map->findChild<QLabel*>("coordLabel")->text(), "X: 0   Y: 0");
+  EXPECT_NE(c.map->Picture()->canvas().pixelColor(400, 300), QColor(Qt::white));  // the image is drawn
 
   // Zoom buttons on a raster never enable "Last view".
-  c.map->zoomInBtn->click();
-  EXPECT_FALSE(c.map->lastViewBtn->isEnabled());
+  c.map->Button("zoomInBtn")->click();
+  EXPECT_FALSE(c.map->Button("lastViewBtn")->isEnabled());
 
   // An unreadable image: the message box, and no map.
   ASSERT_TRUE(writeFileAtomic(c.data.file("junk.bmp"), "not an image"));
@@ -136,65 +138,64 @@ TEST(MapLoading, RasterWithoutGeoFileShowsPixelCoordinates) {
   });
   c.open("junk.bmp", 2, true);
   EXPECT_EQ(shown, "Map can\u00b4t be loaded");
-  EXPECT_EQ(c.map->MapType, 0);
+  EXPECT_EQ(static_cast<int32_t>(c.map->Scene().Kind()), 0);
 }
 
 TEST(MapLoading, ZoomButtonsLimitsAndLastView) {
   Control c;
   c.open(kPlan, 1, true);
-  c.map->zoomInBtn->click();
+  c.map->Button("zoomInBtn")->click();
   EXPECT_EQ(c.scale(), "1.25 : 1");
-  EXPECT_TRUE(c.map->lastViewBtn->isEnabled());
-  for (int i = 0; i < 40; ++i) c.map->ZoomStepAction(c.map->zoomInBtn);
+  EXPECT_TRUE(c.map->Button("lastViewBtn")->isEnabled());
+  for (int i = 0; i < 40; ++i) c.map->ZoomStepAction(c.map->Button("zoomInBtn"));
   EXPECT_EQ(c.scale(), "100 : 1");
-  for (int i = 0; i < 60; ++i) c.map->ZoomStepAction(c.map->zoomOutBtn);
+  for (int i = 0; i < 60; ++i) c.map->ZoomStepAction(c.map->Button("zoomOutBtn"));
   EXPECT_EQ(c.scale(), "1 : 5");
-  c.map->ZoomStepAction(c.map->zoomInBtn);
-  TViewState before = c.map->View.ViewPrevious;
-  c.map->lastViewBtn->click();
-  TViewState once = c.map->View.ViewCurrent;
-  c.map->lastViewBtn->click();
-  EXPECT_EQ(c.map->View.ViewCurrent, once);
+  c.map->ZoomStepAction(c.map->Button("zoomInBtn"));
+  TViewState before = c.map->Scene().View().ViewPrevious;
+  c.map->Button("lastViewBtn")->click();
+  TViewState once = c.map->Scene().View().ViewCurrent;
+  c.map->Button("lastViewBtn")->click();
+  EXPECT_EQ(c.map->Scene().View().ViewCurrent, once);
   EXPECT_EQ(once, before);
-  c.map->fitAllBtn->click();
+  c.map->Button("fitAllBtn")->click();
   EXPECT_EQ(c.scale(), "1 : 1");
 }
 
 TEST(MapLoading, ClickRecentresAndSmallDragsZoomNothing) {
   Control c;
   c.open(kPlan, 1, true);
-  c.map->ZoomStepAction(c.map->zoomInBtn);
+  c.map->ZoomStepAction(c.map->Button("zoomInBtn"));
   c.map->ImageMouseDown(Qt::LeftButton, {}, 300, 200);
   c.map->ImageMouseUp(Qt::LeftButton, {}, 301, 201);
   EXPECT_EQ(c.scale(), "1.25 : 1");  // the click keeps the zoom
   double cx = 0, cy = 0;
-  c.map->View.ScreenToVector(400, 300, cx, cy);
+  c.map->Scene().View().ScreenToVector(400, 300, cx, cy);
   double px = 0, py = 0;
-  c.map->View.ScreenToVector(300, 200, px, py);
-  TViewState v = c.map->View.ViewCurrent;
+  c.map->Scene().View().ScreenToVector(300, 200, px, py);
+  TViewState v = c.map->Scene().View().ViewCurrent;
   EXPECT_NEAR((v.XMin + v.XMax) / 2, v.CenterX, 1e-9);
 
-  TViewState before = c.map->View.ViewCurrent;
+  TViewState before = c.map->Scene().View().ViewCurrent;
   c.map->ImageMouseDown(Qt::LeftButton, {}, 100, 100);
   c.map->ImageMouseMove({}, 102, 180);
   c.map->ImageMouseUp(Qt::LeftButton, {}, 102, 180);
-  EXPECT_EQ(c.map->View.ViewCurrent, before);
+  EXPECT_EQ(c.map->Scene().View().ViewCurrent, before);
 
   // The rubber band spans the anchor and the mouse, whichever way it goes.
   for (const QPoint mouse : {QPoint(200, 180), QPoint(20, 180), QPoint(200, 30), QPoint(20, 30)}) {
     c.map->ImageMouseDown(Qt::LeftButton, {}, 100, 100);
     c.map->ImageMouseMove({}, mouse.x(), mouse.y());
-    const QRect band = c.map->FocusRect;
+    const QRect band = c.map->Zoom().Band();
     EXPECT_EQ(band.topLeft(), QPoint(std::min(100, mouse.x()), std::min(100, mouse.y()))) << mouse.x() << "," << mouse.y();
     EXPECT_EQ(band.bottomRight(), QPoint(std::max(100, mouse.x()), std::max(100, mouse.y())));
-    c.map->FocusRect = QRect();
-    c.map->VectorDragging = false;
+    c.map->Zoom().CancelDrag();
   }
   c.map->ImageMouseDown(Qt::LeftButton, {}, 100, 100);
   c.map->ImageMouseMove({}, 200, 180);
   c.map->ImageMouseUp(Qt::LeftButton, {}, 200, 180);
-  EXPECT_TRUE(c.map->FocusRect.isNull());
-  EXPECT_GT(c.map->View.ScaleLeft, 1.25f);
+  EXPECT_TRUE(c.map->Zoom().Band().isNull());
+  EXPECT_GT(c.map->Scene().View().ScaleLeft, 1.25f);
 }
 
 TEST(MapLoading, ObjectsOfOtherMapsAndReplaysStayHidden) {
@@ -208,25 +209,24 @@ TEST(MapLoading, ObjectsOfOtherMapsAndReplaysStayHidden) {
     r.x = "50";
     r.y = "40";
     r.z = "0";
-    return c.map->CreateSceneObject(user, r);
+    return c.map->Engine().CreateSceneObject(user, r);
   };
-  TObjetoEscena& everywhere = make(1, "", false);
-  TObjetoEscena& elsewhere = make(2, "other.dxf", false);
-  c.map->ReplayActive = true;
-  TObjetoEscena& replayed = make(3, "", false);
-  replayed.ReplayShown = false;
-  c.map->ReplayActive = false;
-  c.map->RedrawScene();
-  EXPECT_TRUE(everywhere.Visible);
-  EXPECT_FALSE(elsewhere.Visible);
-  EXPECT_FALSE(replayed.Visible);
-  c.map->ReplayActive = true;
-  c.map->HideObjects("ALL");
-  c.map->RedrawScene();
-  EXPECT_FALSE(everywhere.Visible);  // live objects stay hidden during a replay
-  replayed.ReplayShown = true;
-  c.map->RedrawScene();
-  EXPECT_TRUE(replayed.Visible);
+  make(1, "", false);
+  make(2, "other.dxf", false);
+  c.map->Engine().SetReplayActive(true);
+  make(3, "", false);
+  c.map->Engine().SetReplayActive(false);
+  EXPECT_TRUE(test::inSight(*c.map, "OBJZEL_101_e1"));
+  EXPECT_FALSE(test::inSight(*c.map, "OBJZEL_101_e2"));
+  EXPECT_FALSE(test::inSight(*c.map, "OBJREPRO_101_e3"));
+  c.map->Engine().SetReplayActive(true);
+  EXPECT_FALSE(test::inSight(*c.map, "OBJZEL_101_e1")) << "live objects stay hidden during a replay";
+  EXPECT_FALSE(test::inSight(*c.map, "OBJREPRO_101_e3")) << "until the replay reaches it";
+  const test::Bytes data = test::encoded(test::dataRecord(3, 101, "50", "40"));
+  const ReceivedRecord back{MessageCode::DataRecord, test::payloadOf(data)};
+  NoReplies none;
+  c.map->Engine().Process({RecordOrigin::Source::Replay, {}}, std::span(&back, 1), none);
+  EXPECT_TRUE(test::inSight(*c.map, "OBJREPRO_101_e3"));
 }
 
 TEST(Renderer, DrawsADrawingAndARasterToPng) {
@@ -252,22 +252,22 @@ TEST(Renderer, DrawsADrawingAndARasterToPng) {
 TEST(MapLoading, RightClicksAddPathVerticesThatFollowTheView) {
   Control c;
   c.open(kPlan, 1, true);
-  c.map->PathActive = true;
+  c.map->Button("pathBtn")->click();
   c.map->ImageMouseUp(Qt::RightButton, {}, 100, 100);
-  EXPECT_EQ(c.map->PathCount, 2);
+  EXPECT_EQ(c.map->Path().Count(), 2);
   c.map->ImageMouseUp(Qt::RightButton, {}, 300, 100);
-  EXPECT_EQ(c.map->PathCount, 4);
+  EXPECT_EQ(c.map->Path().Count(), 4);
   QColor blue(0, 0, 255);
-  EXPECT_EQ(c.map->mapImage->canvas().pixelColor(200, 100), blue);
+  EXPECT_EQ(c.map->Picture()->grab(QRect(200, 100, 1, 1)).toImage().pixelColor(0, 0), blue);
   double wx = 0, wy = 0;
-  c.map->View.ScreenToVector(300, 100, wx, wy);
-  EXPECT_DOUBLE_EQ(c.map->PathCoords[2], wx);
+  c.map->Scene().View().ScreenToVector(300, 100, wx, wy);
+  EXPECT_DOUBLE_EQ(c.map->Path().Coordinates()[2], wx);
   // After a zoom the path is drawn again at the new scale, and the rubber
   // band restarts from its last vertex.
-  c.map->ZoomStepAction(c.map->zoomInBtn);
+  c.map->ZoomStepAction(c.map->Button("zoomInBtn"));
   int32_t sx = 0, sy = 0;
-  c.map->View.VectorToScreen(wx, wy, sx, sy);
-  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), QPoint(sx, sy));
+  c.map->Scene().View().VectorToScreen(wx, wy, sx, sy);
+  EXPECT_EQ(QPoint(c.map->Path().Anchor().x(), c.map->Path().Anchor().y()), QPoint(sx, sy));
 }
 
 TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
@@ -279,11 +279,11 @@ TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
   EXPECT_TRUE(fileExists(c.data.file("plano_bmp.GEO")));
   EXPECT_EQ(c.messages().back(), "Data map transferred");
   EXPECT_EQ(c.map->MapOnShow(), c.data.file("plano.bmp"));
-  EXPECT_EQ(c.map->View.RasterXMin, 1000);
-  EXPECT_EQ(c.map->View.RasterYMax, 2200);
+  EXPECT_EQ(c.map->Scene().View().RasterXMin, 1000);
+  EXPECT_EQ(c.map->Scene().View().RasterYMax, 2200);
   // The image's bottom-left corner is the georeference's (X0, Y0).
   double wx = 0, wy = 0;
-  c.map->View.ScreenToRaster(c.map->View.RasterLeft, c.map->View.RasterBottom, wx, wy);
+  c.map->Scene().View().ScreenToRaster(c.map->Scene().View().RasterLeft, c.map->Scene().View().RasterBottom, wx, wy);
   EXPECT_NEAR(wx, 1000, 1e-6);
   EXPECT_NEAR(wy, 2000, 1e-6);
   // A map record names it by bare name: already on show, nothing happens.
@@ -316,14 +316,13 @@ TEST(MapLoading, TheLastRequestWinsAndTheFirstIsAbandonedCleanly) {
 
   c.map->OpenMap("large.dxf", 1, -1, false);
   EXPECT_TRUE(c.map->MapLoading());
-  EXPECT_EQ(c.map->MapType, 0) << "no map while the next one loads";
+  EXPECT_EQ(static_cast<int32_t>(c.map->Scene().Kind()), 0) << "no map while the next one loads";
   c.map->OpenMap("second.dxf", 1, -1, false);
   c.map->WaitForMapLoad();
   EXPECT_FALSE(c.map->MapLoading());
   EXPECT_EQ(c.map->MapOnShow(), c.data.file("second.dxf"));
-  EXPECT_EQ(c.map->MapFile, c.data.file("second.dxf"));
-  EXPECT_EQ(c.map->PrevMapFile, plan) << "the abandoned map never showed, so it is nobody's predecessor";
-  EXPECT_TRUE(c.map->DxfLoaded);
+  EXPECT_EQ(c.map->PreviousMap(), plan) << "the abandoned map never showed, so it is nobody's predecessor";
+  EXPECT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
 }
 
 // The reader's messages stay readable on the progress form for their
@@ -336,7 +335,7 @@ TEST(MapLoading, ReaderMessagesDoNotHoldTheMapBack) {
                               "5\r\n21\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n"));
   c.map->OpenMap("bare.dxf", 1, -1, true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !c.map->MapLoading(); }, 1000)) << "4.5 s of pauses block nothing";
-  EXPECT_TRUE(c.map->DxfLoaded);
+  EXPECT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
   auto* form = c.map->findChild<TfrmProBar*>("frmProBar");
   ASSERT_NE(form, nullptr) << "the form stays while its message is read";
   EXPECT_TRUE(form->lblText->text().startsWith("Error reading")) << form->lblText->text().toStdString();

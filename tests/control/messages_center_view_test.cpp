@@ -7,6 +7,7 @@
 
 #include "settings/view_options.h"
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 #include "base/files.h"
 #include "support/qt_test_support.h"
 #include "windows/messages_center.h"
@@ -22,7 +23,7 @@ TEST(MessagesCenterView, TheViewOptionsFileShapesTheMessagesCenter) {
   ASSERT_TRUE(writeTextLines(dir.file("map.udp"), {"127.0.0.1#" + port.toStdString() + "@5555"}));
   ASSERT_TRUE(writeTextLines(dir.file("orvanta.view"), {"[VIEW]", "CHANNELS=1", "TIMESTAMPS=1", "CENTERPLACE=1"}));
   Tzelmap map(nullptr);
-  TfrmMsgsBox& box = *map.MessagesCenter;
+  TfrmMsgsBox& box = *map.MessagesCenter();
 
   // The busy port's notice opens it below the control, stamped, with the
   // channel in the strip.

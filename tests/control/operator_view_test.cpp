@@ -29,9 +29,8 @@ template <class Record>
 void report(ControlOnMap& c, const Record& r) {
   const test::Bytes bytes = test::encoded(r);
   NoReplies replies;
-  const ChannelRef channel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
-  c.map->Engine.ProcessLiveBatch(channel, std::vector<ReceivedRecord>{{Record::code, test::payloadOf(bytes)}},
-                                 replies);
+  const RecordOrigin channel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
+  c.map->Engine().Process(channel, std::vector<ReceivedRecord>{{Record::code, test::payloadOf(bytes)}}, replies);
 }
 
 void withOptions(ControlOnMap& c, void (*set)(ViewOptions&)) {
@@ -42,10 +41,11 @@ void withOptions(ControlOnMap& c, void (*set)(ViewOptions&)) {
 
 // The scene objects alone, painted on white.
 QImage objectsPainted(ControlOnMap& c) {
-  QImage image(c.map->mapImage->canvas().size(), QImage::Format_RGB32);
+  c.map->ShowFrame();
+  QImage image(c.map->Picture()->canvas().size(), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter p(&image);
-  c.map->PaintSceneObjects(p, image.rect());
+  c.map->Scene().PaintObjects(p, image.rect(), c.map->Clock());
   return image;
 }
 
@@ -59,31 +59,34 @@ int count(const QImage& image, QRect area, bool (*is)(QColor)) {
 bool dark(QColor c) { return qGray(c.rgb()) < 90; }
 bool red(QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }
 
-QRect pictureOf(const TObjetoEscena& o) { return QRect(o.Left, o.Top, o.Width, o.Height); }
-QRect below(const TObjetoEscena& o) { return QRect(o.Left - 60, o.Top + o.Height, o.Width + 120, 18); }
+QRect pictureOf(ControlOnMap& c, const std::string& name) { return test::rectOf(*c.map, name).value_or(QRect()); }
+QRect below(ControlOnMap& c, const std::string& name) {
+  const QRect o = pictureOf(c, name);
+  return QRect(o.left() - 60, o.top() + o.height(), o.width() + 120, 18);
+}
 
 // The world point under a pixel of the map picture.
 QPointF worldAt(const Tzelmap& map, QPointF at) {
   double wx = 0, wy = 0;
-  if (map.MapType == 2)
-    map.View.ScreenToRaster(at.x(), at.y(), wx, wy);
+  if (static_cast<int32_t>(map.Scene().Kind()) == 2)
+    map.Scene().View().ScreenToRaster(at.x(), at.y(), wx, wy);
   else
-    map.View.ScreenToVector(at.x(), at.y(), wx, wy);
+    map.Scene().View().ScreenToVector(at.x(), at.y(), wx, wy);
   return {wx, wy};
 }
-QPointF centre(const Tzelmap& map) { return worldAt(map, QPointF(map.View.width() / 2.0, map.View.mapHeight() / 2.0)); }
+QPointF centre(const Tzelmap& map) { return worldAt(map, QPointF(map.Scene().View().width() / 2.0, map.Scene().View().mapHeight() / 2.0)); }
 
 void wheel(Tzelmap& map, QPoint at, int delta) {
-  QWheelEvent e(at, map.mapImage->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+  QWheelEvent e(at, map.Picture()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                 Qt::NoScrollPhase, false);
-  QApplication::sendEvent(map.mapImage, &e);
+  QApplication::sendEvent(map.Picture(), &e);
 }
 
 void middleDrag(Tzelmap& map, QPoint from, QPoint to) {
-  QTest::mousePress(map.mapImage, Qt::MiddleButton, {}, from);
-  QTest::mouseMove(map.mapImage, (from + to) / 2);
-  QTest::mouseMove(map.mapImage, to);
-  QTest::mouseRelease(map.mapImage, Qt::MiddleButton, {}, to);
+  QTest::mousePress(map.Picture(), Qt::MiddleButton, {}, from);
+  QTest::mouseMove(map.Picture(), (from + to) / 2);
+  QTest::mouseMove(map.Picture(), to);
+  QTest::mouseRelease(map.Picture(), Qt::MiddleButton, {}, to);
 }
 
 }  // namespace
@@ -92,31 +95,30 @@ TEST(OperatorView, OverlappingLabelsShowOnce) {
   ControlOnMap c;
   withOptions(c, [](ViewOptions& o) { o.labels = true; });
   report(c, test::dataRecord(1, 101, "50", "40", "unit one"));
-  const TObjetoEscena& first = *c.map->FindObject("OBJZEL_101_e1");
-  const int one = count(objectsPainted(c), below(first), dark);
+  const std::string first = "OBJZEL_101_e1";
+  const int one = count(objectsPainted(c), below(c, first), dark);
   ASSERT_GT(one, 20) << "the label is drawn under the picture";
 
   report(c, test::dataRecord(2, 101, "50", "40", "unit one"));  // on top of the first
-  EXPECT_EQ(count(objectsPainted(c), below(first), dark), one);
+  EXPECT_EQ(count(objectsPainted(c), below(c, first), dark), one);
 
   report(c, test::dataRecord(2, 101, "90", "10", "unit one"));  // apart: both labels
-  const TObjetoEscena& second = *c.map->FindObject("OBJZEL_101_e2");
+  const std::string second = "OBJZEL_101_e2";
   const QImage apart = objectsPainted(c);
-  EXPECT_EQ(count(apart, below(first), dark), one);
-  EXPECT_EQ(count(apart, below(second), dark), one);
+  EXPECT_EQ(count(apart, below(c, first), dark), one);
+  EXPECT_EQ(count(apart, below(c, second), dark), one);
 
   withOptions(c, [](ViewOptions&) {});
-  EXPECT_EQ(count(objectsPainted(c), below(first), dark), 0) << "off: no labels";
+  EXPECT_EQ(count(objectsPainted(c), below(c, first), dark), 0) << "off: no labels";
 }
 
 TEST(OperatorView, TheHeadingArrowPointsAlongTheLastMove) {
   ControlOnMap c;
   withOptions(c, [](ViewOptions& o) { o.heading = true; });
   report(c, test::dataRecord(1, 101, "50", "40"));
-  const TObjetoEscena& o = *c.map->FindObject("OBJZEL_101_e1");
   auto sides = [&] {
     const QImage image = objectsPainted(c);
-    const QRect p = pictureOf(o);
+    const QRect p = pictureOf(c, "OBJZEL_101_e1");
     return std::array<int, 4>{count(image, QRect(p.right() + 1, p.top(), 14, p.height()), red),     // east
                               count(image, QRect(p.left() - 14, p.top(), 14, p.height()), red),     // west
                               count(image, QRect(p.left(), p.top() - 14, p.width(), 14), red),      // north
@@ -138,12 +140,13 @@ TEST(OperatorView, TrailsKeepTheLastPointsAndClearOnAMapSwitch) {
   withOptions(c, [](ViewOptions& o) { o.trailPoints = 3; });
   report(c, test::dataRecord(1, 101, "10", "40"));
   for (const char* x : {"20", "30", "40", "50"}) report(c, test::positionRecord(1, 101, x, "40"));
-  const TObjetoEscena& o = *c.map->FindObject("OBJZEL_101_e1");
+  const TObjetoEscena& o = *c.map->Engine().FindObject("OBJZEL_101_e1");
   ASSERT_EQ(o.Track.Size(), 3);
   EXPECT_EQ(o.Track.At(0).x, 30);
   // Drawn: ink along the street the object came by, left of its picture.
   const QImage image = objectsPainted(c);
-  EXPECT_GT(count(image, QRect(o.Left - 60, o.Top, 50, o.Height), [](QColor p) { return p.blue() > p.red() + 40; }), 10);
+  const QRect p = pictureOf(c, "OBJZEL_101_e1");
+  EXPECT_GT(count(image, QRect(p.left() - 60, p.top(), 50, p.height()), [](QColor q) { return q.blue() > q.red() + 40; }), 10);
 
   copyFile(test::kPlanDrawing, c.data.file("other.dxf"));
   c.open("other.dxf", 1);
@@ -153,11 +156,10 @@ TEST(OperatorView, TrailsKeepTheLastPointsAndClearOnAMapSwitch) {
 TEST(OperatorView, AQuietObjectFadesAndItsHintSaysSinceWhen) {
   ControlOnMap c;
   std::int64_t now = 5000;
-  c.map->Engine.Clock = [&] { return now; };
+  c.map->SetClock([&] { return now; });
   withOptions(c, [](ViewOptions& o) { o.staleSeconds = 30; });
   report(c, test::dataRecord(1, 101, "50", "40"));
-  const TObjetoEscena& o = *c.map->FindObject("OBJZEL_101_e1");
-  const QRect p = pictureOf(o);
+  const QRect p = pictureOf(c, "OBJZEL_101_e1");
   const int fresh = count(objectsPainted(c), p, dark);
   ASSERT_GT(fresh, 0);
   now += 29000;
@@ -166,13 +168,13 @@ TEST(OperatorView, AQuietObjectFadesAndItsHintSaysSinceWhen) {
   EXPECT_LT(count(objectsPainted(c), p, dark), fresh / 2) << "faded";
 
   c.map->show();
-  QHelpEvent help(QEvent::ToolTip, p.center(), c.map->mapImage->mapToGlobal(p.center()));
-  QApplication::sendEvent(c.map->mapImage, &help);
+  QHelpEvent help(QEvent::ToolTip, p.center(), c.map->Picture()->mapToGlobal(p.center()));
+  QApplication::sendEvent(c.map->Picture(), &help);
   EXPECT_TRUE(QToolTip::text().contains("Last report 31 s ago")) << QToolTip::text().toStdString();
   QToolTip::hideText();
 
   report(c, test::positionRecord(1, 101, "51", "40"));
-  EXPECT_EQ(count(objectsPainted(c), pictureOf(o), dark), fresh) << "a report brings it back";
+  EXPECT_EQ(count(objectsPainted(c), pictureOf(c, "OBJZEL_101_e1"), dark), fresh) << "a report brings it back";
 }
 
 TEST(OperatorView, FollowKeepsTheObjectCentredUntilAPan) {
@@ -183,44 +185,44 @@ TEST(OperatorView, FollowKeepsTheObjectCentredUntilAPan) {
     EXPECT_TRUE(static_cast<Tfrmdialogobj&>(d).followBtn->isVisibleTo(&d));
     return test::pressButton(d, "followBtn");
   };
-  c.map->ShowDataDialog(*c.map->FindObject("OBJZEL_101_e1"));
+  c.map->ShowDataDialog("OBJZEL_101_e1");
   EXPECT_EQ(c.map->FollowedObject(), "OBJZEL_101_e1");
-  EXPECT_TRUE(c.map->followLabel->isVisibleTo(c.map.get()));
-  EXPECT_EQ(c.map->followLabel->text(), "Following: bus 7");
-  const double pixel = 1 / c.map->View.ViewCurrent.ScaleX;
+  EXPECT_TRUE(c.map->findChild<QLabel*>("followLabel")->isVisibleTo(c.map.get()));
+  EXPECT_EQ(c.map->findChild<QLabel*>("followLabel")->text(), "Following: bus 7");
+  const double pixel = 1 / c.map->Scene().View().ViewCurrent.ScaleX;
   for (const auto& [x, y] : {std::pair{"20", "20"}, {"35", "25"}, {"60", "55"}, {"80", "30"}}) {
     report(c, test::positionRecord(1, 101, x, y));
-    QTest::qWait(40);  // the next frame
+    c.map->ShowFrame();
     const QPointF at = centre(*c.map);
     EXPECT_NEAR(at.x(), std::stod(x), pixel) << x;
     EXPECT_NEAR(at.y(), std::stod(y), pixel) << y;
   }
   middleDrag(*c.map, QPoint(300, 300), QPoint(320, 300));
   EXPECT_EQ(c.map->FollowedObject(), "");
-  EXPECT_FALSE(c.map->followLabel->isVisibleTo(c.map.get()));
+  EXPECT_FALSE(c.map->findChild<QLabel*>("followLabel")->isVisibleTo(c.map.get()));
   report(c, test::positionRecord(1, 101, "10", "10"));
-  QTest::qWait(40);
+  c.map->ShowFrame();
   EXPECT_GT(std::abs(centre(*c.map).x() - 10), 5 * pixel) << "no longer followed";
 }
 
 TEST(OperatorView, FollowEndsOnEscapeADeletionOrAMapSwitchAndStartsOnADoubleClick) {
   ControlOnMap c;
   report(c, test::dataRecord(1, 101, "20", "20"));
-  TObjetoEscena& o = *c.map->FindObject("OBJZEL_101_e1");
-  QTest::mouseDClick(c.map->mapImage, Qt::LeftButton, {}, pictureOf(o).center());
+  TObjetoEscena& o = *c.map->Engine().FindObject("OBJZEL_101_e1");
+  QTest::mouseDClick(c.map->Picture(), Qt::LeftButton, {}, pictureOf(c, "OBJZEL_101_e1").center());
   EXPECT_EQ(c.map->FollowedObject(), "OBJZEL_101_e1");
   QTest::qWait(QApplication::doubleClickInterval() + 50);  // no data dialog follows the double click
   QTest::keyClick(c.map.get(), Qt::Key_Escape);
   EXPECT_EQ(c.map->FollowedObject(), "");
 
-  c.map->FollowObject(o);
+  c.map->FollowObject("OBJZEL_101_e1");
   copyFile(test::kPlanDrawing, c.data.file("other.dxf"));
   c.open("other.dxf", 1);
   EXPECT_EQ(c.map->FollowedObject(), "");
 
-  c.map->FollowObject(o);
-  c.map->Engine.DeleteObject(o);
-  QTest::qWait(40);
+  c.map->FollowObject("OBJZEL_101_e1");
+  c.map->Engine().DeleteObject(o);
+  c.map->ShowFrame();
   EXPECT_EQ(c.map->FollowedObject(), "");
 }
 
@@ -237,44 +239,44 @@ TEST(OperatorView, AWheelNotchZoomsAroundThePointerAndAMiddleDragPans) {
     }
     Tzelmap& map = *c.map;
     int zoomIns = 0, zoomOuts = 0;
-    map.OnZoomin = [&](Tzelmap*) { ++zoomIns; };
-    map.OnZoomout = [&](Tzelmap*) { ++zoomOuts; };
+    map.Events().OnZoomin = [&](Tzelmap*) { ++zoomIns; };
+    map.Events().OnZoomout = [&](Tzelmap*) { ++zoomOuts; };
     const QPoint pointer(250, 180);
     const QPointF under = worldAt(map, pointer);
-    const double scale = map.View.ViewCurrent.ScaleX;
+    const double scale = map.Scene().View().ViewCurrent.ScaleX;
     // One screen pixel in world units, after the zoom.
-    auto pixel = [&] { return std::abs(raster ? map.View.ViewCurrent.ScaleX : 1 / map.View.ViewCurrent.ScaleX); };
+    auto pixel = [&] { return std::abs(raster ? map.Scene().View().ViewCurrent.ScaleX : 1 / map.Scene().View().ViewCurrent.ScaleX); };
 
     wheel(map, pointer, 120);
     EXPECT_EQ(zoomIns, 1);
     if (raster) {
-      EXPECT_LT(map.View.ViewCurrent.ScaleX, scale);  // world units per pixel
+      EXPECT_LT(map.Scene().View().ViewCurrent.ScaleX, scale);  // world units per pixel
     } else {
-      EXPECT_NEAR(map.View.ViewCurrent.ScaleX, scale * 1.25, 1e-9 * scale);
+      EXPECT_NEAR(map.Scene().View().ViewCurrent.ScaleX, scale * 1.25, 1e-9 * scale);
     }
     EXPECT_NEAR(worldAt(map, pointer).x(), under.x(), pixel());
     EXPECT_NEAR(worldAt(map, pointer).y(), under.y(), pixel());
 
     // A touchpad's small turns add up to one notch.
-    const double once = map.View.ViewCurrent.ScaleX;
+    const double once = map.Scene().View().ViewCurrent.ScaleX;
     wheel(map, pointer, -60);
-    EXPECT_EQ(map.View.ViewCurrent.ScaleX, once);
+    EXPECT_EQ(map.Scene().View().ViewCurrent.ScaleX, once);
     wheel(map, pointer, -60);
     EXPECT_EQ(zoomOuts, 1);
-    EXPECT_NE(map.View.ViewCurrent.ScaleX, once);
+    EXPECT_NE(map.Scene().View().ViewCurrent.ScaleX, once);
     EXPECT_NEAR(worldAt(map, pointer).x(), under.x(), pixel());
 
     // The world point under the press ends under the release.
     wheel(map, pointer, 240);
     const QPoint from(300, 200), to(380, 150);
     const QPointF grabbed = worldAt(map, from);
-    const double before = map.View.ViewCurrent.ScaleX;
+    const double before = map.Scene().View().ViewCurrent.ScaleX;
     middleDrag(map, from, to);
-    EXPECT_EQ(map.View.ViewCurrent.ScaleX, before) << "a pan keeps the scale";
+    EXPECT_EQ(map.Scene().View().ViewCurrent.ScaleX, before) << "a pan keeps the scale";
     EXPECT_NEAR(worldAt(map, to).x(), grabbed.x(), pixel());
     EXPECT_NEAR(worldAt(map, to).y(), grabbed.y(), pixel());
     if (!raster) {
-      ASSERT_TRUE(map.lastViewBtn->isEnabled());
+      ASSERT_TRUE(map.Button("lastViewBtn")->isEnabled());
       map.LastViewAction();
       EXPECT_NEAR(worldAt(map, from).x(), grabbed.x(), pixel()) << "\"Last view\" undoes the pan";
     }
@@ -290,7 +292,7 @@ TEST(OperatorView, PanningARasterCutOutShowsTheImageAroundIt) {
   c.open("aerial.bmp", 2);
   // A cut-out of the green right half, then dragged to the right: the blue
   // half comes in from the left edge.
-  c.map->View.RasterZoomWindow(500, 100, 700, 250, ZoomButton::None);
+  c.map->Scene().View().RasterZoomWindow(500, 100, 700, 250, ZoomButton::None);
   c.map->RedrawScene();
   ASSERT_EQ(c.pixel(10, 280), QColor(Qt::darkGreen));
   middleDrag(*c.map, QPoint(100, 280), QPoint(700, 280));
@@ -307,18 +309,18 @@ TEST(OperatorView, AControlThatFillsItsHostKeepsCentreAndScale) {
   map.show();
   EXPECT_EQ(map.size(), QSize(800, 600)) << "off: the configured size";
   withOptions(c, [](ViewOptions& o) { o.fillWindow = true; });
-  map.ZoomStepAction(map.zoomInBtn);
+  map.ZoomStepAction(map.Button("zoomInBtn"));
   const QPointF middle = worldAt(map, QPointF(400, 300));
-  const double scale = map.View.ViewCurrent.ScaleX;
+  const double scale = map.Scene().View().ViewCurrent.ScaleX;
 
   host.resize(1280, 900);
   EXPECT_EQ(map.size(), QSize(1280, 900));
-  EXPECT_EQ(map.toolPanel->geometry(), QRect(0, 866, 1280, 34)) << "the toolbar stays at the bottom";
-  EXPECT_EQ(map.mapImage->canvas().size(), QSize(1280, 900));
-  EXPECT_EQ(map.View.ViewCurrent.ScaleX, scale);
-  EXPECT_NEAR(map.View.ScaleLeft / map.View.ScaleRight, scale / map.View.ViewHome.ScaleX, 1e-5)
+  EXPECT_EQ(map.findChild<QWidget*>("toolPanel")->geometry(), QRect(0, 866, 1280, 34)) << "the toolbar stays at the bottom";
+  EXPECT_EQ(map.Picture()->canvas().size(), QSize(1280, 900));
+  EXPECT_EQ(map.Scene().View().ViewCurrent.ScaleX, scale);
+  EXPECT_NEAR(map.Scene().View().ScaleLeft / map.Scene().View().ScaleRight, scale / map.Scene().View().ViewHome.ScaleX, 1e-5)
       << "the scale is told against the view fitted to the new size";
-  EXPECT_EQ(map.scaleLabel->text().toStdString(), map.View.scaleCaption());
+  EXPECT_EQ(map.findChild<QLabel*>("scaleLabel")->text().toStdString(), map.Scene().View().scaleCaption());
   const QPointF after = worldAt(map, QPointF(640, 450));
   EXPECT_NEAR(after.x(), middle.x(), 1e-9);
   EXPECT_NEAR(after.y(), middle.y(), 1e-9);

@@ -30,18 +30,18 @@ struct World {
 };
 World worldOf(const Tzelmap& map, int x, int y) {
   World w{};
-  map.View.ScreenToVector(x, y, w.x, w.y);
+  map.Scene().View().ScreenToVector(x, y, w.x, w.y);
   return w;
 }
 
 QPoint screenOf(const Tzelmap& map, World w) {
   int32_t x = 0, y = 0;
-  map.View.VectorToScreen(w.x, w.y, x, y);
+  map.Scene().View().VectorToScreen(w.x, w.y, x, y);
   return {x, y};
 }
 
 void trace(ControlOnMap& c, std::initializer_list<QPoint> vertices) {
-  if (c.map->pathBtnTag == 0) c.map->pathBtn->click();
+  if (c.map->Path().Tracing() == 0) c.map->Button("pathBtn")->click();
   for (QPoint v : vertices) c.click(v.x(), v.y(), Qt::RightButton);
 }
 
@@ -49,24 +49,24 @@ void trace(ControlOnMap& c, std::initializer_list<QPoint> vertices) {
 
 TEST(PathTool, NeedsAMapOnShow) {
   ControlOnMap c("");
-  c.map->pathBtn->click();
+  c.map->Button("pathBtn")->click();
   EXPECT_EQ(c.boxes, (std::vector<std::string>{"You must load a map before using the path tool."}));
-  EXPECT_EQ(c.map->pathBtnTag, 0);
-  EXPECT_FALSE(c.map->PathActive);
+  EXPECT_EQ(c.map->Path().Tracing(), false);
+  EXPECT_FALSE(c.map->Path().Active());
 }
 
 TEST(PathTool, TwoVerticesAreOfferedAndSavedAsFourLines) {
   ControlOnMap c;
-  c.map->pathBtn->click();
-  EXPECT_EQ(c.map->pathBtnTag, 1);
-  EXPECT_EQ(c.map->pathBtn->toolTip(), "End path");
-  EXPECT_TRUE(c.map->PathActive);
+  c.map->Button("pathBtn")->click();
+  EXPECT_EQ(c.map->Path().Tracing(), true);
+  EXPECT_EQ(c.map->Button("pathBtn")->toolTip(), "End path");
+  EXPECT_TRUE(c.map->Path().Active());
   trace(c, {{200, 150}, {500, 400}});
-  EXPECT_EQ(c.map->PathCount, 4);
+  EXPECT_EQ(c.map->Path().Count(), 4);
   const World first = worldOf(*c.map, 200, 150), second = worldOf(*c.map, 500, 400);
 
   c.file = QString::fromStdString(c.data.file("route"));
-  c.map->pathBtn->click();
+  c.map->Button("pathBtn")->click();
   ASSERT_EQ(c.fileRequests.size(), 1u);
   EXPECT_EQ(c.fileRequests[0].mode, modal::FileMode::Save);
   EXPECT_EQ(c.fileRequests[0].title, "Save path");
@@ -87,25 +87,25 @@ TEST(PathTool, TwoVerticesAreOfferedAndSavedAsFourLines) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 4);
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 
-  EXPECT_EQ(c.map->pathBtnTag, 0);
-  EXPECT_EQ(c.map->pathBtn->toolTip(), "Path");
-  EXPECT_FALSE(c.map->PathActive);
-  EXPECT_EQ(c.map->PathCount, 0);
+  EXPECT_EQ(c.map->Path().Tracing(), false);
+  EXPECT_EQ(c.map->Button("pathBtn")->toolTip(), "Path");
+  EXPECT_FALSE(c.map->Path().Active());
+  EXPECT_EQ(c.map->Path().Count(), 0);
   EXPECT_TRUE(c.boxes.empty());
 }
 
 TEST(PathTool, OneVertexIsNeverSavedNorAskedAbout) {
   ControlOnMap c;
   trace(c, {{200, 150}});
-  c.map->pathBtn->click();
+  c.map->Button("pathBtn")->click();
   EXPECT_TRUE(c.fileRequests.empty());
-  EXPECT_EQ(c.map->PathCount, 0);
-  EXPECT_EQ(c.map->pathBtnTag, 0);
+  EXPECT_EQ(c.map->Path().Count(), 0);
+  EXPECT_EQ(c.map->Path().Tracing(), false);
 
   trace(c, {{200, 150}});
   EXPECT_TRUE(c.map->CancelPathIfAny());  // silently
   EXPECT_TRUE(c.boxes.empty());
-  EXPECT_FALSE(c.map->PathActive);
+  EXPECT_FALSE(c.map->Path().Active());
 }
 
 TEST(PathTool, SavedNamesEndInPATHInTheChosenFolder) {
@@ -115,7 +115,7 @@ TEST(PathTool, SavedNamesEndInPATHInTheChosenFolder) {
   for (const char* chosen : {"route", "route.txt", "route.a.b"}) {
     trace(c, {{200, 150}, {500, 400}});
     c.file = QString::fromStdString(folder + chosen);
-    c.map->pathBtn->click();
+    c.map->Button("pathBtn")->click();
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
     EXPECT_EQ(files, (std::vector<std::string>{"route.PATH"})) << chosen;
@@ -127,10 +127,10 @@ TEST(PathTool, ACancelledSaveDropsThePath) {
   ControlOnMap c;
   trace(c, {{200, 150}, {500, 400}});
   c.file.reset();
-  c.map->pathBtn->click();
+  c.map->Button("pathBtn")->click();
   EXPECT_EQ(c.fileRequests.size(), 1u);
-  EXPECT_EQ(c.map->PathCount, 0);
-  EXPECT_FALSE(c.map->PathActive);
+  EXPECT_EQ(c.map->Path().Count(), 0);
+  EXPECT_FALSE(c.map->Path().Active());
 }
 
 TEST(PathTool, AFileThatCannotBeWrittenIsReportedAndThePathKept) {
@@ -138,24 +138,24 @@ TEST(PathTool, AFileThatCannotBeWrittenIsReportedAndThePathKept) {
   trace(c, {{200, 150}, {500, 400}});
   const std::string target = c.data.file("no-such-folder/route.PATH");
   c.file = QString::fromStdString(c.data.file("no-such-folder/route.txt"));
-  c.map->pathBtn->click();
+  c.map->Button("pathBtn")->click();
   ASSERT_EQ(c.boxes.size(), 1u);
   // The box wraps a long name where it must: read it without the breaks.
   std::string unwrapped = c.boxes[0];
   std::erase(unwrapped, ' ');
   EXPECT_NE(unwrapped.find(target), std::string::npos) << c.boxes[0];
   EXPECT_NE(c.boxes[0].find("No such file or directory"), std::string::npos) << c.boxes[0];
-  EXPECT_TRUE(c.map->PathActive);
-  EXPECT_EQ(c.map->pathBtnTag, 1);
-  EXPECT_EQ(c.map->pathBtn->toolTip(), "End path");
-  EXPECT_EQ(c.map->PathCount, 4);
-  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), QPoint(500, 400));
+  EXPECT_TRUE(c.map->Path().Active());
+  EXPECT_EQ(c.map->Path().Tracing(), true);
+  EXPECT_EQ(c.map->Button("pathBtn")->toolTip(), "End path");
+  EXPECT_EQ(c.map->Path().Count(), 4);
+  EXPECT_EQ(QPoint(c.map->Path().Anchor().x(), c.map->Path().Anchor().y()), QPoint(500, 400));
 
   // Ending it again saves it elsewhere.
   c.file = QString::fromStdString(c.data.file("route"));
-  c.map->pathBtn->click();
+  c.map->Button("pathBtn")->click();
   EXPECT_EQ(fileLines(c.data.file("route.PATH")).size(), 4u);
-  EXPECT_FALSE(c.map->PathActive);
+  EXPECT_FALSE(c.map->Path().Active());
 }
 
 TEST(PathTool, AZoomRedrawsThePathAtTheNewScale) {
@@ -164,62 +164,62 @@ TEST(PathTool, AZoomRedrawsThePathAtTheNewScale) {
   EXPECT_EQ(c.pixel(350, 275), kPathColour);
   const World first = worldOf(*c.map, 200, 150), second = worldOf(*c.map, 500, 400);
 
-  c.map->ZoomStepAction(c.map->zoomInBtn);
+  c.map->ZoomStepAction(c.map->Button("zoomInBtn"));
   const QPoint a = screenOf(*c.map, first), b = screenOf(*c.map, second);
   ASSERT_NE(a, QPoint(200, 150));
   EXPECT_EQ(c.pixel((a.x() + b.x()) / 2, (a.y() + b.y()) / 2), kPathColour);
   // The rubber band starts again from the last vertex where it now is.
-  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), b);
-  EXPECT_EQ(QPoint(c.map->PathRubberX, c.map->PathRubberY), b);
+  EXPECT_EQ(QPoint(c.map->Path().Anchor().x(), c.map->Path().Anchor().y()), b);
+  EXPECT_EQ(QPoint(c.map->Path().Rubber().x(), c.map->Path().Rubber().y()), b);
 }
 
 TEST(PathTool, PlaySessionWhileTracingThreeVerticesAsks) {
   ControlOnMap c;
   trace(c, {{200, 150}, {500, 400}, {600, 100}});
-  const auto coords = c.map->PathCoords;
+  const auto span = c.map->Path().Coordinates();
+  const std::vector<double> coords(span.begin(), span.end());
   c.answerYes = false;
-  c.map->playBtn->click();
+  c.map->Button("playBtn")->click();
   EXPECT_EQ(c.boxes, (std::vector<std::string>{"Do you want to cancel the actual path?"}));
   EXPECT_TRUE(c.fileRequests.empty());  // no session was asked for
-  EXPECT_EQ(c.map->PathCount, 6);
-  EXPECT_EQ(c.map->PathCoords, coords);
-  EXPECT_TRUE(c.map->PathActive);
-  EXPECT_EQ(c.map->pathBtnTag, 1);
-  EXPECT_FALSE(c.map->ReplayActive);
-  EXPECT_EQ(c.map->playBtnTag, 1);
+  EXPECT_EQ(c.map->Path().Count(), 6);
+  EXPECT_EQ(std::vector<double>(c.map->Path().Coordinates().begin(), c.map->Path().Coordinates().end()), coords);
+  EXPECT_TRUE(c.map->Path().Active());
+  EXPECT_EQ(c.map->Path().Tracing(), true);
+  EXPECT_FALSE(c.map->ReplayActive());
 
   c.answerYes = true;
-  c.map->playBtn->click();  // the path goes, the session is asked for (and not given)
+  c.map->Button("playBtn")->click();  // the path goes, the session is asked for (and not given)
   EXPECT_EQ(c.boxes.size(), 2u);
   EXPECT_EQ(c.fileRequests.size(), 1u);
-  EXPECT_EQ(c.map->PathCount, 0);
-  EXPECT_FALSE(c.map->PathActive);
-  EXPECT_EQ(c.map->pathBtnTag, 0);
+  EXPECT_EQ(c.map->Path().Count(), 0);
+  EXPECT_FALSE(c.map->Path().Active());
+  EXPECT_EQ(c.map->Path().Tracing(), false);
 }
 
 TEST(PathTool, VertexLimitsAndTheLeftClickOnASingleVertex) {
   ControlOnMap c;
-  c.map->pathBtn->click();
+  c.map->Button("pathBtn")->click();
   // A point left of the picture stores nothing but moves the anchor.
   c.map->ImageMouseDown(Qt::RightButton, {}, -5, 100);
   c.map->ImageMouseUp(Qt::RightButton, {}, -5, 100);
-  EXPECT_EQ(c.map->PathCount, 0);
-  EXPECT_EQ(c.map->PathLastX, -5);
+  EXPECT_EQ(c.map->Path().Count(), 0);
+  EXPECT_EQ(c.map->Path().Anchor().x(), -5);
 
   // A left click with one vertex drops it; the tool stays on.
   c.click(200, 150, Qt::RightButton);
-  EXPECT_EQ(c.map->PathCount, 2);
+  EXPECT_EQ(c.map->Path().Count(), 2);
   c.click(300, 300);
-  EXPECT_EQ(c.map->PathCount, 0);
-  EXPECT_EQ(c.map->PathLastX, -1);
-  EXPECT_TRUE(c.map->PathActive);
+  EXPECT_EQ(c.map->Path().Count(), 0);
+  EXPECT_EQ(c.map->Path().Anchor().x(), -1);
+  EXPECT_TRUE(c.map->Path().Active());
 
   // With two vertices a left click keeps them; at 1024 vertices the path is full.
   for (int i = 0; i < 1030; ++i) c.click(100 + i % 500, 100 + i / 5, Qt::RightButton);
-  EXPECT_EQ(c.map->PathCount, 2048);
-  EXPECT_EQ(QPoint(c.map->PathLastX, c.map->PathLastY), QPoint(100 + 1029 % 500, 100 + 1029 / 5));
+  EXPECT_EQ(c.map->Path().Count(), 2048);
+  EXPECT_EQ(QPoint(c.map->Path().Anchor().x(), c.map->Path().Anchor().y()), QPoint(100 + 1029 % 500, 100 + 1029 / 5));
   c.click(400, 300);
-  EXPECT_EQ(c.map->PathCount, 2048);
+  EXPECT_EQ(c.map->Path().Count(), 2048);
 }
 
 TEST(PathTool, ThePathOutlivesAMapLoad) {
@@ -229,8 +229,8 @@ TEST(PathTool, ThePathOutlivesAMapLoad) {
   ASSERT_TRUE(copyFile(test::kPlanDrawing, c.data.file("plan2.dxf")));
   c.open("plan2.dxf", 1);
   ASSERT_EQ(c.map->MapOnShow(), c.data.file("plan2.dxf"));
-  EXPECT_TRUE(c.map->PathActive);
-  EXPECT_EQ(c.map->PathCount, 4);
+  EXPECT_TRUE(c.map->Path().Active());
+  EXPECT_EQ(c.map->Path().Count(), 4);
   const QPoint a = screenOf(*c.map, first), b = screenOf(*c.map, second);
   EXPECT_EQ(c.pixel((a.x() + b.x()) / 2, (a.y() + b.y()) / 2), kPathColour);
 }

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "view/print_page.h"
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "support/qt_test_support.h"
@@ -43,7 +44,7 @@ std::vector<std::string> printTo(Tzelmap& map, const std::string& pdf) {
     EXPECT_EQ(r.filter, "PDF Files (*.pdf)");
     return std::optional<QString>(QString::fromStdString(pdf));
   });
-  map.printBtn->click();
+  map.Button("printBtn")->click();
   return messages;
 }
 
@@ -63,9 +64,9 @@ TEST(PrintView, TheCaptureIsTheMapAreaRenderedOffScreen) {
   Control c;
   QImage legend(20, 10, QImage::Format_RGB32);
   legend.fill(Qt::blue);
-  c.map->legendImage->setPixmap(QPixmap::fromImage(legend));
-  c.map->legendImage->adjustSize();
-  c.map->legendBtn->click();
+  c.map->findChild<QLabel*>("legendImage")->setPixmap(QPixmap::fromImage(legend));
+  c.map->findChild<QLabel*>("legendImage")->adjustSize();
+  c.map->Button("legendBtn")->click();
   ASSERT_FALSE(c.map->isVisible());  // never shown, as a minimised host's control
   const QImage capture = c.map->CaptureView();
   ASSERT_EQ(capture.size(), QSize(800, 600 - kPrintBottomStrip));

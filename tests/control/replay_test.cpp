@@ -14,6 +14,7 @@
 #include "settings/config_data.h"
 #include "windows/slider.h"
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 #include "base/files.h"
 #include "support/loopback.h"
 #include "support/qt_test_support.h"
@@ -60,19 +61,19 @@ struct ReplayControl {
       boxes.push_back(d.findChild<QLabel*>("lblMsg")->text().simplified().toStdString());
       return pressButton(d, "okBtn");
     });
-    map->playBtn->click();
+    map->Button("playBtn")->click();
     // The test drives the clock itself, one tick at a time.
-    map->replayTimer->stop();
+    map->ReplayTimer()->stop();
   }
   // Ticks until the clock reaches `ms`, letting the loopback pair deliver.
   void runTo(int ms) {
-    for (int guard = 0; map->replaySlider->Value() < ms && guard < 100000; ++guard) map->ReplayTick();
+    for (int guard = 0; map->findChild<TZELSlider*>("replaySlider")->Value() < ms && guard < 100000; ++guard) map->ReplayTick();
     settle();
   }
   // Every record sent so far has come back in on the loopback pair (the
   // only channels here) and been applied.
   void settle() {
-    (void)QTest::qWaitFor([&] { return map->DataSockets->receivedDatagrams() >= map->ReplayRecordsSent; }, 2000);
+    (void)QTest::qWaitFor([&] { return map->Channels()->receivedDatagrams() >= map->Replay().RecordsSent(); }, 2000);
   }
 };
 
@@ -103,8 +104,7 @@ TEST(Replay, ChecksBeforeItStarts) {
   EXPECT_EQ(c.confirmed[0],
             "ORVANTA BEGIN SESSION: 15/12/2026  10:00:00\n\nORVANTA END SESSION:   15/12/2026  10:05:00\n\n"
             "Duration: 00:00:10:000\n\nConfirm or cancel the selected session.");
-  EXPECT_FALSE(c.map->ReplayActive);
-  EXPECT_EQ(c.map->playBtnTag, 1);
+  EXPECT_FALSE(c.map->ReplayActive());
 }
 
 TEST(Replay, ARecordedSessionPlaysOnTheMap) {
@@ -121,88 +121,87 @@ TEST(Replay, ARecordedSessionPlaysOnTheMap) {
                               .finish();
   ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), log));
   c.play(c.data.file("s.REC"));
-  ASSERT_TRUE(c.map->ReplayActive);
-  EXPECT_EQ(c.map->playBtnTag, 0);
-  EXPECT_EQ(c.map->playBtn->toolTip(), "Stop");
-  EXPECT_TRUE(c.map->sliderPanel->isVisibleTo(c.map.get()));
-  EXPECT_EQ(c.map->replaySlider->MinValue(), 7000);
-  EXPECT_EQ(c.map->replaySlider->MaxValue(), 301000);
-  EXPECT_EQ(c.map->replayTimer->interval(), 1000);
-  TObjetoEscena* bus = c.map->FindObject("OBJREPRO_101_e7");
+  ASSERT_TRUE(c.map->ReplayActive());
+  EXPECT_EQ(c.map->Button("playBtn")->toolTip(), "Stop");
+  EXPECT_TRUE(c.map->findChild<QWidget*>("sliderPanel")->isVisibleTo(c.map.get()));
+  EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->MinValue(), 7000);
+  EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->MaxValue(), 301000);
+  EXPECT_EQ(c.map->ReplayTimer()->interval(), 1000);
+  TObjetoEscena* bus = c.map->Engine().FindObject("OBJREPRO_101_e7");
   ASSERT_NE(bus, nullptr);
-  EXPECT_FALSE(bus->Visible);
+  EXPECT_FALSE(inSight(*c.map, "OBJREPRO_101_e7"));
 
   c.runTo(11000);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bus->Visible; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inSight(*c.map, "OBJREPRO_101_e7"); }, 2000));
   EXPECT_EQ(bus->Data.x.view(), "90");
   c.runTo(14000);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bus->Data.x.view() == "50"; }, 2000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.map->MessagesCenter->lastLine() == "IP: LOCAL1  shift change"; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.map->MessagesCenter()->lastLine() == "IP: LOCAL1  shift change"; }, 2000));
   // The bus passed the gate: a line, but nothing to any server and no log.
-  EXPECT_NE(c.map->MessagesCenter->Text().indexOf("Overtaking: bus - gate"), -1);
+  EXPECT_NE(c.map->MessagesCenter()->Text().indexOf("Overtaking: bus - gate"), -1);
   std::string logged;
   ASSERT_TRUE(readWholeFile(c.map->SessionFileName(), logged));
   EXPECT_EQ(logged.find("bus"), std::string::npos);
 
   // Back by 3 ms: nothing special; back by 10 s: the bus where it was.
-  const int before = c.map->replaySlider->Value();
-  c.map->replaySlider->SetValue(before - 3);
+  const int before = c.map->findChild<TZELSlider*>("replaySlider")->Value();
+  c.map->findChild<TZELSlider*>("replaySlider")->SetValue(before - 3);
   c.map->ReplayTick();
   EXPECT_EQ(bus->Data.x.view(), "50");
   c.map->SliderMouseDown();
-  c.map->replaySlider->SetValue(10000);  // the next tick brings it to 11 s
+  c.map->findChild<TZELSlider*>("replaySlider")->SetValue(10000);  // the next tick brings it to 11 s
   c.map->SliderMouseUp();
   c.map->ReplayTick();
   EXPECT_EQ(bus->Data.x.view(), "90");
   EXPECT_TRUE(bus->ReplayShown);
-  EXPECT_TRUE(bus->Visible) << "shown where it was at once";
+  EXPECT_TRUE(inSight(*c.map, "OBJREPRO_101_e7")) << "shown where it was at once";
 
   // At the end of the file the clock stops.
   c.runTo(301000);
   ASSERT_TRUE(QTest::qWaitFor([&] { return bus->Data.x.view() == "80"; }, 2000));
-  const int end = c.map->replaySlider->Value();
+  const int end = c.map->findChild<TZELSlider*>("replaySlider")->Value();
   c.map->ReplayTick();
   c.map->ReplayTick();
-  EXPECT_EQ(c.map->replaySlider->Value(), end);
+  EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value(), end);
 
   // Stopping: the replay's landmark leaves the list, the play button is back.
-  c.map->playBtn->click();
-  EXPECT_FALSE(c.map->ReplayActive);
-  EXPECT_EQ(c.map->PlacedObjects.count("OBJREPRO_100_e1"), 0u);
-  EXPECT_EQ(c.map->playBtn->toolTip(), "Play session");
-  EXPECT_FALSE(c.map->sliderPanel->isVisibleTo(c.map.get()));
+  c.map->Button("playBtn")->click();
+  EXPECT_FALSE(c.map->ReplayActive());
+  EXPECT_EQ(c.map->Engine().PlacedObjects().count("OBJREPRO_100_e1"), 0u);
+  EXPECT_EQ(c.map->Button("playBtn")->toolTip(), "Play session");
+  EXPECT_FALSE(c.map->findChild<QWidget*>("sliderPanel")->isVisibleTo(c.map.get()));
 }
 
 TEST(Replay, LiveObjectsWaitHiddenAndShowAfterTheStop) {
   ReplayControl c({"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=0"});
-  const ChannelRef channel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+  const RecordOrigin channel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
   NoReplies replies;
   auto live = [&](const DataRecord& r) {
     const Bytes bytes = encoded(r);
     const ReceivedRecord record{MessageCode::DataRecord, payloadOf(bytes)};
-    c.map->Engine.ProcessLiveBatch(channel, std::span(&record, 1), replies);
+    c.map->Engine().Process(channel, std::span(&record, 1), replies);
   };
   live(unit(3, "50", "50", "live car"));
-  TObjetoEscena* car = c.map->FindObject("OBJZEL_101_e3");
+  TObjetoEscena* car = c.map->Engine().FindObject("OBJZEL_101_e3");
   ASSERT_NE(car, nullptr);
-  EXPECT_TRUE(car->Visible);
+  EXPECT_TRUE(inSight(*c.map, "OBJZEL_101_e3"));
   ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder().data(10000, unit(7, "100", "100", "bus")).finish()));
   c.play(c.data.file("s.REC"));
-  ASSERT_TRUE(c.map->ReplayActive);
-  EXPECT_FALSE(car->Visible);
+  ASSERT_TRUE(c.map->ReplayActive());
+  EXPECT_FALSE(inSight(*c.map, "OBJZEL_101_e3"));
   // Live records during the replay: taken in, not shown; a new live object
   // keeps its live name.
   live(unit(3, "55", "55", "live car"));
   live(unit(4, "60", "60", "new car"));
-  EXPECT_FALSE(car->Visible);
+  EXPECT_FALSE(inSight(*c.map, "OBJZEL_101_e3"));
   EXPECT_EQ(car->Data.x.view(), "55");
-  TObjetoEscena* newcomer = c.map->FindObject("OBJZEL_101_e4");
+  TObjetoEscena* newcomer = c.map->Engine().FindObject("OBJZEL_101_e4");
   ASSERT_NE(newcomer, nullptr);
-  EXPECT_FALSE(newcomer->Visible);
-  c.map->playBtn->click();
+  EXPECT_FALSE(inSight(*c.map, "OBJZEL_101_e4"));
+  c.map->Button("playBtn")->click();
   c.map->WaitForMapLoad();
-  EXPECT_TRUE(car->Visible);
-  EXPECT_TRUE(newcomer->Visible);
+  EXPECT_TRUE(inSight(*c.map, "OBJZEL_101_e3"));
+  EXPECT_TRUE(inSight(*c.map, "OBJZEL_101_e4"));
 }
 
 TEST(Replay, SpeedKeysRunTheClockFaster) {
@@ -212,22 +211,22 @@ TEST(Replay, SpeedKeysRunTheClockFaster) {
                                                         .position(100000, positionRecord(7))
                                                         .finish()));
   c.play(c.data.file("s.REC"));
-  ASSERT_TRUE(c.map->ReplayActive);
-  const int interval = c.map->replayTimer->interval();
-  int before = c.map->replaySlider->Value();
+  ASSERT_TRUE(c.map->ReplayActive());
+  const int interval = c.map->ReplayTimer()->interval();
+  int before = c.map->findChild<TZELSlider*>("replaySlider")->Value();
   c.map->ReplayTick();
-  EXPECT_EQ(c.map->replaySlider->Value() - before, interval);
+  EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value() - before, interval);
   QTest::keyClick(c.map.get(), Qt::Key_Plus);
   QTest::keyClick(c.map.get(), Qt::Key_Plus);
-  EXPECT_EQ(c.map->ReplaySpeed, 5);
-  before = c.map->replaySlider->Value();
+  EXPECT_EQ(c.map->Replay().Speed(), 5);
+  before = c.map->findChild<TZELSlider*>("replaySlider")->Value();
   c.map->ReplayTick();
-  EXPECT_EQ(c.map->replaySlider->Value() - before, 5 * interval);
+  EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value() - before, 5 * interval);
   QTest::keyClick(c.map.get(), Qt::Key_Space);
-  before = c.map->replaySlider->Value();
+  before = c.map->findChild<TZELSlider*>("replaySlider")->Value();
   c.map->ReplayTick();
-  EXPECT_EQ(c.map->replaySlider->Value(), before) << "paused";
-  EXPECT_TRUE(c.map->replaySlider->toolTip().contains("paused"));
+  EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value(), before) << "paused";
+  EXPECT_TRUE(c.map->findChild<TZELSlider*>("replaySlider")->toolTip().contains("paused"));
 }
 
 // A host asks for a replay when it starts the control (mapdemo --replay):
@@ -243,7 +242,7 @@ TEST(Replay, AHostCanAskForALogAtStartUp) {
     return pressButton(d, "aceptarBtn");
   });
   Tzelmap map(nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return map.ReplayActive; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map.ReplayActive(); }, 5000));
   EXPECT_EQ(confirmations, 1);
   EXPECT_EQ(map.ReplayFileName(), data.file("s.REC"));
 }

@@ -19,6 +19,7 @@
 #include "settings/view_options.h"
 #include "windows/view_tab.h"
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "support/qt_test_support.h"
@@ -82,99 +83,100 @@ const std::vector<std::string> kQuiet{"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=
 TEST(ConfigAction, DecliningToDropALongPathCancelsIt) {
   Control c(kQuiet);
   for (const char* answer : {"cancelarBtn", "okBtn"}) {
-    c.map->PathActive = true;
-    c.map->PathCount = 4;
+    // A path of two vertices being traced.
+    if (!c.map->Path().Tracing()) c.map->Button("pathBtn")->click();
+    while (c.map->Path().Count() < 4) c.map->ImageMouseUp(Qt::RightButton, {}, 100 + c.map->Path().Count() * 20, 100);
     Operator op;
     op.answer = answer;
     op.configure = [](TfrmConfig& d) { test::pressButton(d, "cancelBtn"); };
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
     EXPECT_EQ(op.messages, std::vector<std::string>{"Do you want to cancel the actual path?"});
     EXPECT_EQ(op.configShown, answer[0] == 'o' ? 1 : 0) << answer;
-    EXPECT_EQ(c.map->PathActive, answer[0] == 'c');
+    EXPECT_EQ(c.map->Path().Active(), answer[0] == 'c');
   }
 }
 
 TEST(ConfigAction, ANewSizeResizesAtOnceAndFitsTheMapAgain) {
   Control c(kQuiet);
-  ASSERT_TRUE(c.map->DxfLoaded);
-  const dxf::DXF_Object* before = c.map->Drawing.get();
+  ASSERT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
+  const dxf::DXF_Object* before = c.map->Scene().Drawing();
   Operator op;
   op.configure = [](TfrmConfig& d) {
     d.General->edancho->setText("640");
     d.General->edalto->setText("480");
     test::pressButton(d, "aceptarBtn");
   };
-  c.map->configBtn->click();
+  c.map->Button("configBtn")->click();
   c.map->WaitForMapLoad();
   EXPECT_TRUE(op.messages.empty());
   EXPECT_EQ(c.map->size(), QSize(640, 480));
-  EXPECT_EQ(c.map->toolPanel->geometry(), QRect(0, 446, 640, 34));
-  EXPECT_EQ(c.map->zoomOutBtn->pos(), QPoint(608, 1));
-  EXPECT_EQ(c.map->mapImage->canvas().size(), QSize(640, 480));
+  EXPECT_EQ(c.map->findChild<QWidget*>("toolPanel")->geometry(), QRect(0, 446, 640, 34));
+  EXPECT_EQ(c.map->Button("zoomOutBtn")->pos(), QPoint(608, 1));
+  EXPECT_EQ(c.map->Picture()->canvas().size(), QSize(640, 480));
   // Read again, not kept: a new drawing fitted to the new map area.
-  EXPECT_TRUE(c.map->DxfLoaded);
-  EXPECT_NE(c.map->Drawing.get(), before);
+  EXPECT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
+  EXPECT_NE(c.map->Scene().Drawing(), before);
   EXPECT_EQ(c.map->MapOnShow(), c.data.file("plan.dxf"));
   EXPECT_NE(c.cfg().find("WIDTH=640\r\nHEIGHT=480\r\n"), std::string::npos);
 }
 
 TEST(ConfigAction, TheSessionLogFollowsTheSetting) {
   Control c({"[ORVANTA]", "SESIONLOG=1", "TCP=0", "UDP=0"});
-  ASSERT_TRUE(c.map->SessionLogActive);
+  ASSERT_TRUE(c.map->SessionLogActive());
   const std::string running = c.map->SessionFileName();
   {
     Operator op;  // accepted unchanged: the same log goes on
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
   }
-  EXPECT_TRUE(c.map->SessionLogActive);
+  EXPECT_TRUE(c.map->SessionLogActive());
   EXPECT_EQ(c.map->SessionFileName(), running);
-  EXPECT_TRUE(c.map->cutSessionBtn->isEnabled());
+  EXPECT_TRUE(c.map->Button("cutSessionBtn")->isEnabled());
   {
     Operator op;
     op.configure = [](TfrmConfig& d) {
       d.General->chksesionlog->setChecked(false);
       test::pressButton(d, "aceptarBtn");
     };
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
   }
-  EXPECT_FALSE(c.map->SessionLogActive);
-  EXPECT_FALSE(c.map->cutSessionBtn->isEnabled());
+  EXPECT_FALSE(c.map->SessionLogActive());
+  EXPECT_FALSE(c.map->Button("cutSessionBtn")->isEnabled());
 }
 
 TEST(ConfigAction, OpeningAChannelTableRecreatesTheChannelsEvenWhenCancelled) {
   Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=1", "UDP=0"});
-  ASSERT_FALSE(c.map->DataSockets->hasChannel("TCP_ZEL_127002"));
+  ASSERT_FALSE(c.map->Channels()->hasChannel("TCP_ZEL_127002"));
   ASSERT_TRUE(writeTextLines(c.map->Paths().TcpChannelsFile, {"127.0.0.2#9@9"}));
   {
     Operator op;  // no table opened: the channels stay as they are
     op.configure = [](TfrmConfig& d) { test::pressButton(d, "cancelBtn"); };
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
   }
-  EXPECT_FALSE(c.map->DataSockets->hasChannel("TCP_ZEL_127002"));
+  EXPECT_FALSE(c.map->Channels()->hasChannel("TCP_ZEL_127002"));
   Operator op;
   op.configure = [](TfrmConfig& d) {
     d.General->btntcp->click();
     test::pressButton(d, "cancelBtn");
   };
-  c.map->configBtn->click();
-  EXPECT_TRUE(c.map->DataSockets->hasChannel("TCP_ZEL_127002"));
+  c.map->Button("configBtn")->click();
+  EXPECT_TRUE(c.map->Channels()->hasChannel("TCP_ZEL_127002"));
 }
 
 TEST(ConfigAction, DecimalsApplyToTheNextCoordinatesWithoutAReload) {
   Control c(kQuiet);
-  const dxf::DXF_Object* drawing = c.map->Drawing.get();
+  const dxf::DXF_Object* drawing = c.map->Scene().Drawing();
   Operator op;
   op.configure = [](TfrmConfig& d) {
     d.General->UpDownDecimales->stepUp();
     d.General->UpDownDecimales->stepUp();
     test::pressButton(d, "aceptarBtn");
   };
-  c.map->configBtn->click();
+  c.map->Button("configBtn")->click();
   EXPECT_EQ(c.map->Settings().NumDec, 2);
   c.map->ShowCoordinates(100, 100);
-  const QString text = c.map->coordLabel->text();
+  const QString text = c.map->findChild<QLabel*>("coordLabel")->text();
   EXPECT_TRUE(QRegularExpression(R"(^X: -?\d+\.\d\d   Y: -?\d+\.\d\d$)").match(text).hasMatch()) << text.toStdString();
-  EXPECT_EQ(c.map->Drawing.get(), drawing);
+  EXPECT_EQ(c.map->Scene().Drawing(), drawing);
 }
 
 TEST(ConfigAction, LoadNowAndPathLoadTheChosenMap) {
@@ -188,14 +190,14 @@ TEST(ConfigAction, LoadNowAndPathLoadTheChosenMap) {
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
       d.findChild<QToolButton*>(button)->click();
     };
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
     c.map->WaitForMapLoad();
     EXPECT_TRUE(op.messages.empty()) << op.messages.front();
     EXPECT_EQ(c.map->MapOnShow(), c.data.file("plan.dxf")) << button;
-    EXPECT_TRUE(c.map->DxfLoaded);
+    EXPECT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
   }
-  EXPECT_TRUE(c.map->PathActive);  // "Path" starts tracing on it
-  EXPECT_EQ(c.map->pathBtn->toolTip(), "End path");
+  EXPECT_TRUE(c.map->Path().Active());  // "Path" starts tracing on it
+  EXPECT_EQ(c.map->Button("pathBtn")->toolTip(), "End path");
 }
 
 TEST(ConfigAction, ALegendThatCannotBeShownIsReportedAndTheRestApplies) {
@@ -224,12 +226,12 @@ TEST(ConfigAction, ALegendThatCannotBeShownIsReportedAndTheRestApplies) {
       test::pressButton(d, "aceptarBtn");
     };
     const bool silentBefore = c.map->Settings().Silent;
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
     EXPECT_EQ(c.map->Settings().Silent, !silentBefore) << legend;
     EXPECT_EQ(c.map->Settings().Legend, path);
     if (std::string(legend) == "legend.png") {
       EXPECT_TRUE(op.messages.empty());
-      EXPECT_EQ(c.map->legendImage->pixmap().size(), QSize(20, 10));
+      EXPECT_EQ(c.map->findChild<QLabel*>("legendImage")->pixmap().size(), QSize(20, 10));
     } else {
       EXPECT_EQ(op.messages, std::vector<std::string>{"Legend image can\u00B4t be loaded"}) << legend;
     }
@@ -239,30 +241,30 @@ TEST(ConfigAction, ALegendThatCannotBeShownIsReportedAndTheRestApplies) {
 TEST(LegendAction, TogglesTheLegendAndTellsTheHost) {
   Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
   std::vector<std::tuple<QObject*, Qt::MouseButton, int, int>> ups;
-  c.map->OnMouseUp = [&](QObject* sender, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+  c.map->Events().OnMouseUp = [&](QObject* sender, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     EXPECT_EQ(m, Qt::NoModifier);
     ups.emplace_back(sender, b, x, y);
   };
-  ASSERT_TRUE(c.map->legendImage->isHidden());
-  c.map->legendBtn->click();
-  EXPECT_FALSE(c.map->legendImage->isHidden());
-  c.map->legendBtn->click();
-  EXPECT_TRUE(c.map->legendImage->isHidden());
+  ASSERT_TRUE(c.map->findChild<QLabel*>("legendImage")->isHidden());
+  c.map->Button("legendBtn")->click();
+  EXPECT_FALSE(c.map->findChild<QLabel*>("legendImage")->isHidden());
+  c.map->Button("legendBtn")->click();
+  EXPECT_TRUE(c.map->findChild<QLabel*>("legendImage")->isHidden());
   ASSERT_EQ(ups.size(), 2u);
-  EXPECT_EQ(ups[0], std::make_tuple(static_cast<QObject*>(c.map->legendBtn), Qt::LeftButton, 0, 0));
+  EXPECT_EQ(ups[0], std::make_tuple(static_cast<QObject*>(c.map->Button("legendBtn")), Qt::LeftButton, 0, 0));
 }
 
 TEST(BackColorAction, ANewColourIsWrittenAtOnceAndACancelChangesNothing) {
   Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
   int zoomouts = 0;
-  c.map->OnZoomout = [&](Tzelmap*) { ++zoomouts; };
+  c.map->Events().OnZoomout = [&](Tzelmap*) { ++zoomouts; };
   const std::string before = c.cfg();
   {
     Operator op;  // cancelled
-    c.map->bkColorBtn->click();
+    c.map->Button("bkColorBtn")->click();
   }
   EXPECT_EQ(c.cfg(), before);
-  EXPECT_EQ(c.map->BackColor, 0xFFFFFFu);
+  EXPECT_EQ(c.map->Scene().Background(), 0xFFFFFFu);
   EXPECT_EQ(zoomouts, 0);
 
   Operator op;
@@ -271,13 +273,13 @@ TEST(BackColorAction, ANewColourIsWrittenAtOnceAndACancelChangesNothing) {
     QTest::mouseClick(p.Image1, Qt::LeftButton, {}, QPoint(6, 53));
     test::pressButton(p, "aceptarBtn");
   };
-  c.map->bkColorBtn->click();
+  c.map->Button("bkColorBtn")->click();
   EXPECT_EQ(op.configShown, 0);  // without the configuration dialog
-  EXPECT_EQ(c.map->BackColor, 255u);
+  EXPECT_EQ(c.map->Scene().Background(), 255u);
   EXPECT_EQ(c.map->Settings().BkColor, 255);
   EXPECT_NE(c.cfg().find("BKCOLOR=255\r\n"), std::string::npos) << c.cfg();
   EXPECT_EQ(zoomouts, 1);
-  EXPECT_EQ(c.map->mapImage->canvas().pixelColor(10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(c.map->Picture()->canvas().pixelColor(10, 10), QColor(255, 0, 0));
 }
 
 // The View tab shows the options file, writes what it shows, and the
@@ -306,7 +308,7 @@ TEST(ConfigAction, ViewOptionsRoundTripThroughTheViewTab) {
       asked = v.Values();
       test::pressButton(d, "aceptarBtn");
     };
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
   }
   ViewOptions expected = stored;
   expected.labels = expected.heading = expected.timeStamps = expected.channelStrip = true;
@@ -317,14 +319,14 @@ TEST(ConfigAction, ViewOptionsRoundTripThroughTheViewTab) {
   EXPECT_EQ(asked, expected);
   EXPECT_EQ(ReadViewOptions(c.map->Paths().ViewOptionsFile), expected);
   EXPECT_EQ(c.map->ViewSettings(), expected) << "taken at once";
-  EXPECT_EQ(c.map->Engine.GetOptions().trailPoints, 20);
+  EXPECT_EQ(c.map->Engine().GetOptions().trailPoints, 20);
   {
     Operator op;
     op.configure = [](TfrmConfig& d) {
       d.View->chklabels->setChecked(false);
       test::pressButton(d, "cancelBtn");
     };
-    c.map->configBtn->click();
+    c.map->Button("configBtn")->click();
   }
   EXPECT_EQ(c.map->ViewSettings(), expected);
 }

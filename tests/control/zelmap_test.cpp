@@ -1,4 +1,5 @@
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -20,15 +21,15 @@ TEST(Zelmap, StartsWithDefaultsAndCreatesTheDataFolder) {
   EXPECT_TRUE(directoryExists(dir));
   EXPECT_EQ(map.Paths().CfgFile, dir + "orvanta.cfg");
   EXPECT_EQ(map.size(), QSize(800, 600));
-  EXPECT_EQ(map.coordLabel->text(), "X: 0  Y: 0");
-  EXPECT_EQ(map.scaleLabel->text(), "1 : 1");
-  EXPECT_EQ(map.MapType, 0);
-  EXPECT_FALSE(map.lastViewBtn->isEnabled());
-  EXPECT_TRUE(map.cutSessionBtn->isEnabled());
-  EXPECT_EQ(map.coordLabel->pos(), QPoint(5, 2));
-  EXPECT_EQ(map.scaleLabel->pos(), QPoint(5, 17));
-  EXPECT_EQ(map.toolPanel->geometry(), QRect(0, 566, 800, 34));
-  EXPECT_EQ(map.mapImage->canvas().pixelColor(10, 10), QColor(Qt::white));
+  EXPECT_EQ(map.findChild<QLabel*>("coordLabel")->text(), "X: 0  Y: 0");
+  EXPECT_EQ(map.findChild<QLabel*>("scaleLabel")->text(), "1 : 1");
+  EXPECT_EQ(static_cast<int32_t>(map.Scene().Kind()), 0);
+  EXPECT_FALSE(map.Button("lastViewBtn")->isEnabled());
+  EXPECT_TRUE(map.Button("cutSessionBtn")->isEnabled());
+  EXPECT_EQ(map.findChild<QLabel*>("coordLabel")->pos(), QPoint(5, 2));
+  EXPECT_EQ(map.findChild<QLabel*>("scaleLabel")->pos(), QPoint(5, 17));
+  EXPECT_EQ(map.findChild<QWidget*>("toolPanel")->geometry(), QRect(0, 566, 800, 34));
+  EXPECT_EQ(map.Picture()->canvas().pixelColor(10, 10), QColor(Qt::white));
 }
 
 TEST(Zelmap, ButtonsRightToLeftForAnyWidth) {
@@ -37,21 +38,21 @@ TEST(Zelmap, ButtonsRightToLeftForAnyWidth) {
     ASSERT_TRUE(writeTextLines(data.file("orvanta.cfg"),
                                {"[ORVANTA]", "WIDTH=" + std::to_string(width), "SESIONLOG=0"}));
     Tzelmap map(nullptr);
-    EXPECT_FALSE(map.cutSessionBtn->isEnabled());
-    QToolButton* rightToLeft[] = {map.zoomOutBtn, map.zoomInBtn, map.lastViewBtn, map.fitAllBtn,
-                                  map.configBtn, map.pathBtn, map.bkColorBtn, map.legendBtn,
-                                  map.landmarkBtn, map.findBtn, map.cutSessionBtn, map.playBtn,
-                                  map.printBtn, map.msgCenterBtn, map.communicateBtn};
+    EXPECT_FALSE(map.Button("cutSessionBtn")->isEnabled());
+    QToolButton* rightToLeft[] = {map.Button("zoomOutBtn"), map.Button("zoomInBtn"), map.Button("lastViewBtn"), map.Button("fitAllBtn"),
+                                  map.Button("configBtn"), map.Button("pathBtn"), map.Button("bkColorBtn"), map.Button("legendBtn"),
+                                  map.Button("landmarkBtn"), map.Button("findBtn"), map.Button("cutSessionBtn"), map.Button("playBtn"),
+                                  map.Button("printBtn"), map.Button("msgCenterBtn"), map.Button("communicateBtn")};
     for (int k = 1; k <= 15; ++k) {
       EXPECT_EQ(rightToLeft[k - 1]->pos(), QPoint(width - 32 * k, 1)) << width << " " << k;
       EXPECT_EQ(rightToLeft[k - 1]->size(), QSize(32, 32));
     }
     // The hidden replay slider covers cutSessionBtn .. configBtn.
-    EXPECT_EQ(map.sliderPanel->x(), map.playBtn->x() + 32);
-    EXPECT_EQ(map.sliderPanel->width(), 224);
-    EXPECT_EQ(map.sliderPanel->x() + 224, map.configBtn->x() + 32);
+    EXPECT_EQ(map.findChild<QWidget*>("sliderPanel")->x(), map.Button("playBtn")->x() + 32);
+    EXPECT_EQ(map.findChild<QWidget*>("sliderPanel")->width(), 224);
+    EXPECT_EQ(map.findChild<QWidget*>("sliderPanel")->x() + 224, map.Button("configBtn")->x() + 32);
     if (width < 480) {
-      EXPECT_LT(map.communicateBtn->x(), 0);
+      EXPECT_LT(map.Button("communicateBtn")->x(), 0);
     }
   }
 }
@@ -81,7 +82,7 @@ TEST(Zelmap, RunTimeSizeIsTheConfiguredSize) {
   EXPECT_EQ(map.size(), QSize(640, 480));
   map.resize(1000, 900);
   EXPECT_EQ(map.size(), QSize(640, 480));
-  EXPECT_EQ(map.mapImage->canvas().pixelColor(10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(map.Picture()->canvas().pixelColor(10, 10), QColor(255, 0, 0));
 }
 
 TEST(Zelmap, DesigningKeepsAMinimumAndTouchesNoFile) {
@@ -96,15 +97,15 @@ TEST(Zelmap, DesigningKeepsAMinimumAndTouchesNoFile) {
   EXPECT_EQ(map.size(), QSize(600, 480));
   map.resize(1000, 700);
   EXPECT_EQ(map.size(), QSize(1000, 700));
-  EXPECT_EQ(map.toolPanel->geometry(), QRect(0, 666, 1000, 34));
+  EXPECT_EQ(map.findChild<QWidget*>("toolPanel")->geometry(), QRect(0, 666, 1000, 34));
 }
 
 TEST(Zelmap, TheMessagesCenterButtonShowsTheWindow) {
   test::ScopedDataDir data;
   ASSERT_TRUE(writeTextLines(data.file("orvanta.cfg"), {"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=0"}));
   Tzelmap map(nullptr);
-  ASSERT_NE(map.MessagesCenter, nullptr);
-  map.MessagesCenter->hide();
-  map.msgCenterBtn->click();
-  EXPECT_TRUE(map.MessagesCenter->isVisible());
+  ASSERT_NE(map.MessagesCenter(), nullptr);
+  map.MessagesCenter()->hide();
+  map.Button("msgCenterBtn")->click();
+  EXPECT_TRUE(map.MessagesCenter()->isVisible());
 }

@@ -34,8 +34,8 @@ TEST(TzelmapDesignerPlugin, PutsTzelmapInDesignersWidgetBox) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->parentWidget(), &form);
   EXPECT_TRUE(map->designing());
-  EXPECT_EQ(map->MessagesCenter, nullptr);
-  EXPECT_FALSE(map->SessionLogActive);
+  EXPECT_EQ(map->MessagesCenter(), nullptr);
+  EXPECT_FALSE(map->SessionLogActive());
   EXPECT_GE(map->width(), 600);
   EXPECT_GE(map->height(), 480);
   delete map;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "control/zelmap.h"
+#include "support/control_on_map.h"
 #include "base/files.h"
 #include "support/qt_test_support.h"
 #include "support/reference_pictures.h"
@@ -116,23 +117,23 @@ TEST(ForegroundColour, FollowsTheControlsBackground) {
   auto map = std::make_unique<orvanta::Tzelmap>(nullptr);
   map->OpenMap(kRenderDir + "colour7.dxf", 1, -1, true);
   map->WaitForMapLoad();
-  ASSERT_EQ(map->MapType, 1);
+  ASSERT_EQ(static_cast<int32_t>(map->Scene().Kind()), 1);
   // A point on the colour 7 line from (10, 10) to (90, 10).
   int32_t x = 0, y = 0;
-  ASSERT_TRUE(map->View.VectorToScreen(50, 10, x, y));
+  ASSERT_TRUE(map->Scene().View().VectorToScreen(50, 10, x, y));
   auto inkNear = [&] {
-    const QImage& picture = map->mapImage->canvas();
+    const QImage& picture = map->Picture()->canvas();
     for (int dy = -1; dy <= 1; ++dy) {
       const QRgb c = picture.pixel(x, y + dy);
-      if (!sameColour(c, 0xFF000000 | ((map->BackColor & 0xFF) << 16) | (map->BackColor & 0xFF00) |
-                             ((map->BackColor >> 16) & 0xFF)))
+      if (!sameColour(c, 0xFF000000 | ((map->Scene().Background() & 0xFF) << 16) | (map->Scene().Background() & 0xFF00) |
+                             ((map->Scene().Background() >> 16) & 0xFF)))
         return c;
     }
     return QRgb(0);
   };
   map->RedrawScene();
   EXPECT_EQ(inkNear(), QColor(Qt::black).rgb()) << "black on the default white";
-  map->BackColor = 0x000000;
+  map->Scene().SetBackground(0x000000);
   map->RedrawScene();
   EXPECT_EQ(inkNear(), QColor(Qt::white).rgb()) << "white on black";
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +17,15 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "channels/datasockets.h"
+#include "control/find_tool.h"
+#include "control/landmark_tool.h"
+#include "control/pan_tool.h"
+#include "control/path_tool.h"
 #include "control/zelmap.h"
+#include "control/zoom_tool.h"
+#include "windows/messages_center.h"
+#include "windows/slider.h"
 #include "base/files.h"
 #include "support/qt_test_support.h"
 
@@ -63,11 +72,35 @@ struct ControlOnMap {
 
   // Mouse clicks on the map picture, as the operator makes them.
   void click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mouseClick(map->mapImage, button, {}, QPoint(x, y));
+    QTest::mouseClick(map->Picture(), button, {}, QPoint(x, y));
   }
 
-  QColor pixel(int x, int y) const { return map->mapImage->canvas().pixelColor(x, y); }
+  // A pixel as the operator sees it: the map, the objects and the overlays.
+  QColor pixel(int x, int y) const { return map->Picture()->grab(QRect(x, y, 1, 1)).toImage().pixelColor(0, 0); }
+  QToolButton* button(const char* name) const { return map->Button(name); }
 };
+
+// What the map shows of an object now, or null when it has no such object.
+inline const ObjectView* viewOf(Tzelmap& map, const std::string& name) {
+  map.ShowFrame();
+  return map.Scene().FindObject(name);
+}
+
+// Where the object's picture is on the map picture; none when it is not in
+// sight.
+inline std::optional<QRect> rectOf(Tzelmap& map, const std::string& name) {
+  const ObjectView* view = viewOf(map, name);
+  if (!view) return std::nullopt;
+  return map.Scene().ObjectRect(*view);
+}
+inline bool inSight(Tzelmap& map, const std::string& name) { return rectOf(map, name).has_value(); }
+
+// A drawing of one line across the square from (0, 0) to (side, side).
+inline void WriteSquareDrawing(const std::string& path, int side) {
+  const std::string s = std::to_string(side);
+  ASSERT_TRUE(writeTextLines(path, {"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10", "0", "20", "0", "11", s,
+                                    "21", s, "0", "ENDSEC", "0", "EOF"}));
+}
 
 // A raster map of w x h pixels in the data folder, without georeference.
 inline void WriteRasterMap(const std::string& path, int w, int h) {

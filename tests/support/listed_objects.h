@@ -1,6 +1,5 @@
 // Scene objects without a map control, for what lists them (the find
-// dialog and its rows): a map on show that places nothing, and a registry
-// filled by type, id, description and map.
+// dialog and its rows): a registry filled by type, id, description and map.
 #pragma once
 
 #include <memory>
@@ -11,18 +10,7 @@
 
 namespace orvanta::test {
 
-struct UnplacedScene : SceneContext {
-  std::string map = "/data/city.dxf";
-  std::string dir = "/nonexistent/";
-  const std::string& CurrentMapName() const override { return map; }
-  int32_t CurrentMapKind() const override { return 1; }
-  bool WorldToScreen(double, double, int32_t&, int32_t&) override { return false; }
-  bool ReplayRunning() const override { return false; }
-  const std::string& DataFolder() const override { return dir; }
-};
-
 struct ListedObjects {
-  UnplacedScene scene;
   ComponentRegistry<TObjetoEscena> registry;
   // Named as the control names it unless `name` is given.
   void add(int type, int id, const std::string& description, const std::string& map = "",
@@ -32,7 +20,7 @@ struct ListedObjects {
     r.id = id;
     r.description = description;
     r.map = map;
-    auto object = std::make_unique<TObjetoEscena>(false, r, scene);
+    auto object = std::make_unique<TObjetoEscena>(false, r, "/nonexistent/");
     object->setComponentName(name.empty() ? TObjetoEscena::ObjectName(type, id) : name);
     registry.add(std::move(object));
   }

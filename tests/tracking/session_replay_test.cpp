@@ -22,23 +22,11 @@ using namespace test;
 
 class FakeHost final : public TrackingHost, public ReplayHost {
  public:
-  std::string map = "/maps/city.dxf", dir = "/nonexistent/";
   std::vector<Bytes> sent;
   std::vector<std::string> maps;
-  const std::string& CurrentMapName() const override { return map; }
-  int32_t CurrentMapKind() const override { return 1; }
-  bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) override {
-    sx = static_cast<int32_t>(wx);
-    sy = static_cast<int32_t>(wy);
-    return true;
-  }
-  bool ReplayRunning() const override { return true; }
-  const std::string& DataFolder() const override { return dir; }
   void PostMessage(const std::string&, bool) override {}
   void SceneChanged() override {}
   void MapRequested(const std::string&, int32_t) override {}
-  ObjectPicture PictureFor(int32_t, int32_t) override { return {0, 10, 10}; }
-  bool ViewBusy() const override { return false; }
   void SendReplayRecord(std::span<const std::uint8_t> record) override { sent.emplace_back(record.begin(), record.end()); }
   void OpenReplayMap(const std::string& name, int32_t) override { maps.push_back(name); }
 };
@@ -46,7 +34,7 @@ class FakeHost final : public TrackingHost, public ReplayHost {
 struct Fixture {
   TempDir dir;
   FakeHost host;
-  TrackingSession engine{host};
+  TrackingSession engine{host, "/nonexistent/"};
   SessionReplay replay{engine, host};
   std::string write(const std::string& text, const std::string& name = "s.REC") {
     writeFileAtomic(dir.file(name), text);
@@ -150,7 +138,7 @@ TEST(SessionReplay, RangeAndStepFromTheStamps) {
 
 TEST(SessionReplay, SendsWhatIsDueAndWaitsForTheRest) {
   Fixture f;
-  f.engine.ReplayActive = true;
+  f.engine.SetReplayActive(true);
   const std::string path = f.write(LogBuilder()
                                        .data(4000, dataRecord(1, 101, "10", "20", "bus"))
                                        .position(5000, positionRecord(1, 101, "11", "21"))
@@ -192,11 +180,14 @@ TEST(SessionReplay, SendsWhatIsDueAndWaitsForTheRest) {
 
 TEST(SessionReplay, StoppingTakesTheReplayLandmarksOffTheList) {
   Fixture f;
-  f.engine.ReplayActive = true;
+  f.engine.SetReplayActive(true);
   DataRecord gate = dataRecord(1, 100, "0", "0", "gate");
   gate.distance = 50;
   ASSERT_TRUE(f.replay.Start(f.write(LogBuilder().data(4000, gate).finish())));
-  f.engine.ProcessReplayRecord(MessageCode::DataRecord, payloadOf(encoded(gate)));
+  const Bytes record = encoded(gate);
+  const ReceivedRecord back{MessageCode::DataRecord, payloadOf(record)};
+  NoReplies none;
+  f.engine.Process({RecordOrigin::Source::Replay, {}}, std::span(&back, 1), none);
   f.engine.AddPlaced("OBJZEL_100_e9");
   EXPECT_EQ(f.engine.PlacedObjects().count("OBJREPRO_100_e1"), 1u);
   f.replay.Stop();
@@ -209,8 +200,7 @@ std::vector<std::string> ReplayObjects(const TrackingSession& engine) {
   for (const auto& o : engine.Objects) {
     if (o->componentName().rfind("OBJREPRO_", 0) != 0) continue;
     out.push_back(o->componentName() + " " + DataEntry(o->Data, "", "") + std::to_string(o->WorldX) + " " +
-                  std::to_string(o->WorldY) + (o->PositionValid ? " valid" : "") + (o->ReplayShown ? " shown" : "") +
-                  (o->Visible ? " visible" : ""));
+                  std::to_string(o->WorldY) + (o->PositionValid ? " valid" : "") + (o->ReplayShown ? " shown" : ""));
   }
   return out;
 }
@@ -247,7 +237,8 @@ TEST(SessionReplay, ACatchUpFromACheckpointEqualsOneFromTheStart) {
   for (int clock : {2000, 3500, 9000, 20000, 31000, 40000, 60000}) {
     SCOPED_TRACE(clock);
     Fixture a, b;
-    a.engine.ReplayActive = b.engine.ReplayActive = true;
+    a.engine.SetReplayActive(true);
+    b.engine.SetReplayActive(true);
     a.replay.SetCheckpointSpacing(4096);
     b.replay.SetCheckpointSpacing(4096);
     ASSERT_TRUE(a.replay.Start(a.write(text)));
@@ -281,7 +272,7 @@ TEST(SessionReplay, ALogCutOrDeletedWhileItPlays) {
   for (const bool deleted : {false, true}) {
     SCOPED_TRACE(deleted ? "deleted" : "cut");
     Fixture f;
-    f.engine.ReplayActive = true;
+    f.engine.SetReplayActive(true);
     LogBuilder log;
     for (int i = 0; i < 200; ++i) log.position(4000 + i * 10, positionRecord(1, 101, std::to_string(i), "5"));
     const std::string path = f.write(log.data(4000, dataRecord(1)).finish());

@@ -17,37 +17,21 @@ namespace {
 
 using namespace test;
 
-// One world unit is one pixel; nothing else of a control.
+// Keeps what the engine tells its control.
 class FakeHost final : public TrackingHost {
  public:
-  std::string map = "/maps/city.dxf";
-  std::string dir = "/nonexistent/";
   std::vector<std::pair<std::string, bool>> messages;
   std::vector<std::pair<std::string, int32_t>> mapRequests;
   int sceneChanges = 0;
-  bool busy = false;
-  int32_t failingType = -1;  // PictureFor throws for this type
+  std::string failingText;  // PostMessage throws for a line with this text
 
-  const std::string& CurrentMapName() const override { return map; }
-  int32_t CurrentMapKind() const override { return 1; }
-  bool WorldToScreen(double wx, double wy, int32_t& sx, int32_t& sy) override {
-    sx = static_cast<int32_t>(wx);
-    sy = static_cast<int32_t>(wy);
-    return true;
-  }
-  bool ReplayRunning() const override { return false; }
-  const std::string& DataFolder() const override { return dir; }
   void PostMessage(const std::string& text, bool noRepeat) override {
+    if (!failingText.empty() && text.find(failingText) != std::string::npos) throw std::runtime_error("no room");
     if (noRepeat && !messages.empty() && messages.back().first == text) return;
     messages.emplace_back(text, noRepeat);
   }
   void SceneChanged() override { ++sceneChanges; }
   void MapRequested(const std::string& name, int32_t type) override { mapRequests.emplace_back(name, type); }
-  ObjectPicture PictureFor(int32_t type, int32_t) override {
-    if (type == failingType) throw std::runtime_error("no picture");
-    return {0, 10, 10};
-  }
-  bool ViewBusy() const override { return busy; }
 };
 
 // Keeps every reply and alert in order, and what the log file held when
@@ -100,24 +84,38 @@ class Batch {
   std::vector<Bytes> bytes_;
 };
 
-constexpr ChannelRef kChannel{ChannelRef::Kind::Udp, "127001", "127.0.0.1"};
+constexpr RecordOrigin kChannel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
 
 class TrackingSessionTest : public ::testing::Test {
  protected:
+  TempDir dir;
   FakeHost host;
-  TrackingSession engine{host};
+  TrackingSession engine{host, dir.path()};
   RecordingSink sink;
 
+  void SetUp() override { engine.SetMapOnShow("/maps/city.dxf"); }
   void process(const Batch& batch) {
     const std::vector<ReceivedRecord> records = batch.records();
-    engine.ProcessLiveBatch(kChannel, records, sink);
+    engine.Process(kChannel, records, sink);
+  }
+  void replay(const Batch& batch, RecordOrigin::Source source = RecordOrigin::Source::Replay) {
+    const std::vector<ReceivedRecord> records = batch.records();
+    NoReplies none;
+    engine.Process({source, {}}, records, none);
+  }
+  // What the screen would show of the object.
+  ObjectView shown(const std::string& name) {
+    SceneSnapshot snapshot;
+    engine.UpdateSnapshot(snapshot);
+    for (const ObjectView& o : snapshot.objects)
+      if (o.name == name) return o;
+    return {};
   }
   std::int32_t replyCode(std::size_t i) const { return readRecordCode(sink.replies.at(i)); }
 };
 
 TEST_F(TrackingSessionTest, ABatchIsLoggedBeforeAnyOfItsRepliesLeave) {
-  TempDir dir;
-  ASSERT_TRUE(engine.BeginSessionLog(dir.path()));
+  ASSERT_TRUE(engine.BeginSessionLog());
   sink.logFile = engine.SessionLog.FileName();
   process(Batch().add(dataRecord(1, 101, "5", "5", "first car")).add(positionRecord(1, 101, "6", "6")).add(
       dataRecord(2, 102, "7", "7", "second car")));
@@ -179,19 +177,15 @@ TEST_F(TrackingSessionTest, ObjectsAreCreatedByDataAndMovedByPositions) {
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(car->Data.x.view(), "150");
   EXPECT_EQ(car->WorldY, 250);
-  EXPECT_TRUE(car->Visible);
   EXPECT_GT(host.sceneChanges, 0);
-
-  // While the view is busy the object takes the position without moving.
-  host.busy = true;
-  process(Batch().add(positionRecord(7, 101, "300", "300")));
-  EXPECT_EQ(car->WorldX, 300);
-  EXPECT_EQ(car->Left, 150 - 5);
+  const ObjectView view = shown("OBJZEL_101_e7");
+  EXPECT_TRUE(view.shown);
+  EXPECT_EQ(view.x, 150);
+  EXPECT_EQ(view.description.view(), "car seven");
 }
 
 TEST_F(TrackingSessionTest, ARecordWhoseReplyCannotLeaveGoesNoFurther) {
-  TempDir dir;
-  ASSERT_TRUE(engine.BeginSessionLog(dir.path()));
+  ASSERT_TRUE(engine.BeginSessionLog());
   sink.refuse = true;
   process(Batch().add(dataRecord(1, 101, "5", "5", "unanswered")));
   EXPECT_EQ(engine.Objects.size(), 0u);
@@ -202,9 +196,10 @@ TEST_F(TrackingSessionTest, ARecordWhoseReplyCannotLeaveGoesNoFurther) {
 }
 
 TEST_F(TrackingSessionTest, ARecordThatFailsIsDroppedAloneAndTheBatchGoesOn) {
-  host.failingType = 666;
-  process(Batch().add(dataRecord(1, 666)).add(dataRecord(2, 101)).addBytes(codeOnly(999)).add(dataRecord(3, 101)));
-  EXPECT_EQ(engine.FindObject("OBJZEL_666_e1"), nullptr);
+  host.failingText = "boom";
+  MessageRecord boom;
+  boom.text = "boom";
+  process(Batch().add(boom).add(dataRecord(2, 101)).addBytes(codeOnly(999)).add(dataRecord(3, 101)));
   EXPECT_NE(engine.FindObject("OBJZEL_101_e2"), nullptr);
   EXPECT_NE(engine.FindObject("OBJZEL_101_e3"), nullptr);
   EXPECT_EQ(sink.flushes, 1);
@@ -248,7 +243,7 @@ TEST_F(TrackingSessionTest, LandmarksRaiseAlertsOnScreenAndOnTheNetwork) {
   DataRecord mine = dataRecord(5, 100, "500", "500", "my mark");
   mine.distance = 20;
   mine.landmark = true;
-  engine.CreateSceneObject(true, mine).StoreData(mine, host);
+  engine.CreateSceneObject(true, mine).StoreData(mine, dir.path());
   engine.AddPlaced("OBJZEL_100_e5");
   process(Batch().add(positionRecord(8, 102, "505", "505")));
   EXPECT_TRUE(sink.alerts.empty());
@@ -268,22 +263,21 @@ TEST_F(TrackingSessionTest, MapRequestsAreHandedToTheHost) {
   engine.SetSettings(settings);
   process(Batch().add(map));
   engine.SetSettings(struct_CONFIG_DATA{});
-  engine.ReplayActive = true;
+  engine.SetReplayActive(true);
   process(Batch().add(map));
   EXPECT_EQ(host.mapRequests.size(), 1u) << "refused with CHANGEMAP off and during a replay";
 }
 
 TEST_F(TrackingSessionTest, ReplayedRecordsTakeTheObjectStepsOnly) {
-  TempDir dir;
-  ASSERT_TRUE(engine.BeginSessionLog(dir.path()));
-  engine.ReplayActive = true;
-  Batch batch;
-  batch.add(dataRecord(4, 104, "30", "40", "bus")).add(positionRecord(4, 104, "35", "45"));
-  engine.ProcessReplayBatch(batch.records());
+  ASSERT_TRUE(engine.BeginSessionLog());
+  engine.SetReplayActive(true);
+  replay(Batch().add(dataRecord(4, 104, "30", "40", "bus")).add(positionRecord(4, 104, "35", "45")));
   TObjetoEscena* bus = engine.FindObject("OBJREPRO_104_e4");
   ASSERT_NE(bus, nullptr);
   EXPECT_EQ(bus->WorldX, 35);
+  EXPECT_TRUE(shown("OBJREPRO_104_e4").shown);
   EXPECT_EQ(engine.FindObject("OBJZEL_104_e4"), nullptr);
+  EXPECT_EQ(engine.ReplayRecordsApplied(), 2u);
   engine.EndSessionLog();
   std::string logged;
   ASSERT_TRUE(readWholeFile(engine.SessionLog.FileName(), logged));
@@ -301,7 +295,10 @@ namespace {
 class ViewOptionsTest : public TrackingSessionTest {
  protected:
   std::int64_t now = 1000;
-  void SetUp() override { engine.Clock = [this] { return now; }; }
+  void SetUp() override {
+    TrackingSessionTest::SetUp();
+    engine.Clock = [this] { return now; };
+  }
 };
 
 TEST_F(ViewOptionsTest, TrailsKeepExactlyTheLastPoints) {

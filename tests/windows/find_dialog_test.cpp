@@ -32,7 +32,7 @@ void clickRow(TfrmdialogFind& d, int row, bool twice = false) {
 
 // Shows the dialog through the modal seam; `operate` plays the operator.
 std::string run(const Objects& objects, const std::function<int(TfrmdialogFind&)>& operate) {
-  TfrmdialogFind dialog(nullptr, objects.registry, "/data/city.dxf");
+  TfrmdialogFind dialog(nullptr, FindList(objects.registry, "/data/city.dxf"));
   test::ScriptedDialogs script([&](QDialog& d) { return operate(static_cast<TfrmdialogFind&>(d)); });
   modal::exec(dialog);
   return dialog.FoundName;
