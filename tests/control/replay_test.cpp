@@ -1,6 +1,8 @@
 // Replaying a recorded session on the control, with the dialogs answered
 // through the modal seam and the records carried by the real loopback pair.
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTest>
@@ -245,4 +247,74 @@ TEST(Replay, AHostCanAskForALogAtStartUp) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return map.ReplayActive(); }, 5000));
   EXPECT_EQ(confirmations, 1);
   EXPECT_EQ(map.ReplayFileName(), data.file("s.REC"));
+}
+
+// What the replay has shown stays in sight whatever the operator does with
+// the view: zoom, the wheel, a pan, "Fit all", and following a replayed
+// object. Its landmark too.
+TEST(Replay, ViewChangesKeepTheReplayedObjectsAndLandmarksInSight) {
+  ReplayControl c({"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=0"});
+  // Everything near the middle of the view, so that zooming in keeps it on
+  // the picture.
+  double mx = 0, my = 0;
+  ASSERT_TRUE(c.map->Scene().View().ScreenToVector(400, 280, mx, my));
+  const double pixel = 1 / c.map->Scene().View().ViewCurrent.ScaleX;
+  auto near = [&](double dx, double dy) {
+    return std::pair{std::to_string(mx + dx * pixel), std::to_string(my + dy * pixel)};
+  };
+  const auto [gx, gy] = near(-30, 0);
+  const auto [ax, ay] = near(20, 10);
+  const auto [bx, by] = near(0, -20);
+  const auto [cx, cy] = near(5, -15);
+  DataRecord gate = unit(1, gx.c_str(), gy.c_str(), "gate");
+  gate.type = 100;
+  gate.distance = 1;
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder()
+                                                        .data(10000, gate)
+                                                        .data(10000, unit(7, ax.c_str(), ay.c_str(), "bus"))
+                                                        .data(10000, unit(8, bx.c_str(), by.c_str(), "van"))
+                                                        .position(13000, positionRecord(7, 101, cx, cy))
+                                                        .position(60000, positionRecord(8, 101, bx, by))
+                                                        .finish()));
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive());
+  c.runTo(11000);
+  const std::vector<std::string> replayed = {"OBJREPRO_100_e1", "OBJREPRO_101_e7", "OBJREPRO_101_e8"};
+  auto allInSight = [&] {
+    for (const std::string& name : replayed)
+      if (!inSight(*c.map, name)) return false;
+    return true;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(allInSight, 2000));
+
+  Tzelmap& map = *c.map;
+  QWidget* picture = map.Picture();
+  const QPoint middle(400, 280);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"zoom in", [&] { map.Button("zoomInBtn")->click(); }},
+      {"zoom out", [&] { map.ZoomStepAction(map.Button("zoomOutBtn")); }},
+      {"wheel", [&] {
+         QWheelEvent e(middle, picture->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+         QApplication::sendEvent(picture, &e);
+       }},
+      {"middle-button pan", [&] {
+         QTest::mousePress(picture, Qt::MiddleButton, {}, middle);
+         QTest::mouseMove(picture, middle + QPoint(15, 10));
+         QTest::mouseRelease(picture, Qt::MiddleButton, {}, middle + QPoint(15, 10));
+       }},
+      {"fit all", [&] { map.Button("fitAllBtn")->click(); }},
+      {"follow", [&] {
+         map.FollowObject("OBJREPRO_101_e7");
+         c.runTo(14000);  // the bus moves: the view follows it
+         map.ShowFrame();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    const TViewState before = map.Scene().View().ViewCurrent;
+    change();
+    EXPECT_NE(map.Scene().View().ViewCurrent, before) << what << ": the view changed";
+    for (const std::string& name : replayed) EXPECT_TRUE(inSight(map, name)) << what << ": " << name;
+  }
+  EXPECT_EQ(map.FollowedObject(), "OBJREPRO_101_e7");
 }
