@@ -68,9 +68,9 @@ struct Scene {
       r.x = std::to_string(i % 100 * 100 + 50);
       r.y = std::to_string(i / 100 * 100 + 50);
       r.z = "0";
-      TObjetoEscena& o = map->Engine().CreateSceneObject(landmark, r);
+      TObjetoEscena& o = map->Engine()->CreateSceneObject(landmark, r);
       o.StoreData(r, map->Paths().DataDir);
-      if (landmark) map->Engine().AddPlaced(o.componentName());
+      if (landmark) map->Engine()->AddPlaced(o.componentName());
     }
     map->WriteObjectFile(map->MapOnShow());
     map->show();
@@ -151,7 +151,7 @@ BENCHMARK(BM_FindDialogOpenAndPainted)->Unit(benchmark::kMillisecond)->Iteration
 // narrows 10,000 rows to 111, and Backspace widens them again to all.
 void BM_FilterKeystroke(benchmark::State& state) {
   Scene& s = scene(Crowd::Vehicles);
-  TfrmdialogFind dialog(s.map.get(), FindList(s.map->Engine().Objects, s.map->MapOnShow()));
+  TfrmdialogFind dialog(s.map.get(), FindList(s.map->Engine()->Objects, s.map->MapOnShow()));
   dialog.show();
   dialog.repaint();
   const QString typed = "vehicle 99";

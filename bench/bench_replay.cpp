@@ -132,26 +132,26 @@ void onTheControl(const std::string& path, int speed, int runSeconds) {
     return;
   }
   map.SetReplaySpeed(speed);
-  const int min = map.Replay().Clock();
+  const int min = map.Engine().Replay().Clock();
   QElapsedTimer wall;
   wall.start();
   double worstLag = 0;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const double expected = static_cast<double>(wall.elapsed()) * speed;
-    const double reached = map.Replay().Clock() - min;
+    const double reached = map.Engine().Replay().Clock() - min;
     worstLag = std::max(worstLag, (expected - reached) / speed);
   });
   probe.start(50);
   QEventLoop loop;
   QTimer::singleShot(runSeconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
-  const std::uint64_t sent = map.Replay().RecordsSent();
+  const std::uint64_t sent = map.Engine().Replay().RecordsSent();
   std::printf("  %2dx on the control: clock at %.1f s of %.1f s, at most %.0f ms of wall time behind; %llu records "
               "sent, %llu back\n",
-              speed, (map.Replay().Clock() - min) / 1000.0, wall.elapsed() * speed / 1000.0, worstLag,
+              speed, (map.Engine().Replay().Clock() - min) / 1000.0, wall.elapsed() * speed / 1000.0, worstLag,
               static_cast<unsigned long long>(sent),
-              static_cast<unsigned long long>(map.Engine().ReplayRecordsApplied()));
+              static_cast<unsigned long long>(map.Engine()->ReplayRecordsApplied()));
   map.PlaySession("STOP");
   modal::setDialogResponder(nullptr);
 }

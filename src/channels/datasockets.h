@@ -1,11 +1,12 @@
 // The socket data module: every network channel of the control, found by
-// component name. Server channels are TCP clients ("TCP_ZEL_" + key) and UDP
-// endpoints ("UDP_ZEL_" + key); two loopback UDP endpoints ("UDP_LOCAL_ZEL1"
-// and "UDP_LOCAL_ZEL2") carry a session replay from the control to itself.
-// Everything runs on the user-interface thread; received bytes are cut into
-// records and handed to the tracking engine a batch at a time (the datagrams
-// of one receive call, or one read of a stream), with a reply sink that
-// sends the batch's replies when the engine has logged it.
+// component name. Server channels are TCP connections ("TCP_ZEL_" + key) and
+// UDP endpoints ("UDP_ZEL_" + key); two loopback UDP endpoints
+// ("UDP_LOCAL_ZEL1" and "UDP_LOCAL_ZEL2") carry a session replay from the
+// control to itself. Each channel's feed cuts what it reads into records
+// and hands them to the tracking engine a batch at a time (the datagrams of
+// one receive call, or one read of a stream), with a reply sink that sends
+// the batch's replies when the engine has logged it. The module and its
+// channels live on one thread, the one that handles the records.
 #pragma once
 
 #include <QObject>
@@ -17,22 +18,17 @@
 #include <string_view>
 #include <vector>
 
-#include "channels/channel_status.h"
 #include "base/component_registry.h"
+#include "channels/channel_status.h"
+#include "channels/message_queue.h"
+#include "channels/send_result.h"
+#include "channels/tcp_connection.h"
 #include "tracking/channel_records.h"
 
 namespace orvanta {
 
 struct FilePaths;
 
-enum class SendResult {
-  Sent,       // handed to the socket
-  NoChannel,  // no channel of that key and kind: nothing sent, nothing to report
-  Failed,     // the channel exists but could not send (host unresolved, not connected, socket error)
-};
-
-class DataChannel;
-class DirectSink;
 
 class Tdatasockets : public QObject {
   Q_OBJECT
@@ -42,11 +38,7 @@ class Tdatasockets : public QObject {
     std::uint16_t first = 20099;   // UDP_LOCAL_ZEL1 listens here
     std::uint16_t second = 30099;  // UDP_LOCAL_ZEL2 listens here
   };
-  // TCP reconnection: first wait, doubled after every failure up to the last.
-  struct ReconnectDelays {
-    int firstMs = 1000;
-    int maxMs = 30000;
-  };
+  using ReconnectDelays = TcpConnection::ReconnectDelays;
 
   explicit Tdatasockets(RecordBatchHandler& handler, QObject* parent = nullptr);
   Tdatasockets(RecordBatchHandler& handler, LoopbackPorts loopback, ReconnectDelays reconnect,
@@ -100,19 +92,19 @@ class Tdatasockets : public QObject {
   int udpReceiveBufferBytes(const std::string& componentName) const;
   // Datagrams and records ignored so far (wrong source, blank key, bad code,
   // too long).
-  std::uint64_t ignoredDatagrams() const { return ignoredDatagrams_; }
+  std::uint64_t ignoredDatagrams() const;
   // The ports the loopback pair is bound to.
   LoopbackPorts loopbackPorts() const;
   // Bytes read from every TCP channel, and datagrams from every UDP one.
-  std::uint64_t receivedBytes() const { return receivedBytes_; }
-  std::uint64_t receivedDatagrams() const { return receivedDatagrams_; }
+  std::uint64_t receivedBytes() const;
+  std::uint64_t receivedDatagrams() const;
   // How every server channel stands, in component order (the loopback pair,
   // internal to the control, is left out).
   std::vector<ChannelStatus> ChannelStatuses() const;
   // Connection attempts of a TCP channel since it was configured.
   int tcpConnectionAttempts(std::string_view key) const;
   // How long a partial TCP record waits for its rest (2 s).
-  void setTornRecordWait(int ms) { tornRecordWaitMs_ = ms; }
+  void setTornRecordWait(int ms);
 
   static constexpr const char* kTcpPrefix = "TCP_ZEL_";
   static constexpr const char* kUdpPrefix = "UDP_ZEL_";
@@ -120,26 +112,23 @@ class Tdatasockets : public QObject {
   static constexpr const char* kLoopback2 = "UDP_LOCAL_ZEL2";
 
  private:
-  friend class DataChannel;
-  friend class TcpChannel;
-  friend class UdpChannel;
-  friend class BatchReplies;
+  struct Channel;
+  class BatchReplies;
+  class DirectSink;
 
-  DataChannel* findChannel(const std::string& name) const { return channels_.find(name); }
-  DataChannel* findByKey(const char* prefix, std::string_view key) const;
+  Channel* findChannel(const std::string& name) const { return channels_.find(name); }
+  Channel* findByKey(const char* prefix, std::string_view key) const;
   // "LOCAL1"/"LOCAL2" or "UDP_ZEL_" + key; null when missing or not UDP.
-  DataChannel* findUdp(std::string_view key) const;
+  Channel* findUdp(std::string_view key) const;
+  Channel& AddUdpChannel(const std::string& name, ChannelRef::Kind kind, const std::string& key);
+  void Deliver(Channel& channel, std::span<const ReceivedRecord> records);
   void notice(const std::string& line);
 
   RecordBatchHandler& handler_;
   LoopbackPorts loopbackPorts_;
   ReconnectDelays reconnect_;
-  ComponentRegistry<DataChannel> channels_;
-  std::uint64_t ignoredDatagrams_ = 0;
-  std::uint64_t receivedBytes_ = 0;
-  std::uint64_t receivedDatagrams_ = 0;
+  ComponentRegistry<Channel> channels_;
   int tornRecordWaitMs_ = 2000;
-  bool closing_ = false;
   mutable std::string lookupName_;  // reused so a send by key does not allocate
   std::function<void(const std::string&)> noticeHandler_;
   std::vector<std::string> pendingNotices_;

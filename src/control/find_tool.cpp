@@ -15,7 +15,7 @@ constexpr int kWindowLeft = 100, kWindowTop = 98, kWindowRight = 98, kWindowBott
 void FindTool::Find() {
   std::string name;
   {
-    TfrmdialogFind dialog(&map_, FindList(map_.Engine().Objects, map_.MapOnShow()));
+    TfrmdialogFind dialog(&map_, FindList(map_.Engine()->Objects, map_.MapOnShow()));
     modal::exec(dialog);
     name = dialog.FoundName;
   }

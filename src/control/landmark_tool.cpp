@@ -21,8 +21,11 @@ void LandmarkTool::Arm() {
 
 void LandmarkTool::Place(int x, int y) {
   armed_ = false;
-  TrackingSession& engine = map_.Engine();
-  const int32_t id = FirstFreeLandmarkId([&](std::string_view name) { return engine.Objects.contains(name); });
+  int32_t id = 0;
+  {
+    auto engine = map_.Engine();
+    id = FirstFreeLandmarkId([&](std::string_view name) { return engine->Objects.contains(name); });
+  }
   int32_t result = -1;
   DataRecord record;
   std::string picture;
@@ -47,7 +50,11 @@ void LandmarkTool::Place(int x, int y) {
     copyFile(picture, own);
     map_.Scene().Pictures().Forget(OwnPictureName(record.type, id));
   }
-  engine.AddUserLandmark(record);
+  try {
+    map_.Engine()->AddUserLandmark(record);
+  } catch (const DuplicateNameError&) {
+    return;  // a server made an object of that name while the dialog was open
+  }
   map_.WriteObjectFile(map_.MapOnShow());
   map_.ShowFrame();
 }

@@ -87,7 +87,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   loadValue_ = value;
   loadQuietly_ = loadFromServer_;
   mapJob_ = std::make_unique<MapLoadJob>(std::move(request));
-  replay_->SetHeld(true);
+  Engine().Replay().SetHeld(true);
   if (!loadPoll_) {
     loadPoll_ = new QTimer(this);
     loadPoll_->setInterval(kLoadPollMs);
@@ -99,7 +99,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
 bool Tzelmap::AbandonMapLoad() {
   if (!mapJob_) return false;
   mapJob_.reset();  // cancels it and waits for its thread
-  replay_->SetHeld(false);
+  Engine().Replay().SetHeld(false);
   loadCopyReported_ = false;
   if (loadPoll_) loadPoll_->stop();
   CloseProgressForm();
@@ -128,7 +128,7 @@ void Tzelmap::PollMapLoad() {
   if (finished) {
     std::unique_ptr<MapLoadJob> job = std::move(mapJob_);
     loadCopyReported_ = false;
-    replay_->SetHeld(false);
+    Engine().Replay().SetHeld(false);
     FinishMapLoad(job->takeResult());
   }
   // The form stays while its last line is to be read.
@@ -182,7 +182,7 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     return;
   }
   // Trails and a followed object belong to the map that goes.
-  engine_->ClearTrails();
+  Engine()->ClearTrails();
   StopFollowing();
   if (result.type == 1) {
     // What the drawing holds that is not drawn, in one line each.
@@ -201,9 +201,9 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     const GeoRect extent = ReadGeoRect(GeoFileName(paths_.DataDir, result.path), image.width(), image.height());
     Retire(scene_->ShowImage(result.path, loadValue_, std::move(result.image), extent));
   }
-  engine_->SetMapOnShow(MapOnShow());
+  Engine()->SetMapOnShow(MapOnShow());
   SetLastViewEnabled(false);
-  if (channels_) channels_->AnnounceMap(MapOnShow());
+  records_->PostToChannels([map = MapOnShow()](Tdatasockets& channels) { channels.AnnounceMap(map); });
   if (!MapOnShow().empty()) ReadObjectFile(MapOnShow());
   FitAllAction();
   ShowFrame();
@@ -213,12 +213,12 @@ void Tzelmap::Retire(MapScene::Retired retired) { disposal_->Dispose(std::move(r
 
 void Tzelmap::ResetMap() {
   StopFollowing();
-  engine_->ClearPlaced();
+  Engine()->ClearPlaced();
   landmarks_->Disarm();
   zoom_->CancelDrag();
   ZoomBtnMouseUp();
   Retire(scene_->Clear());
-  engine_->SetMapOnShow("");
+  Engine()->SetMapOnShow("");
   SetLastViewEnabled(false);
   scaleLabel_->setText(ViewTransform::kResetScaleText);
   coordLabel_->setText(ViewTransform::kResetCoordinateText);

@@ -77,8 +77,8 @@ QImage Tzelmap::CaptureView() {
 // picture is rendered from the control itself, not copied off its form.
 void Tzelmap::PrintView() {
   const QImage capture = CaptureView();
-  const PrintHeader header = PrintHeaderLines(MapOnShow(), ReplayActive(), replay_->FileName(),
-                                              engine_->SessionLogActive, SessionFileName());
+  const PrintHeader header =
+      PrintHeaderLines(MapOnShow(), ReplayActive(), ReplayFileName(), SessionLogActive(), SessionFileName());
   QPrinter printer(QPrinter::HighResolution);
   if (!choosePrinter(this, paths_.DataDir, printer)) return;
   // The page layout counts in units of a 600 dpi printer (a page about 4800

@@ -13,18 +13,21 @@
 namespace orvanta {
 
 void Tzelmap::CreateChannels() {
-  if (!channels_) return;
-  channels_->CreateChannels(paths_, settings_.Tcp, settings_.Udp);
+  WithChannels([&](Tdatasockets& channels) { channels.CreateChannels(paths_, settings_.Tcp, settings_.Udp); });
 }
 
 bool Tzelmap::BeginSessionLog() {
   if (designing()) return false;
-  return engine_->BeginSessionLog();
+  return Engine()->BeginSessionLog();
 }
 
 void Tzelmap::EndSessionLog() {
-  if (!designing()) engine_->EndSessionLog();
+  if (!designing()) Engine()->EndSessionLog();
 }
+
+bool Tzelmap::SessionLogActive() { return Engine()->SessionLogActive; }
+
+std::string Tzelmap::SessionFileName() { return Engine()->SessionLog.FileName(); }
 
 void Tzelmap::CutSession() {
   if (!CancelPathIfAny()) return;

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "channels/datasockets.h"
 #include "control/path_tool.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
@@ -39,7 +38,7 @@ QString clockText(int ms) {
 }  // namespace
 
 void Tzelmap::PlayAction() {
-  engine_->SetSliderDragging(false);
+  Engine()->SetSliderDragging(false);
   if (ReplayActive()) {
     PlaySession("STOP");
     RedrawScene();
@@ -56,6 +55,10 @@ void Tzelmap::PlayAction() {
   RedrawScene();
 }
 
+bool Tzelmap::ReplayActive() { return Engine().Replay().Running(); }
+
+std::string Tzelmap::ReplayFileName() { return Engine().Replay().FileName(); }
+
 void Tzelmap::SetPlayButton(bool playing) {
   playBtn_->setIcon(TransparentPixmap(BuiltinBitmap(playing ? "ACTPAUSE" : "ACTPLAY")));
   playBtn_->setToolTip(playing ? "Stop" : "Play session");
@@ -64,13 +67,13 @@ void Tzelmap::SetPlayButton(bool playing) {
 void Tzelmap::PlaySession(const std::string& fileName) {
   if (ReplayActive()) {
     SetPlayButton(false);
-    replayTimer_->stop();
-    replay_->Stop();
+    records_->StopReplayClock();
+    Engine().Replay().Stop();
     sliderPanel_->hide();
     ShowFrame();
     return;
   }
-  if (engine_->SessionLogActive && fileName == SessionFileName()) {
+  if (SessionLogActive() && fileName == SessionFileName()) {
     ShowMessageBox(
         "You have selected the active Orvanta session. This session can\xB4t be played now until finished or cut.",
         mkInformation);
@@ -85,8 +88,7 @@ void Tzelmap::PlaySession(const std::string& fileName) {
     ShowMessageBox("Error opening or is not a session file.", mkWarning);
     return;
   }
-  replaySlider_->SetRange(0, 1);
-  replaySlider_->SetValue(0);
+  SetSlider(0, 1, 0);
   if (check.result != SessionFileCheck::Result::Ok) {
     ShowMessageBox("Incorrect session file.", mkWarning);
     return;
@@ -101,55 +103,83 @@ void Tzelmap::PlaySession(const std::string& fileName) {
   if (!confirm.Confirmed) return;
 
   StopFollowing();
+  int interval = 0;
   {
     // Every recorded object is made, hidden, before the clock starts.
     WaitCursor wait;
-    if (!replay_->Start(fileName)) {
+    auto engine = Engine();
+    ReplayDriver& replay = engine.Replay();
+    if (!replay.Start(fileName)) {
       ShowMessageBox("Error opening or is not a session file.", mkWarning);
       return;
     }
+    SetSlider(replay.MinValue(), replay.MaxValue(), replay.Clock());
+    interval = replay.IntervalMs();
   }
   SetPlayButton(true);
-  replaySlider_->SetRange(replay_->MinValue(), replay_->MaxValue());
-  replaySlider_->SetValue(0);  // raised to the minimum
-  replayTimer_->stop();
-  replayTimer_->setInterval(replay_->IntervalMs());
   ShowReplayClock();
   sliderPanel_->show();
-  replayTimer_->start();
+  records_->StartReplayClock(interval);
+}
+
+void Tzelmap::SetSlider(int min, int max, int value) {
+  settingSlider_ = true;
+  replaySlider_->SetRange(min, max);
+  replaySlider_->SetValue(value);
+  settingSlider_ = false;
+}
+
+void Tzelmap::FollowReplayClock() {
+  if (sliderPanel_->isHidden()) return;
+  int clock = 0;
+  {
+    auto engine = Engine();
+    if (!engine.Replay().Running()) return;
+    clock = engine.Replay().Clock();
+  }
+  settingSlider_ = true;
+  replaySlider_->SetValue(clock);
+  settingSlider_ = false;
+  ShowReplayClock();
+}
+
+void Tzelmap::SliderMoved() {
+  // The operator's hold on the clock: where the slider is put, the clock
+  // goes on from.
+  if (settingSlider_) return;
+  auto engine = Engine();
+  if (engine.Replay().Running()) engine.Replay().SetClock(replaySlider_->Value());
 }
 
 void Tzelmap::ReplayTick() {
-  // The slider is the operator's hold on the clock: where it was put, the
-  // clock goes on from.
-  replay_->SetClock(replaySlider_->Value());
-  replay_->Tick();
-  replaySlider_->SetValue(replay_->Clock());
-  // Still sending the last step's records: more as the earlier come back.
-  if (replay_->Backlog())
-    QTimer::singleShot(0, this, [this] {
-      if (replay_->Backlog() && replay_->Running()) replay_->SendDue();
-    });
-  ShowReplayClock();
+  records_->TickReplay();
+  FollowReplayClock();
 }
 
 void Tzelmap::SliderMouseDown() {
-  replay_->SetClock(replaySlider_->Value());
-  replay_->BeginDrag();
+  auto engine = Engine();
+  engine.Replay().SetClock(replaySlider_->Value());
+  engine.Replay().BeginDrag();
 }
 
-void Tzelmap::SliderMouseUp() { replay_->EndDrag(); }
+void Tzelmap::SliderMouseUp() { Engine().Replay().EndDrag(); }
 
 void Tzelmap::SetReplaySpeed(int speed) {
-  replay_->SetSpeed(speed);
+  Engine().Replay().SetSpeed(speed);
   ShowReplayClock();
 }
 
 void Tzelmap::ShowReplayClock() {
-  replaySlider_->setToolTip(
-      QString("%1  %2\n+ faster, - slower, space pauses")
-          .arg(clockText(replaySlider_->Value()),
-               replay_->Paused() ? QString("paused") : QString("%1\u00D7").arg(replay_->Speed())));
+  bool paused = false;
+  int speed = 1;
+  {
+    auto engine = Engine();
+    paused = engine.Replay().Paused();
+    speed = engine.Replay().Speed();
+  }
+  replaySlider_->setToolTip(QString("%1  %2\n+ faster, - slower, space pauses")
+                                .arg(clockText(replaySlider_->Value()),
+                                     paused ? QString("paused") : QString("%1\u00D7").arg(speed)));
 }
 
 void Tzelmap::keyPressEvent(QKeyEvent* event) {
@@ -162,8 +192,9 @@ void Tzelmap::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
+  const int speed = Engine().Replay().Speed();
   const auto speeds = std::begin(kReplaySpeeds), end = std::end(kReplaySpeeds);
-  const auto at = std::find(speeds, end, replay_->Speed());
+  const auto at = std::find(speeds, end, speed);
   switch (event->key()) {
     case Qt::Key_Plus:
       if (at != end && at + 1 != end) SetReplaySpeed(*(at + 1));
@@ -172,25 +203,15 @@ void Tzelmap::keyPressEvent(QKeyEvent* event) {
       if (at != speeds && at != end) SetReplaySpeed(*(at - 1));
       break;
     case Qt::Key_Space:
-      replay_->SetPaused(!replay_->Paused());
+      {
+        auto engine = Engine();
+        engine.Replay().SetPaused(!engine.Replay().Paused());
+      }
       ShowReplayClock();
       break;
     default: QWidget::keyPressEvent(event); return;
   }
   event->accept();
-}
-
-// ------------------------------------------------------------- ReplayLink
-
-bool Tzelmap::SendReplayBatch(std::span<const std::span<const std::uint8_t>> records) {
-  return channels_ && channels_->SendUdpBatch("LOCAL1", records) == SendResult::Sent;
-}
-
-std::size_t Tzelmap::ReplayWindow() const {
-  // A record's worth of the receive buffer is some 2 kB, as the system
-  // counts it.
-  const int buffer = channels_ ? channels_->udpReceiveBufferBytes(Tdatasockets::kLoopback2) : 0;
-  return static_cast<std::size_t>(std::clamp(buffer / 2048, 64, 8192));
 }
 
 void Tzelmap::OpenReplayMap(const std::string& name, std::int32_t type) { OpenMap(name, type, -1, false); }

@@ -44,7 +44,7 @@ void Tzelmap::ConfigAction() {
     const int32_t colour = settings_.BkColor;
     settings_ = *saved;
     settings_.BkColor = colour;
-    engine_->SetSettings(settings_);
+    Engine()->SetSettings(settings_);
     scene_->SetFillClosed(settings_.FillClosed);
   }
   // The view options apply at once, whatever else changed.

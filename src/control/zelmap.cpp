@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "base/files.h"
-#include "channels/datasockets.h"
 #include "control/find_tool.h"
 #include "control/landmark_tool.h"
 #include "control/pan_tool.h"
@@ -230,15 +229,17 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   scene_->SetFillClosed(settings_.FillClosed);
   disposal_ = std::make_unique<MapDisposal>();
 
-  // The engine, the channels, then the session log.
-  engine_ = std::make_unique<TrackingSession>(static_cast<TrackingHost&>(*this), paths_.DataDir);
-  engine_->SetSettings(settings_);
-  engine_->Clock = [this] { return clock_(); };
-  channels_ = std::make_unique<Tdatasockets>(*engine_, LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
-  engine_->SetIdleReplies(&channels_->DirectReplies());
+  // The record path on its thread: the engine, the channels, then the
+  // session log.
+  records_ = std::make_unique<RecordPath>(static_cast<RecordPath::Screen&>(*this), this, paths_.DataDir,
+                                          LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
+  {
+    auto engine = Engine();
+    engine->SetSettings(settings_);
+    engine->Clock = clock_;
+  }
   if (!designing_) CreateChannels();
   if (!designing_ && settings_.SesionLog) BeginSessionLog();
-  replay_ = std::make_unique<ReplayDriver>(*engine_, static_cast<ReplayLink&>(*this));
 
   zoom_ = std::make_unique<ZoomTool>(*this);
   pan_ = std::make_unique<PanTool>(*this);
@@ -246,11 +247,9 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   landmarks_ = std::make_unique<LandmarkTool>(*this);
   find_ = std::make_unique<FindTool>(*this);
 
-  // Timers: the zoom buttons' repeat, the replay's clock, the frames.
+  // Timers: the zoom buttons' repeat, the frames.
   zoomRepeatTimer_ = new QTimer(this);
   zoomRepeatTimer_->setInterval(1000);
-  replayTimer_ = new QTimer(this);
-  replayTimer_->setInterval(200);
   frameTimer_ = new QTimer(this);
   frameTimer_->setSingleShot(true);
   frameTimer_->setInterval(kFrameMs);
@@ -264,9 +263,9 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   if (!designing_) {
     messagesCenter_ = new TfrmMsgsBox(this, paths_.ViewOptionsFile);
     messagesCenter_->ApplyViewOptions(viewOptions_);
-    messagesCenter_->SetChannelSource([this] { return channels_->ChannelStatuses(); });
+    messagesCenter_->SetChannelSource(
+        [this] { return WithChannels([](Tdatasockets& channels) { return channels.ChannelStatuses(); }); });
     for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);
-    channels_->SetNoticeHandler([this](const std::string& line) { PostMessage(line, true); });
     communicateWindow_ = new TfrmComunicarse(this, paths_);
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -298,11 +297,9 @@ Tzelmap::~Tzelmap() {
     delete communicateWindow_;
     communicateWindow_ = nullptr;
   }
-  replayTimer_->stop();
   zoomRepeatTimer_->stop();
   // Closing notices go out on every channel as the channels go.
-  engine_->SetIdleReplies(nullptr);
-  channels_.reset();
+  records_.reset();
 }
 
 QToolButton* Tzelmap::MakeButton(const char* name, const char* glyph, const char* hint) {
@@ -370,7 +367,6 @@ void Tzelmap::CreateChildControls() {
   connect(pathBtn_, &QToolButton::clicked, this, &Tzelmap::PathAction);
   connect(landmarkBtn_, &QToolButton::clicked, this, &Tzelmap::LandmarkAction);
   connect(findBtn_, &QToolButton::clicked, this, &Tzelmap::FindAction);
-  connect(replayTimer_, &QTimer::timeout, this, &Tzelmap::ReplayTick);
 
   sliderPanel_ = new QWidget(toolPanel_);
   sliderPanel_->setObjectName("sliderPanel");
@@ -385,6 +381,7 @@ void Tzelmap::CreateChildControls() {
   replaySlider_->setCursor(Qt::PointingHandCursor);
   replaySlider_->OnMouseDown = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseDown(); };
   replaySlider_->OnMouseUp = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseUp(); };
+  replaySlider_->OnChange = [this](TZELCustomSlider*) { SliderMoved(); };
 
   QFont labelFont("FF_ARIAL");
   labelFont.setPixelSize(15);
@@ -469,11 +466,12 @@ void Tzelmap::ShowScale() {
 void Tzelmap::ViewChanged() {
   // A move shows once it is 3 pixels on the screen at this scale.
   const double ppu = scene_->Project().PixelsPerUnit();
-  TrackingSession::Options options = engine_->GetOptions();
   const double step = ppu > 0 ? 3.0 / ppu : 3.0;
+  auto engine = Engine();
+  TrackingSession::Options options = engine->GetOptions();
   if (options.headingStep != step) {
     options.headingStep = step;
-    engine_->SetOptions(options);
+    engine->SetOptions(options);
   }
 }
 
@@ -487,11 +485,15 @@ void Tzelmap::SceneChanged() {
 
 void Tzelmap::SetFrameTimer(std::function<void(std::function<void()>)> start) { startFrame_ = std::move(start); }
 
-void Tzelmap::SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
+void Tzelmap::SetClock(std::function<std::int64_t()> clock) {
+  clock_ = std::move(clock);
+  Engine()->Clock = clock_;
+}
 
 void Tzelmap::ShowFrame() {
   frameDue_ = false;
-  engine_->UpdateSnapshot(scene_->Objects());
+  Engine()->UpdateSnapshot(scene_->Objects());
+  FollowReplayClock();
   KeepFollowedInView();
   mapImage_->update();
 }
@@ -643,7 +645,11 @@ void Tzelmap::KeepFollowedInView() {
 }
 
 void Tzelmap::ShowDataDialog(const std::string& name) {
-  TObjetoEscena* object = engine_->FindObject(name);
+  std::optional<TObjetoEscena> object;  // as it was when the dialog opened
+  {
+    auto engine = Engine();
+    if (const TObjetoEscena* found = engine->FindObject(name)) object = *found;
+  }
   if (!object) return;
   Tfrmdialogobj dialog(this, *object);
   modal::exec(dialog);
@@ -653,14 +659,15 @@ void Tzelmap::ShowDataDialog(const std::string& name) {
   }
   if (!dialog.DeleteRequested) return;
   // The object may have gone while the dialog was open.
-  if (TObjetoEscena* still = engine_->FindObject(name)) {
-    try {
-      engine_->DeleteObject(*still);
-      SaveMapObjects();
-    } catch (...) {
-      // a failure here only ends the deletion
-    }
+  try {
+    auto engine = Engine();
+    TObjetoEscena* still = engine->FindObject(name);
+    if (!still) return;
+    engine->DeleteObject(*still);
+  } catch (...) {
+    return;  // a failure here only ends the deletion
   }
+  SaveMapObjects();
 }
 
 void Tzelmap::HighlightObject(const ObjectView& object, int sx, int sy) {
@@ -674,9 +681,9 @@ void Tzelmap::HighlightObject(const ObjectView& object, int sx, int sy) {
   highlightShape_->show();
 }
 
-void Tzelmap::ReadObjectFile(const std::string& mapPath) { engine_->ReadObjectFile(mapPath); }
+void Tzelmap::ReadObjectFile(const std::string& mapPath) { Engine()->ReadObjectFile(mapPath); }
 
-void Tzelmap::WriteObjectFile(const std::string& mapPath) { engine_->WriteObjectFile(mapPath); }
+void Tzelmap::WriteObjectFile(const std::string& mapPath) { Engine()->WriteObjectFile(mapPath); }
 
 void Tzelmap::SaveMapObjects() {
   if (scene_->Loaded()) WriteObjectFile(MapOnShow());
@@ -688,11 +695,14 @@ void Tzelmap::ApplyViewOptions(const ViewOptions& options) {
   const bool fillChanged = options.fillWindow != viewOptions_.fillWindow;
   viewOptions_ = options;
   if (fillChanged || options.fillWindow) ApplyControlSize();
-  TrackingSession::Options engineOptions = engine_->GetOptions();
-  engineOptions.trailPoints = options.trailPoints;
-  engineOptions.heading = options.heading;
-  engineOptions.alertQuietMs = static_cast<std::int64_t>(options.alertQuietSeconds) * 1000;
-  engine_->SetOptions(engineOptions);
+  {
+    auto engine = Engine();
+    TrackingSession::Options engineOptions = engine->GetOptions();
+    engineOptions.trailPoints = options.trailPoints;
+    engineOptions.heading = options.heading;
+    engineOptions.alertQuietMs = static_cast<std::int64_t>(options.alertQuietSeconds) * 1000;
+    engine->SetOptions(engineOptions);
+  }
   scene_->SetViewOptions(options);
   // An object goes quiet without any record to say so: look again every second.
   if (options.staleSeconds > 0) {

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "base/data_folder.h"
+#include "control/record_path.h"
 #include "scene/map_loader.h"
 #include "scene/map_scene.h"
 #include "settings/config_data.h"
 #include "settings/view_options.h"
-#include "tracking/replay_driver.h"
-#include "tracking/tracking_session.h"
 
 class QLabel;
 class QTimer;
@@ -98,7 +97,7 @@ struct MapEvents {
   std::function<void(QObject* sender, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
 };
 
-class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
+class Tzelmap : public QWidget, private RecordPath::Screen {
   Q_OBJECT
  public:
   // `designing`: placed in a form designer; no file, network or window work.
@@ -121,10 +120,14 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   // The map on show, its view and what is drawn over it.
   MapScene& Scene() { return *scene_; }
   const MapScene& Scene() const { return *scene_; }
-  // The tracking engine: records, objects, landmarks, session log.
-  TrackingSession& Engine() { return *engine_; }
-  // Every channel (none while designing).
-  Tdatasockets* Channels() const { return channels_.get(); }
+  // The tracking engine (records, objects, landmarks, session log) and the
+  // replay, held for as long as the handle lives: records wait meanwhile.
+  RecordPath::Locked Engine() { return records_->Lock(); }
+  // Runs `f` with every channel on the record thread, and waits for it.
+  template <class F>
+  auto WithChannels(F&& f) {
+    return records_->WithChannels(std::forward<F>(f));
+  }
   TfrmMsgsBox* MessagesCenter() const { return messagesCenter_; }
   TfrmComunicarse* CommunicateWindow() const { return communicateWindow_; }
   MapImage* Picture() const { return mapImage_; }
@@ -230,8 +233,8 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   void CreateChannels();
   bool BeginSessionLog();
   void EndSessionLog();
-  bool SessionLogActive() const { return engine_->SessionLogActive; }
-  const std::string& SessionFileName() const { return engine_->SessionLog.FileName(); }
+  bool SessionLogActive();
+  std::string SessionFileName();
   // Adds a line to the messages center and shows it.
   void PostMessage(const std::string& text, bool noRepeat) override;
 
@@ -249,12 +252,12 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   // "STOP" (or any name while one plays) stops a running replay; otherwise
   // the file is checked, confirmed and played.
   void PlaySession(const std::string& fileName);
-  bool ReplayActive() const { return replay_ && replay_->Running(); }
-  ReplayDriver& Replay() { return *replay_; }
-  const std::string& ReplayFileName() const { return replay_->FileName(); }
+  bool ReplayActive();
+  std::string ReplayFileName();
+  // One tick of the replay's clock, which otherwise ticks on its own; tests
+  // stop it and tick by hand.
   void ReplayTick();
-  // The replay's clock ticks on this timer; tests stop it and tick by hand.
-  QTimer* ReplayTimer() const { return replayTimer_; }
+  void StopReplayClock() { records_->StopReplayClock(); }
   void SliderMouseDown();
   void SliderMouseUp();
   // Replay speed: the clock runs this many times faster; paused, it stands.
@@ -277,11 +280,8 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   void ViewChanged();
   void KeepFollowedInView();
 
-  // TrackingHost
+  // RecordPath::Screen
   void MapRequested(const std::string& name, std::int32_t type) override;
-  // ReplayLink
-  bool SendReplayBatch(std::span<const std::span<const std::uint8_t>> records) override;
-  std::size_t ReplayWindow() const override;
   void OpenReplayMap(const std::string& name, std::int32_t type) override;
 
   // Map loading (map_loading.cpp).
@@ -299,6 +299,11 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   // Replay (replay.cpp).
   void ShowReplayClock();
   void SetPlayButton(bool playing);
+  // The slider shows the replay's clock; the operator's moves set it.
+  void SetSlider(int min, int max, int value);
+  void FollowReplayClock();
+  void SliderMoved();
+  bool settingSlider_ = false;
 
   bool designing_;
   FilePaths paths_;
@@ -307,9 +312,7 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   MapEvents events_;
 
   std::unique_ptr<MapScene> scene_;
-  std::unique_ptr<TrackingSession> engine_;
-  std::unique_ptr<Tdatasockets> channels_;
-  std::unique_ptr<ReplayDriver> replay_;
+  std::unique_ptr<RecordPath> records_;
   std::unique_ptr<MapDisposal> disposal_;
 
   // Children, in creation order.
@@ -359,9 +362,6 @@ class Tzelmap : public QWidget, private TrackingHost, private ReplayLink {
   std::deque<ProgressLine> progressQueue_;
   qint64 progressUntil_ = 0;  // the line on the form stays until then
   int64_t progressShownSteps_ = 0;
-
-  // Replay.
-  QTimer* replayTimer_ = nullptr;
 
   QTimer* zoomRepeatTimer_ = nullptr;
   bool zoomRepeatIn_ = false, zoomRepeatOut_ = false;

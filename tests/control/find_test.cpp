@@ -20,7 +20,7 @@ TObjetoEscena& addObject(Tzelmap& map, int type, int id, const std::string& x, c
                          const std::string& mapName = "") {
   DataRecord r = test::dataRecord(id, type, x, y, "unit " + std::to_string(id));
   r.map = mapName;
-  TObjetoEscena& o = map.Engine().CreateSceneObject(false, r);
+  TObjetoEscena& o = map.Engine()->CreateSceneObject(false, r);
   o.StoreData(r, map.Paths().DataDir);
   return o;
 }
@@ -51,10 +51,10 @@ TEST(Find, ListsObjectsOfAllMapsAndOfTheMapOnShowButNoReplayed) {
   addObject(*c.map, 101, 7, "30", "20");                               // map "ALL"
   addObject(*c.map, 100, 1001, "40", "20", c.map->MapOnShow());     // the map on show
   addObject(*c.map, 102, 3, "50", "20", c.data.file("elsewhere.dxf"));
-  c.map->Engine().SetReplayActive(true);
+  c.map->Engine()->SetReplayActive(true);
   addObject(*c.map, 101, 8, "60", "20");
-  c.map->Engine().SetReplayActive(false);
-  ASSERT_NE(c.map->Engine().FindObject("OBJREPRO_101_e8"), nullptr);
+  c.map->Engine()->SetReplayActive(false);
+  ASSERT_NE(c.map->Engine()->FindObject("OBJREPRO_101_e8"), nullptr);
 
   std::vector<std::string> listed;
   pick(c, "", &listed);
@@ -155,7 +155,7 @@ TEST(Find, FarOffOrVanishedObjectsBreakNothing) {
   c.dialogs = [&](QDialog& d) {
     auto& find = dynamic_cast<TfrmdialogFind&>(d);
     find.gridObjetosSelectCell(find.model()->RowOf(101, 2));
-    c.map->Engine().DeleteObject(bus);
+    c.map->Engine()->DeleteObject(bus);
     return test::pressButton(d, "aceptarBtn");
   };
   c.map->Button("findBtn")->click();

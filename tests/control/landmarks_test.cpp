@@ -99,7 +99,7 @@ TEST(Landmarks, TwoInARowGet1001And1002AndAreSavedAtOnce) {
   for (size_t i = 0; i < 2; ++i) {
     double wx = 0, wy = 0;
     c.map->Scene().View().ScreenToVector(placed[i].x, placed[i].y, wx, wy);
-    const TObjetoEscena* landmark = c.map->Engine().FindObject(placed[i].name);
+    const TObjetoEscena* landmark = c.map->Engine()->FindObject(placed[i].name);
     ASSERT_NE(landmark, nullptr) << placed[i].name;
     EXPECT_TRUE(landmark->UserObject);
     EXPECT_EQ(landmark->MapName, c.map->MapOnShow());
@@ -108,7 +108,7 @@ TEST(Landmarks, TwoInARowGet1001And1002AndAreSavedAtOnce) {
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(QPoint(at->left() + roundToInt(at->width() / 2.0), at->top() + roundToInt(at->height() / 2.0)),
               QPoint(placed[i].x, placed[i].y));
-    EXPECT_EQ(c.map->Engine().PlacedObjects().count(placed[i].name), 1u);
+    EXPECT_EQ(c.map->Engine()->PlacedObjects().count(placed[i].name), 1u);
     EXPECT_EQ(saved[i].name, placed[i].name);
     const DataRecord& r = saved[i].record;
     EXPECT_EQ(r.x.view(), fixed(wx, 2));
@@ -126,7 +126,7 @@ TEST(Landmarks, ACancelledDialogPlacesNothingAndDisarms) {
   answerLandmarkDialogs(c, Entries().cancel());
   placeAt(c, 300, 250);
   EXPECT_FALSE(c.map->Landmarks().Armed());
-  EXPECT_EQ(c.map->Engine().Objects.size(), 0u);
+  EXPECT_EQ(c.map->Engine()->Objects.size(), 0u);
   EXPECT_TRUE(objectFile(*c.map).empty());
   // The next click zooms again.
   const TViewState before = c.map->Scene().View().ViewCurrent;
@@ -143,7 +143,7 @@ TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
   placeAt(c, 300, 250);
   const std::string own = c.data.file("TYPE_100_e1001.BMP");
   EXPECT_TRUE(fileExists(own));
-  const TObjetoEscena* school = c.map->Engine().FindObject("OBJZEL_100_e1001");
+  const TObjetoEscena* school = c.map->Engine()->FindObject("OBJZEL_100_e1001");
   ASSERT_NE(school, nullptr);
   EXPECT_EQ(test::rectOf(*c.map, "OBJZEL_100_e1001")->size(), QSize(12, 10));
 
@@ -164,7 +164,7 @@ TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
     return test::pressButton(d, "aceptarBtn");
   };
   placeAt(c, 500, 250);
-  ASSERT_NE(c.map->Engine().FindObject("OBJZEL_100_e1003"), nullptr);
+  ASSERT_NE(c.map->Engine()->FindObject("OBJZEL_100_e1003"), nullptr);
   EXPECT_EQ(test::rectOf(*c.map, "OBJZEL_100_e1003")->size(), QSize(23, 28));  // the built-in cone
   EXPECT_EQ(objectFile(*c.map).size(), 3u);
 }
@@ -173,7 +173,7 @@ TEST(Landmarks, ANewLandmarkAlertsForLiveObjectsAtOnce) {
   ControlOnMap c;
   answerLandmarkDialogs(c, Entries().describe("school").reach("5"));
   placeAt(c, 400, 300);
-  const TObjetoEscena* school = c.map->Engine().FindObject("OBJZEL_100_e1001");
+  const TObjetoEscena* school = c.map->Engine()->FindObject("OBJZEL_100_e1001");
   ASSERT_NE(school, nullptr);
   const std::string x = std::to_string(static_cast<int>(school->WorldX) + 2);
   const std::string y = school->Data.y.str();
@@ -181,7 +181,7 @@ TEST(Landmarks, ANewLandmarkAlertsForLiveObjectsAtOnce) {
   CountingReplies replies;
   const RecordOrigin channel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
   const test::Bytes bus = test::encoded(test::dataRecord(7, 101, x, y, "bus 7"));
-  c.map->Engine().Process(channel, std::vector<ReceivedRecord>{{MessageCode::DataRecord, test::payloadOf(bus)}},
+  c.map->Engine()->Process(channel, std::vector<ReceivedRecord>{{MessageCode::DataRecord, test::payloadOf(bus)}},
                           replies);
   EXPECT_TRUE(c.map->MessagesCenter()->Text().contains("Overtaking: bus 7 - school"));
   EXPECT_EQ(replies.alerts, 0);  // the operator's landmarks are not the servers' business

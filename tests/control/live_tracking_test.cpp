@@ -52,8 +52,8 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   std::string logFile = map->SessionFileName();
   QUdpSocket udp;
   ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
-  map->Channels()->ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort());
-  const quint16 udpLocal = map->Channels()->udpLocalPort("UDP_ZEL_127001");
+  map->WithChannels([&](Tdatasockets& ch) { ch.ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort()); });
+  const quint16 udpLocal = map->WithChannels([&](Tdatasockets& ch) { return ch.udpLocalPort("UDP_ZEL_127001"); });
 
   // The server starts after the control: the channel comes to it.
   QTcpServer server;
@@ -74,7 +74,7 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   QByteArray ack = readExactly(*peer, 16);
   ASSERT_EQ(codeOf(ack), MessageCode::ObjectAck);
   EXPECT_EQ(decodeObjectAck(payloadOf(ack)), (ObjectAck{7, 101, 5}));
-  ASSERT_NE(map->Engine().FindObject("OBJZEL_101_e7"), nullptr);
+  ASSERT_NE(map->Engine()->FindObject("OBJZEL_101_e7"), nullptr);
 
   PositionRecord move;
   move.id = 7;
@@ -86,13 +86,13 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   move.velocity = "31";
   // Split across two writes: still one record.
   QByteArray moveBytes = encodedQ(move);
-  const std::uint64_t received = map->Channels()->receivedBytes();
+  const std::uint64_t received = map->WithChannels([&](Tdatasockets& ch) { return ch.receivedBytes(); });
   peer->write(moveBytes.left(30));
   peer->flush();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return map->Channels()->receivedBytes() == received + 30; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map->WithChannels([&](Tdatasockets& ch) { return ch.receivedBytes(); }) == received + 30; }, 5000));
   peer->write(moveBytes.mid(30));
   EXPECT_EQ(decodeObjectAck(payloadOf(readExactly(*peer, 16))), (ObjectAck{7, 101, 6}));
-  EXPECT_EQ(map->Engine().FindObject("OBJZEL_101_e7")->Data.x.view(), "150");
+  EXPECT_EQ(map->Engine()->FindObject("OBJZEL_101_e7")->Data.x.view(), "150");
 
   // A message earns a MessageAck and shows in the messages center.
   MessageRecord message;
@@ -109,7 +109,7 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   gate.distance = 50;
   peer->write(encodedQ(gate));
   readExactly(*peer, 16);
-  EXPECT_EQ(map->Engine().PlacedObjects().count("OBJZEL_100_e1"), 1u);
+  EXPECT_EQ(map->Engine()->PlacedObjects().count("OBJZEL_100_e1"), 1u);
   for (int update = 0; update < 2; ++update) {
     DataRecord near = data(8, 102, "10", "10", "ambulance");
     peer->write(encodedQ(near));
@@ -127,15 +127,15 @@ TEST(LiveTracking, TcpServerThatStartsLateIsServedAndLogged) {
   // With SILENT on only IdentifyReply is sent.
   struct_CONFIG_DATA silent = map->Settings();
   silent.Silent = true;
-  map->Engine().SetSettings(silent);
+  map->Engine()->SetSettings(silent);
   peer->write(encodedQ(data(9, 101, "500", "500", "quiet")));
   QByteArray request(8, '\0');
   int32_t code700 = MessageCode::IdentifyRequest;
   std::memcpy(request.data(), &code700, 4);
   peer->write(request);
   EXPECT_EQ(codeOf(readExactly(*peer, 277)), MessageCode::IdentifyReply);
-  ASSERT_NE(map->Engine().FindObject("OBJZEL_101_e9"), nullptr);
-  map->Engine().SetSettings(map->Settings());
+  ASSERT_NE(map->Engine()->FindObject("OBJZEL_101_e9"), nullptr);
+  map->Engine()->SetSettings(map->Settings());
 
   // UDP: a datagram from the configured remote host earns its ack there.
   udp.writeDatagram(encodedQ(data(3, 104, "500", "600", "bus")), QHostAddress::LocalHost, udpLocal);
@@ -226,9 +226,9 @@ struct LiveControl {
     writeTextLines(dir.file("map.udp"), {});
     map = std::make_unique<Tzelmap>(nullptr);
     if (!tcpServer.listen(QHostAddress::LocalHost, 0) || !udp.bind(QHostAddress::LocalHost, 0)) return;
-    map->Channels()->ConfigureTcpChannel("127001", "127.0.0.1", tcpServer.serverPort());
-    map->Channels()->ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort());
-    udpLocal = map->Channels()->udpLocalPort("UDP_ZEL_127001");
+    map->WithChannels([&](Tdatasockets& ch) { ch.ConfigureTcpChannel("127001", "127.0.0.1", tcpServer.serverPort()); });
+    map->WithChannels([&](Tdatasockets& ch) { ch.ConfigureUdpChannel("127001", "127.0.0.1", 0, udp.localPort()); });
+    udpLocal = map->WithChannels([&](Tdatasockets& ch) { return ch.udpLocalPort("UDP_ZEL_127001"); });
     peer = acceptOne(tcpServer);
     if (peer && readExactly(*peer, 277).size() != 277) peer.reset();
     // The UDP server hears the announcement of a later map load too; it
@@ -352,7 +352,7 @@ TEST(LiveTracking, ABadMapRequestMidStreamLosesAndDelaysNothing) {
 TEST(LiveTracking, ATornTcpRecordIsDroppedAfterItsWait) {
   LiveControl c;
   ASSERT_TRUE(c.peer);
-  c.map->Channels()->setTornRecordWait(300);
+  c.map->WithChannels([&](Tdatasockets& ch) { ch.setTornRecordWait(300); });
   const QByteArray data = encodedQ(dataRecord(1, 101, "5", "5", "torn"));
   c.peer->write(data.left(100));
   c.peer->flush();
@@ -369,7 +369,7 @@ TEST(LiveTracking, ATornTcpRecordIsDroppedAfterItsWait) {
   const QByteArray acks = readExactly(*c.peer, 16 * 10);
   ASSERT_EQ(acks.size(), 160);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(decodeObjectAck(spanOf(acks.mid(16 * i, 16)).subspan(4)).id, i);
-  EXPECT_EQ(c.map->Engine().FindObject("OBJZEL_101_e1"), nullptr);
+  EXPECT_EQ(c.map->Engine()->FindObject("OBJZEL_101_e1"), nullptr);
   EXPECT_EQ(loggedIds(c.map->SessionFileName()), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
@@ -381,14 +381,14 @@ TEST(LiveTracking, AUdpPortInUseIsNamedInTheMessagesCenter) {
   writeTextLines(dir.file("map.tcp"), {});
   writeTextLines(dir.file("map.udp"), {"127.0.0.1#" + port + "@5555"});
   Tzelmap map(nullptr);
-  EXPECT_EQ(map.Channels()->udpLocalPort("UDP_ZEL_127001"), 0);
+  EXPECT_EQ(map.WithChannels([&](Tdatasockets& ch) { return ch.udpLocalPort("UDP_ZEL_127001"); }), 0);
   EXPECT_TRUE(map.MessagesCenter()->isVisible());
   EXPECT_EQ(map.MessagesCenter()->lastLine().find("UDP port " + port + " could not be bound"), 0u)
       << map.MessagesCenter()->lastLine();
   // Nothing goes out of it, so the system never binds it to some other port
   // whose answers nobody reads.
   const std::array<uint8_t, 4> bytes{1, 2, 3, 4};
-  EXPECT_EQ(map.Channels()->SendUdp("127001", bytes), SendResult::Failed);
-  map.Channels()->AnnounceMap("town.dxf");
-  EXPECT_EQ(map.Channels()->udpLocalPort("UDP_ZEL_127001"), 0);
+  EXPECT_EQ(map.WithChannels([&](Tdatasockets& ch) { return ch.SendUdp("127001", bytes); }), SendResult::Failed);
+  map.WithChannels([&](Tdatasockets& ch) { ch.AnnounceMap("town.dxf"); });
+  EXPECT_EQ(map.WithChannels([&](Tdatasockets& ch) { return ch.udpLocalPort("UDP_ZEL_127001"); }), 0);
 }

@@ -95,7 +95,7 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
   EXPECT_EQ(static_cast<int32_t>(c.map->Scene().Kind()), 1);
   EXPECT_TRUE((c.map->Scene().Kind() == MapKind::Vector));
   EXPECT_EQ(c.scale(), "1 : 1");
-  ASSERT_NE(c.map->Engine().FindObject("OBJZEL_100_e1001"), nullptr);
+  ASSERT_NE(c.map->Engine()->FindObject("OBJZEL_100_e1001"), nullptr);
   EXPECT_TRUE(test::inSight(*c.map, "OBJZEL_100_e1001"));
   EXPECT_TRUE(c.map->Button("lastViewBtn")->isEnabled());
 
@@ -209,23 +209,23 @@ TEST(MapLoading, ObjectsOfOtherMapsAndReplaysStayHidden) {
     r.x = "50";
     r.y = "40";
     r.z = "0";
-    return c.map->Engine().CreateSceneObject(user, r);
+    return c.map->Engine()->CreateSceneObject(user, r);
   };
   make(1, "", false);
   make(2, "other.dxf", false);
-  c.map->Engine().SetReplayActive(true);
+  c.map->Engine()->SetReplayActive(true);
   make(3, "", false);
-  c.map->Engine().SetReplayActive(false);
+  c.map->Engine()->SetReplayActive(false);
   EXPECT_TRUE(test::inSight(*c.map, "OBJZEL_101_e1"));
   EXPECT_FALSE(test::inSight(*c.map, "OBJZEL_101_e2"));
   EXPECT_FALSE(test::inSight(*c.map, "OBJREPRO_101_e3"));
-  c.map->Engine().SetReplayActive(true);
+  c.map->Engine()->SetReplayActive(true);
   EXPECT_FALSE(test::inSight(*c.map, "OBJZEL_101_e1")) << "live objects stay hidden during a replay";
   EXPECT_FALSE(test::inSight(*c.map, "OBJREPRO_101_e3")) << "until the replay reaches it";
   const test::Bytes data = test::encoded(test::dataRecord(3, 101, "50", "40"));
   const ReceivedRecord back{MessageCode::DataRecord, test::payloadOf(data)};
   NoReplies none;
-  c.map->Engine().Process({RecordOrigin::Source::Replay, {}}, std::span(&back, 1), none);
+  c.map->Engine()->Process({RecordOrigin::Source::Replay, {}}, std::span(&back, 1), none);
   EXPECT_TRUE(test::inSight(*c.map, "OBJREPRO_101_e3"));
 }
 

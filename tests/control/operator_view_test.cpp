@@ -30,7 +30,7 @@ void report(ControlOnMap& c, const Record& r) {
   const test::Bytes bytes = test::encoded(r);
   NoReplies replies;
   const RecordOrigin channel{RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
-  c.map->Engine().Process(channel, std::vector<ReceivedRecord>{{Record::code, test::payloadOf(bytes)}}, replies);
+  c.map->Engine()->Process(channel, std::vector<ReceivedRecord>{{Record::code, test::payloadOf(bytes)}}, replies);
 }
 
 void withOptions(ControlOnMap& c, void (*set)(ViewOptions&)) {
@@ -140,7 +140,7 @@ TEST(OperatorView, TrailsKeepTheLastPointsAndClearOnAMapSwitch) {
   withOptions(c, [](ViewOptions& o) { o.trailPoints = 3; });
   report(c, test::dataRecord(1, 101, "10", "40"));
   for (const char* x : {"20", "30", "40", "50"}) report(c, test::positionRecord(1, 101, x, "40"));
-  const TObjetoEscena& o = *c.map->Engine().FindObject("OBJZEL_101_e1");
+  const TObjetoEscena& o = *c.map->Engine()->FindObject("OBJZEL_101_e1");
   ASSERT_EQ(o.Track.Size(), 3);
   EXPECT_EQ(o.Track.At(0).x, 30);
   // Drawn: ink along the street the object came by, left of its picture.
@@ -208,7 +208,7 @@ TEST(OperatorView, FollowKeepsTheObjectCentredUntilAPan) {
 TEST(OperatorView, FollowEndsOnEscapeADeletionOrAMapSwitchAndStartsOnADoubleClick) {
   ControlOnMap c;
   report(c, test::dataRecord(1, 101, "20", "20"));
-  TObjetoEscena& o = *c.map->Engine().FindObject("OBJZEL_101_e1");
+  TObjetoEscena& o = *c.map->Engine()->FindObject("OBJZEL_101_e1");
   QTest::mouseDClick(c.map->Picture(), Qt::LeftButton, {}, pictureOf(c, "OBJZEL_101_e1").center());
   EXPECT_EQ(c.map->FollowedObject(), "OBJZEL_101_e1");
   QTest::qWait(QApplication::doubleClickInterval() + 50);  // no data dialog follows the double click
@@ -221,7 +221,7 @@ TEST(OperatorView, FollowEndsOnEscapeADeletionOrAMapSwitchAndStartsOnADoubleClic
   EXPECT_EQ(c.map->FollowedObject(), "");
 
   c.map->FollowObject("OBJZEL_101_e1");
-  c.map->Engine().DeleteObject(o);
+  c.map->Engine()->DeleteObject(o);
   c.map->ShowFrame();
   EXPECT_EQ(c.map->FollowedObject(), "");
 }

@@ -65,7 +65,7 @@ struct ReplayControl {
     });
     map->Button("playBtn")->click();
     // The test drives the clock itself, one tick at a time.
-    map->ReplayTimer()->stop();
+    map->StopReplayClock();
   }
   // Ticks until the clock reaches `ms`, letting the loopback pair deliver.
   void runTo(int ms) {
@@ -75,7 +75,7 @@ struct ReplayControl {
   // Every record sent so far has come back in on the loopback pair (the
   // only channels here) and been applied.
   void settle() {
-    (void)QTest::qWaitFor([&] { return map->Channels()->receivedDatagrams() >= map->Replay().RecordsSent(); }, 2000);
+    (void)QTest::qWaitFor([&] { return map->WithChannels([&](Tdatasockets& ch) { return ch.receivedDatagrams(); }) >= map->Engine().Replay().RecordsSent(); }, 2000);
   }
 };
 
@@ -128,8 +128,8 @@ TEST(Replay, ARecordedSessionPlaysOnTheMap) {
   EXPECT_TRUE(c.map->findChild<QWidget*>("sliderPanel")->isVisibleTo(c.map.get()));
   EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->MinValue(), 7000);
   EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->MaxValue(), 301000);
-  EXPECT_EQ(c.map->ReplayTimer()->interval(), 1000);
-  TObjetoEscena* bus = c.map->Engine().FindObject("OBJREPRO_101_e7");
+  EXPECT_EQ(c.map->Engine().Replay().IntervalMs(), 1000);
+  TObjetoEscena* bus = c.map->Engine()->FindObject("OBJREPRO_101_e7");
   ASSERT_NE(bus, nullptr);
   EXPECT_FALSE(inSight(*c.map, "OBJREPRO_101_e7"));
 
@@ -169,7 +169,7 @@ TEST(Replay, ARecordedSessionPlaysOnTheMap) {
   // Stopping: the replay's landmark leaves the list, the play button is back.
   c.map->Button("playBtn")->click();
   EXPECT_FALSE(c.map->ReplayActive());
-  EXPECT_EQ(c.map->Engine().PlacedObjects().count("OBJREPRO_100_e1"), 0u);
+  EXPECT_EQ(c.map->Engine()->PlacedObjects().count("OBJREPRO_100_e1"), 0u);
   EXPECT_EQ(c.map->Button("playBtn")->toolTip(), "Play session");
   EXPECT_FALSE(c.map->findChild<QWidget*>("sliderPanel")->isVisibleTo(c.map.get()));
 }
@@ -181,10 +181,10 @@ TEST(Replay, LiveObjectsWaitHiddenAndShowAfterTheStop) {
   auto live = [&](const DataRecord& r) {
     const Bytes bytes = encoded(r);
     const ReceivedRecord record{MessageCode::DataRecord, payloadOf(bytes)};
-    c.map->Engine().Process(channel, std::span(&record, 1), replies);
+    c.map->Engine()->Process(channel, std::span(&record, 1), replies);
   };
   live(unit(3, "50", "50", "live car"));
-  TObjetoEscena* car = c.map->Engine().FindObject("OBJZEL_101_e3");
+  TObjetoEscena* car = c.map->Engine()->FindObject("OBJZEL_101_e3");
   ASSERT_NE(car, nullptr);
   EXPECT_TRUE(inSight(*c.map, "OBJZEL_101_e3"));
   ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder().data(10000, unit(7, "100", "100", "bus")).finish()));
@@ -197,7 +197,7 @@ TEST(Replay, LiveObjectsWaitHiddenAndShowAfterTheStop) {
   live(unit(4, "60", "60", "new car"));
   EXPECT_FALSE(inSight(*c.map, "OBJZEL_101_e3"));
   EXPECT_EQ(car->Data.x.view(), "55");
-  TObjetoEscena* newcomer = c.map->Engine().FindObject("OBJZEL_101_e4");
+  TObjetoEscena* newcomer = c.map->Engine()->FindObject("OBJZEL_101_e4");
   ASSERT_NE(newcomer, nullptr);
   EXPECT_FALSE(inSight(*c.map, "OBJZEL_101_e4"));
   c.map->Button("playBtn")->click();
@@ -214,13 +214,13 @@ TEST(Replay, SpeedKeysRunTheClockFaster) {
                                                         .finish()));
   c.play(c.data.file("s.REC"));
   ASSERT_TRUE(c.map->ReplayActive());
-  const int interval = c.map->ReplayTimer()->interval();
+  const int interval = c.map->Engine().Replay().IntervalMs();
   int before = c.map->findChild<TZELSlider*>("replaySlider")->Value();
   c.map->ReplayTick();
   EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value() - before, interval);
   QTest::keyClick(c.map.get(), Qt::Key_Plus);
   QTest::keyClick(c.map.get(), Qt::Key_Plus);
-  EXPECT_EQ(c.map->Replay().Speed(), 5);
+  EXPECT_EQ(c.map->Engine().Replay().Speed(), 5);
   before = c.map->findChild<TZELSlider*>("replaySlider")->Value();
   c.map->ReplayTick();
   EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value() - before, 5 * interval);

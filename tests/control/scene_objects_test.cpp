@@ -56,23 +56,23 @@ TEST(MapSceneObjects, CreatedNamedPlacedAndPainted) {
   MapOnShow s;
   Tzelmap& map = *s.map;
   DataRecord bad = record(7, 101, "x", "500");
-  TObjetoEscena& car = map.Engine().CreateSceneObject(false, bad);
+  TObjetoEscena& car = map.Engine()->CreateSceneObject(false, bad);
   EXPECT_EQ(car.componentName(), "OBJZEL_101_e7");
-  EXPECT_EQ(map.Engine().FindObject("OBJZEL_101_e7"), &car);
+  EXPECT_EQ(map.Engine()->FindObject("OBJZEL_101_e7"), &car);
   EXPECT_FALSE(test::inSight(map, "OBJZEL_101_e7")) << "no position yet";
   // Its first record that places it: centred on its position.
   const test::Bytes data = test::encoded(record(7, 101, "100", "500"));
   const ReceivedRecord placed{MessageCode::DataRecord, test::payloadOf(data)};
   NoReplies none;
-  map.Engine().Process({RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "1", "h"}}, std::span(&placed, 1), none);
+  map.Engine()->Process({RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "1", "h"}}, std::span(&placed, 1), none);
   EXPECT_EQ(test::rectOf(map, "OBJZEL_101_e7"), QRect(83, 85, 34, 30));
   ASSERT_NE(map.Scene().ObjectAt(QPoint(100, 100)), nullptr);
   EXPECT_EQ(map.Scene().ObjectAt(QPoint(100, 100))->name, "OBJZEL_101_e7");
   EXPECT_EQ(map.Scene().ObjectAt(QPoint(10, 10)), nullptr);
-  EXPECT_THROW(map.Engine().CreateSceneObject(false, record(7, 101, "1", "1")), DuplicateNameError);
+  EXPECT_THROW(map.Engine()->CreateSceneObject(false, record(7, 101, "1", "1")), DuplicateNameError);
 
   // The second car shares the first one's picture.
-  TObjetoEscena& other = map.Engine().CreateSceneObject(false, record(8, 101, "1", "1"));
+  TObjetoEscena& other = map.Engine()->CreateSceneObject(false, record(8, 101, "1", "1"));
   EXPECT_EQ(other.PictureId, car.PictureId);
 
   QImage shot = map.Picture()->grab().toImage();
@@ -87,27 +87,27 @@ TEST(MapSceneObjects, ReplayNamesAndPicturePrecedence) {
   own.fill(Qt::red);
   ASSERT_TRUE(own.save(QString::fromStdString(s.data.file("TYPE_109_e7.BMP")), "BMP"));
   // Each in sight in the middle of the map, to measure its picture.
-  map.Engine().CreateSceneObject(false, record(7, 109, "300", "300"));
+  map.Engine()->CreateSceneObject(false, record(7, 109, "300", "300"));
   EXPECT_EQ(test::rectOf(map, "OBJZEL_109_e7")->size(), QSize(12, 10));
-  map.Engine().CreateSceneObject(false, record(8, 109, "300", "300"));
+  map.Engine()->CreateSceneObject(false, record(8, 109, "300", "300"));
   EXPECT_EQ(test::rectOf(map, "OBJZEL_109_e8")->size(), QSize(34, 30));
-  map.Engine().CreateSceneObject(false, record(1, 150, "300", "300"));
+  map.Engine()->CreateSceneObject(false, record(1, 150, "300", "300"));
   EXPECT_EQ(test::rectOf(map, "OBJZEL_150_e1")->size(), QSize(26, 26));
 
-  map.Engine().SetReplayActive(true);
-  EXPECT_EQ(map.Engine().CreateSceneObject(false, record(9, 101, "1", "1")).componentName(), "OBJREPRO_101_e9");
-  EXPECT_EQ(map.Engine().CreateSceneObject(true, record(1001, 100, "1", "1")).componentName(), "OBJZEL_100_e1001");
+  map.Engine()->SetReplayActive(true);
+  EXPECT_EQ(map.Engine()->CreateSceneObject(false, record(9, 101, "1", "1")).componentName(), "OBJREPRO_101_e9");
+  EXPECT_EQ(map.Engine()->CreateSceneObject(true, record(1001, 100, "1", "1")).componentName(), "OBJZEL_100_e1001");
 }
 
 TEST(MapSceneObjects, DataDialogDeletesUserObjectsAndSavesTheFile) {
   MapOnShow s;
   Tzelmap& map = *s.map;
-  TObjetoEscena& cone = map.Engine().CreateSceneObject(true, record(1001, 100, "10", "20", "city.dxf"));
+  TObjetoEscena& cone = map.Engine()->CreateSceneObject(true, record(1001, 100, "10", "20", "city.dxf"));
   ASSERT_TRUE(writeFileAtomic(s.mapPath, "x"));
   cone.StoreData(record(1001, 100, "10", "20", s.mapPath.c_str()), map.Paths().DataDir);
-  map.Engine().CreateSceneObject(true, record(1002, 100, "30", "40", s.mapPath.c_str()));
-  map.Engine().AddPlaced("OBJZEL_100_e1001");
-  map.Engine().AddPlaced("OBJZEL_100_e1002");
+  map.Engine()->CreateSceneObject(true, record(1002, 100, "30", "40", s.mapPath.c_str()));
+  map.Engine()->AddPlaced("OBJZEL_100_e1001");
+  map.Engine()->AddPlaced("OBJZEL_100_e1002");
   map.WriteObjectFile(s.mapPath);
   std::string uob = ObjectFileNameFor(map.Paths().DataDir, s.mapPath);
   EXPECT_EQ(ReadObjectEntries(uob, s.mapPath).size(), 2u);
@@ -122,7 +122,7 @@ TEST(MapSceneObjects, DataDialogDeletesUserObjectsAndSavesTheFile) {
   map.ShowDataDialog(cone.componentName());
   EXPECT_TRUE(sawDelete);
   EXPECT_EQ(cone.componentName().rfind("OBJDELETED__", 0), 0u);
-  EXPECT_EQ(map.Engine().PlacedObjects().count("OBJZEL_100_e1001"), 0u);
+  EXPECT_EQ(map.Engine()->PlacedObjects().count("OBJZEL_100_e1001"), 0u);
   auto entries = ReadObjectEntries(uob, s.mapPath);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "OBJZEL_100_e1002");
@@ -130,7 +130,7 @@ TEST(MapSceneObjects, DataDialogDeletesUserObjectsAndSavesTheFile) {
 
 TEST(MapSceneObjects, ServerObjectsOfferNoDeletion) {
   MapOnShow s;
-  TObjetoEscena& car = s.map->Engine().CreateSceneObject(false, record(7, 101, "1", "1"));
+  TObjetoEscena& car = s.map->Engine()->CreateSceneObject(false, record(7, 101, "1", "1"));
   Tfrmdialogobj dialog(s.map.get(), car);
   EXPECT_FALSE(dialog.deleteBtn->isVisibleTo(&dialog));
   EXPECT_EQ(dialog.ObjectName, "OBJZEL_101_e7");
@@ -145,9 +145,9 @@ TEST(MapSceneObjects, ObjectFileReadCreatesUserObjectsOnce) {
   ASSERT_TRUE(WriteObjectEntries(ObjectFileNameFor(map.Paths().DataDir, s.mapPath), entries));
   map.ReadObjectFile(s.mapPath);
   map.ReadObjectFile(s.mapPath);  // the second read finds the objects present
-  ASSERT_NE(map.Engine().FindObject("OBJZEL_100_e1001"), nullptr);
-  EXPECT_TRUE(map.Engine().FindObject("OBJZEL_100_e1001")->UserObject);
-  EXPECT_EQ(map.Engine().FindObject("OBJZEL_100_e1001")->MapName, s.mapPath);
-  EXPECT_EQ(map.Engine().PlacedObjects().count("OBJZEL_100_e1001"), 1u);
-  EXPECT_EQ(map.Engine().Objects.size(), 2u);  // the bad one is still created, only its data is not applied
+  ASSERT_NE(map.Engine()->FindObject("OBJZEL_100_e1001"), nullptr);
+  EXPECT_TRUE(map.Engine()->FindObject("OBJZEL_100_e1001")->UserObject);
+  EXPECT_EQ(map.Engine()->FindObject("OBJZEL_100_e1001")->MapName, s.mapPath);
+  EXPECT_EQ(map.Engine()->PlacedObjects().count("OBJZEL_100_e1001"), 1u);
+  EXPECT_EQ(map.Engine()->Objects.size(), 2u);  // the bad one is still created, only its data is not applied
 }

@@ -145,21 +145,21 @@ TEST(ConfigAction, TheSessionLogFollowsTheSetting) {
 
 TEST(ConfigAction, OpeningAChannelTableRecreatesTheChannelsEvenWhenCancelled) {
   Control c({"[ORVANTA]", "SESIONLOG=0", "TCP=1", "UDP=0"});
-  ASSERT_FALSE(c.map->Channels()->hasChannel("TCP_ZEL_127002"));
+  ASSERT_FALSE(c.map->WithChannels([&](Tdatasockets& ch) { return ch.hasChannel("TCP_ZEL_127002"); }));
   ASSERT_TRUE(writeTextLines(c.map->Paths().TcpChannelsFile, {"127.0.0.2#9@9"}));
   {
     Operator op;  // no table opened: the channels stay as they are
     op.configure = [](TfrmConfig& d) { test::pressButton(d, "cancelBtn"); };
     c.map->Button("configBtn")->click();
   }
-  EXPECT_FALSE(c.map->Channels()->hasChannel("TCP_ZEL_127002"));
+  EXPECT_FALSE(c.map->WithChannels([&](Tdatasockets& ch) { return ch.hasChannel("TCP_ZEL_127002"); }));
   Operator op;
   op.configure = [](TfrmConfig& d) {
     d.General->btntcp->click();
     test::pressButton(d, "cancelBtn");
   };
   c.map->Button("configBtn")->click();
-  EXPECT_TRUE(c.map->Channels()->hasChannel("TCP_ZEL_127002"));
+  EXPECT_TRUE(c.map->WithChannels([&](Tdatasockets& ch) { return ch.hasChannel("TCP_ZEL_127002"); }));
 }
 
 TEST(ConfigAction, DecimalsApplyToTheNextCoordinatesWithoutAReload) {
@@ -319,7 +319,7 @@ TEST(ConfigAction, ViewOptionsRoundTripThroughTheViewTab) {
   EXPECT_EQ(asked, expected);
   EXPECT_EQ(ReadViewOptions(c.map->Paths().ViewOptionsFile), expected);
   EXPECT_EQ(c.map->ViewSettings(), expected) << "taken at once";
-  EXPECT_EQ(c.map->Engine().GetOptions().trailPoints, 20);
+  EXPECT_EQ(c.map->Engine()->GetOptions().trailPoints, 20);
   {
     Operator op;
     op.configure = [](TfrmConfig& d) {

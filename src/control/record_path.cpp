@@ -1,0 +1,162 @@
+#include "control/record_path.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace orvanta {
+
+RecordPath::RecordPath(Screen& screen, QObject* screenThread, const std::string& dataDir,
+                       Tdatasockets::LoopbackPorts loopback, Tdatasockets::ReconnectDelays reconnect)
+    : screen_(screen),
+      screenThread_(screenThread),
+      engine_(static_cast<TrackingHost&>(*this), dataDir),
+      replay_(std::make_unique<ReplayDriver>(engine_, static_cast<ReplayLink&>(*this))) {
+  // The channels and the replay's timer belong to the record thread.
+  thread_.Call([&] {
+    channels_ = std::make_unique<Tdatasockets>(static_cast<RecordBatchHandler&>(*this), loopback, reconnect);
+    replayTimer_ = std::make_unique<QTimer>();
+    QObject::connect(replayTimer_.get(), &QTimer::timeout, [this] { ReplayTick(); });
+    channels_->SetNoticeHandler([this](const std::string& line) { Queue(Message{line, true}); });
+  });
+  engine_.SetIdleReplies(&channels_->DirectReplies());
+}
+
+RecordPath::~RecordPath() {
+  {
+    std::lock_guard lock(engineMutex_);
+    engine_.SetIdleReplies(nullptr);
+  }
+  thread_.Call([&] {
+    replayTimer_.reset();
+    channels_.reset();  // closing notices go out
+  });
+}
+
+// ------------------------------------------------------------------ Locked
+
+RecordPath::Locked::Locked(RecordPath& path) : path_(path), lock_(path.engineMutex_) {}
+
+RecordPath::Locked::~Locked() {
+  lock_.unlock();
+  // What the engine said under the lock reaches the screen now, when this
+  // is the screen's thread.
+  path_.DeliverIfOnScreenThread();
+}
+
+void RecordPath::DeliverIfOnScreenThread() {
+  if (screenThread_->thread() == QThread::currentThread()) DeliverEvents();
+}
+
+// ----------------------------------------------------------- the record side
+
+void RecordPath::Process(const RecordOrigin& origin, std::span<const ReceivedRecord> records, ReplySink& replies) {
+  std::lock_guard lock(engineMutex_);
+  engine_.Process(origin, records, replies);
+}
+
+std::string RecordPath::CurrentMapForAnnounce() {
+  std::lock_guard lock(engineMutex_);
+  return engine_.MapOnShow();
+}
+
+void RecordPath::PostToChannels(std::function<void(Tdatasockets&)> f) {
+  thread_.Post([this, f = std::move(f)] { f(*channels_); });
+}
+
+void RecordPath::StartReplayClock(int intervalMs) {
+  thread_.Post([this, intervalMs] { replayTimer_->start(intervalMs); });
+}
+
+void RecordPath::StopReplayClock() {
+  thread_.Call([this] { replayTimer_->stop(); });
+}
+
+void RecordPath::TickReplay() {
+  thread_.Call([this] { ReplayTick(); });
+}
+
+void RecordPath::ReplayTick() {
+  bool backlog = false;
+  {
+    std::lock_guard lock(engineMutex_);
+    replay_->Tick();
+    backlog = replay_->Backlog();
+  }
+  // The screen shows the clock where it now is.
+  SceneChanged();
+  // Still sending the last step's records: more as the earlier come back.
+  if (backlog)
+    QTimer::singleShot(0, thread_.Context(), [this] {
+      std::lock_guard lock(engineMutex_);
+      if (replay_->Backlog() && replay_->Running()) replay_->SendDue();
+    });
+}
+
+bool RecordPath::SendReplayBatch(std::span<const std::span<const std::uint8_t>> records) {
+  return channels_ && channels_->SendUdpBatch("LOCAL1", records) == SendResult::Sent;
+}
+
+std::size_t RecordPath::ReplayWindow() const {
+  // A record's worth of the receive buffer is some 2 kB, as the system
+  // counts it.
+  const int buffer = channels_ ? channels_->udpReceiveBufferBytes(Tdatasockets::kLoopback2) : 0;
+  return static_cast<std::size_t>(std::clamp(buffer / 2048, 64, 8192));
+}
+
+// ------------------------------------------------------ towards the screen
+
+void RecordPath::PostMessage(const std::string& text, bool noRepeat) { Queue(Message{text, noRepeat}); }
+void RecordPath::MapRequested(const std::string& name, std::int32_t type) { Queue(MapRequest{name, type, false}); }
+void RecordPath::OpenReplayMap(const std::string& name, std::int32_t type) { Queue(MapRequest{name, type, true}); }
+
+void RecordPath::SceneChanged() {
+  {
+    // However many records change objects, one event waits at a time.
+    std::lock_guard lock(eventsMutex_);
+    if (sceneQueued_) return;
+  }
+  Queue(SceneMoved{});
+}
+
+void RecordPath::Queue(Event event) {
+  bool wake = false;
+  {
+    std::lock_guard lock(eventsMutex_);
+    wake = events_.empty();
+    if (std::holds_alternative<SceneMoved>(event)) sceneQueued_ = true;
+    events_.push_back(std::move(event));
+  }
+  if (wake) QMetaObject::invokeMethod(screenThread_, [this] { DeliverEvents(); }, Qt::QueuedConnection);
+}
+
+void RecordPath::DeliverEvents() {
+  // A handler that takes the engine again comes back here: what it adds
+  // waits for the call already posted, so the order holds.
+  if (delivering_) return;
+  delivering_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{delivering_};
+  std::vector<Event> events;
+  {
+    std::lock_guard lock(eventsMutex_);
+    events.swap(events_);
+    sceneQueued_ = false;
+  }
+  for (Event& event : events) {
+    if (auto* m = std::get_if<Message>(&event)) {
+      screen_.PostMessage(m->text, m->noRepeat);
+    } else if (auto* r = std::get_if<MapRequest>(&event)) {
+      if (r->replay)
+        screen_.OpenReplayMap(r->name, r->type);
+      else
+        screen_.MapRequested(r->name, r->type);
+    } else {
+      screen_.SceneChanged();
+    }
+  }
+}
+
+}  // namespace orvanta
