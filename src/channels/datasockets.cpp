@@ -293,6 +293,11 @@ int Tdatasockets::tcpConnectionAttempts(std::string_view key) const {
   return channel && channel->tcp ? channel->tcp->Attempts() : 0;
 }
 
+std::int64_t Tdatasockets::tcpBacklogBytes(std::string_view key) const {
+  const Channel* channel = findByKey(kTcpPrefix, key);
+  return channel && channel->tcp ? channel->tcp->Backlog() : 0;
+}
+
 void Tdatasockets::setTornRecordWait(int ms) {
   tornRecordWaitMs_ = ms;
   for (const auto& channel : channels_) channel->feed->SetTornRecordWait(ms);

@@ -101,6 +101,8 @@ class Tdatasockets : public QObject {
   // How every server channel stands, in component order (the loopback pair,
   // internal to the control, is left out).
   std::vector<ChannelStatus> ChannelStatuses() const;
+  // Replies a TCP channel holds that its server has not taken yet, in bytes.
+  std::int64_t tcpBacklogBytes(std::string_view key) const;
   // Connection attempts of a TCP channel since it was configured.
   int tcpConnectionAttempts(std::string_view key) const;
   // How long a partial TCP record waits for its rest (2 s).

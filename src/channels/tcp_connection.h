@@ -49,6 +49,8 @@ class TcpConnection {
   std::uint16_t Port() const { return port_; }
   const std::string& PeerHost() const { return peerHost_; }
   std::uint64_t Received() const { return received_; }
+  // Replies written but not yet taken by the system, in bytes.
+  std::int64_t Backlog() const { return socket_.bytesToWrite(); }
 
   // Whether a message could be written now: connected, and our unsent
   // replies within bounds.

@@ -40,6 +40,8 @@ MapImage::MapImage(Tzelmap* owner) : QWidget(owner), map_(owner) {
   setMouseTracking(true);
 }
 
+bool MapImage::ClickPending() const { return clickTimer_ && clickTimer_->isActive(); }
+
 void MapImage::resizePicture(QSize size) {
   if (picture_.size() == size) return;
   QImage next(size, QImage::Format_RGB32);

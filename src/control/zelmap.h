@@ -51,6 +51,8 @@ class MapImage : public QWidget {
   explicit MapImage(Tzelmap* owner);
   // The map picture: background and map, kept between view changes.
   QImage& canvas() { return picture_; }
+  // A click on an object waits to be sure no double click comes.
+  bool ClickPending() const;
   void resizePicture(QSize size);
 
  protected:

@@ -21,6 +21,10 @@ namespace orvanta {
 
 TfrmMsgsBox::TfrmMsgsBox(QWidget* owner, std::string viewOptionsFile)
     : QDialog(owner), viewOptionsFile_(std::move(viewOptionsFile)) {
+  clock_ = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
   setObjectName("frmMsgsBox");
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFixedSize(592, 101);
@@ -190,10 +194,8 @@ void TfrmMsgsBox::ApplyViewOptions(const ViewOptions& options) {
 
 void TfrmMsgsBox::RefreshChannelStrip() {
   if (!channelSource_) return;
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
   const int rows = channelStrip->rowCount();
-  channelStrip->SetEntries(rates_.Sample(channelSource_(), now.count()));
+  channelStrip->SetEntries(rates_.Sample(channelSource_(), clock_()));
   if (channelStrip->rowCount() != rows) LayOut();
 }
 

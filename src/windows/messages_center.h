@@ -55,6 +55,9 @@ class TfrmMsgsBox : public QDialog {
   const ViewOptions& Options() const { return view_; }
   // Samples the channels now (the strip does it once a second).
   void RefreshChannelStrip();
+  // The clock the strip's rates are measured by, in milliseconds; tests
+  // set their own.
+  void SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
 
   QLabel* LabelTitulo = nullptr;
   QToolButton* cleanBtn = nullptr;
@@ -91,6 +94,7 @@ class TfrmMsgsBox : public QDialog {
   QTimer* stripTimer_ = nullptr;
   ChannelSource channelSource_;
   RecordRates rates_;
+  std::function<std::int64_t()> clock_;
 };
 
 }  // namespace orvanta

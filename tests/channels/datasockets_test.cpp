@@ -242,13 +242,12 @@ TEST_F(ChannelsTest, AServerThatStopsReadingIsNotReadEitherAndLosesNoReply) {
   QByteArray stream;
   for (int i = 0; i < kRecords; ++i) stream += toQ(encoded(position(i, "1")));
   peer->write(stream);
-  // Until the control stops taking records in.
-  std::size_t seen = 0;
-  for (int still = 0; still < 10;) {
-    QTest::qWait(50);
-    still = handler.live.size() == seen ? still + 1 : 0;
-    seen = handler.live.size();
-  }
+  // The replies pile up past the limit, and the control stops taking
+  // records in: more than 4 MB of replies waiting.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module->tcpBacklogBytes("127001") > 4 * 1024 * 1024; }, 10000));
+  const std::size_t seen = handler.live.size();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handler.live.size(), seen) << "nothing more is read";
   EXPECT_GT(seen, 0u);
   EXPECT_LT(seen, static_cast<std::size_t>(kRecords) / 2) << "records are still read while replies pile up";
   EXPECT_EQ(handler.failedReplies, 0);

@@ -211,7 +211,7 @@ TEST(OperatorView, FollowEndsOnEscapeADeletionOrAMapSwitchAndStartsOnADoubleClic
   TObjetoEscena& o = *c.map->Engine()->FindObject("OBJZEL_101_e1");
   QTest::mouseDClick(c.map->Picture(), Qt::LeftButton, {}, pictureOf(c, "OBJZEL_101_e1").center());
   EXPECT_EQ(c.map->FollowedObject(), "OBJZEL_101_e1");
-  QTest::qWait(QApplication::doubleClickInterval() + 50);  // no data dialog follows the double click
+  EXPECT_FALSE(c.map->Picture()->ClickPending()) << "no data dialog follows the double click";
   QTest::keyClick(c.map.get(), Qt::Key_Escape);
   EXPECT_EQ(c.map->FollowedObject(), "");
 

@@ -10,6 +10,7 @@
 #include "dxf/dxf_reader.h"
 #include "dxf/polyline_entities.h"
 #include "dxf_text.h"
+#include "support/crash_inputs.h"
 #include "recording_canvas.h"
 
 namespace orvanta::dxf {
@@ -572,14 +573,11 @@ TEST(DxfReader, BlocksThatDoubleAtEveryLevelCostABoundedPicture) {
 }
 
 TEST(DxfReader, ReplaysEveryInputThatOnceCrashedIt) {
-  const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "dxf" / "crashes";
-  if (!std::filesystem::exists(dir)) GTEST_SKIP();
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (!entry.is_regular_file() || entry.path().filename().string().starts_with(".")) continue;
+  for (const std::filesystem::path& path : orvanta::test::CrashInputs("dxf")) {
     // Both readers: the later one reads more of every file.
-    read_and_paint(entry.path().string(), r12);
-    read_and_paint(entry.path().string(), ReaderOptions{});
-    SUCCEED() << entry.path();
+    read_and_paint(path.string(), r12);
+    read_and_paint(path.string(), ReaderOptions{});
+    SUCCEED() << path;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/files.h"
+#include "support/crash_inputs.h"
 #include "support/temp_dir.h"
 #include "support/text_readers.h"
 
@@ -219,13 +220,11 @@ TEST(ObjectFile, RandomContentNeverBreaksTheReader) {
 // Every input the text-readers fuzzer ever found failing, read again as
 // every kind of text file.
 TEST(TextReaders, ReplayEveryInputThatOnceFailed) {
-  const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "text" / "crashes";
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
+  for (const std::filesystem::path& path : test::CrashInputs("text")) {
     std::string bytes;
-    ASSERT_TRUE(readWholeFile(entry.path().string(), bytes));
+    ASSERT_TRUE(readWholeFile(path.string(), bytes));
     test::ReadAsEveryTextFile(bytes);
-    SUCCEED() << entry.path();
+    SUCCEED() << path;
   }
 }
 

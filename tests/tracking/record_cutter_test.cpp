@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/crash_inputs.h"
 #include "support/records.h"
 
 #include <algorithm>
@@ -305,11 +306,8 @@ TEST(StreamCutting, RandomBytesStayBounded) {
 // Every input the record-cutter fuzzer ever found failing, cut as a datagram
 // and as a stream read byte by byte.
 TEST(RecordCutter, ReplaysEveryInputThatOnceFailed) {
-  const std::filesystem::path dir = std::filesystem::path(ORVANTA_FIXTURES_DIR) / "records" / "crashes";
-  if (!std::filesystem::exists(dir)) GTEST_SKIP();
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (!entry.is_regular_file() || entry.path().filename().string().front() == '.') continue;
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (const std::filesystem::path& path : test::CrashInputs("records")) {
+    std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     RecordBuffer buffer{};
     ReceivedRecord record;
@@ -317,7 +315,7 @@ TEST(RecordCutter, ReplaysEveryInputThatOnceFailed) {
     StreamCutter cutter;
     for (size_t at = 0; at < bytes.size(); ++at)
       cutter.feed(std::span<const std::uint8_t>(bytes).subspan(at, 1), [](const ReceivedRecord&) { return true; });
-    SUCCEED() << entry.path();
+    SUCCEED() << path;
   }
 }
 

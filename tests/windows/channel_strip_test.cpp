@@ -53,6 +53,8 @@ TEST(ChannelStrip, ShowsEachChannelsStateRateAndLastRecord) {
   AnsweringHandler handler;
   Tdatasockets module(handler, {0, 0}, Tdatasockets::ReconnectDelays{50, 400});
   TfrmMsgsBox box(nullptr);
+  std::int64_t now = 1000;
+  box.SetClock([&] { return now; });
   ViewOptions view;
   view.channelStrip = true;
   box.ApplyViewOptions(view);
@@ -84,7 +86,7 @@ TEST(ChannelStrip, ShowsEachChannelsStateRateAndLastRecord) {
   // Records arrive: a rate and the time of the last one.
   for (int i = 0; i < 50; ++i) peer->write(toQ(encoded(positionRecord(i))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return handler.records == 50; }, 5000));
-  QTest::qWait(100);
+  now += 1000;
   box.RefreshChannelStrip();
   const QRegularExpression flowing("^" + QRegularExpression::escape(tcp) +
                                    R"(connected  [1-9][0-9.]* rec/s  last \d\d:\d\d:\d\d$)");
