@@ -11,8 +11,16 @@
 #include <array>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <optional>
 #include <regex>
+#include <thread>
 
 #include "settings/config_data.h"
 #include "control/zelmap.h"
@@ -391,4 +399,134 @@ TEST(LiveTracking, AUdpPortInUseIsNamedInTheMessagesCenter) {
   EXPECT_EQ(map.WithChannels([&](Tdatasockets& ch) { return ch.SendUdp("127001", bytes); }), SendResult::Failed);
   map.WithChannels([&](Tdatasockets& ch) { ch.AnnounceMap("town.dxf"); });
   EXPECT_EQ(map.WithChannels([&](Tdatasockets& ch) { return ch.udpLocalPort("UDP_ZEL_127001"); }), 0);
+}
+
+namespace {
+
+// A tracking server on a thread of its own, with plain sockets so that
+// nothing it does waits for the control's screen: it sends a position every
+// millisecond (its status numbers it), asks for a map once, and notes when
+// each acknowledgement comes back.
+class PacedServer {
+ public:
+  PacedServer() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    socklen_t len = sizeof local;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len);
+    port_ = ntohs(local.sin_port);
+  }
+  ~PacedServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    ::close(fd_);
+  }
+  std::uint16_t Port() const { return port_; }
+
+  // Streams to the control's port, asking for `map` after half a second,
+  // until Stop().
+  void Start(std::uint16_t controlPort, const std::string& map) {
+    thread_ = std::thread([this, controlPort, map] { Run(controlPort, map); });
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // Once stopped: sent, answered, and answered later than `ms`.
+  int Sent() const { return static_cast<int>(sent_.size()); }
+  int Answered() const { return answered_; }
+  int LaterThan(std::chrono::milliseconds ms) const {
+    int late = 0;
+    for (std::size_t i = 0; i < sent_.size(); ++i)
+      if (!acked_[i] || *acked_[i] - sent_[i] > ms) ++late;
+    return late;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Run(std::uint16_t controlPort, const std::string& map) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(controlPort);
+    auto send = [&](const Bytes& bytes) {
+      ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    };
+    const Clock::time_point start = Clock::now();
+    bool asked = false;
+    while (!stop_) {
+      const Clock::time_point now = Clock::now();
+      // One position a millisecond, whenever the last was due.
+      while (Clock::now() - start >= std::chrono::milliseconds(sent_.size())) {
+        PositionRecord p = positionRecord(1, 101, "5", "5");
+        p.status = static_cast<int>(sent_.size());
+        send(encoded(p));
+        sent_.push_back(Clock::now());
+        acked_.emplace_back();
+      }
+      if (!asked && now - start > std::chrono::milliseconds(500)) {
+        MapRecord request;
+        request.mapType = 1;
+        request.mapName = map;
+        send(encoded(request));
+        asked = true;
+      }
+      pollfd readable{fd_, POLLIN, 0};
+      if (::poll(&readable, 1, 1) <= 0) continue;
+      std::array<std::uint8_t, 64> ack{};
+      const ssize_t n = ::recv(fd_, ack.data(), ack.size(), MSG_DONTWAIT);
+      if (n != 16 || readRecordCode(ack) != MessageCode::ObjectAck) continue;
+      const int number = decodeObjectAck(std::span<const std::uint8_t>(ack).subspan(4, 12)).status;
+      if (number >= 0 && static_cast<std::size_t>(number) < acked_.size() && !acked_[number]) {
+        acked_[static_cast<std::size_t>(number)] = Clock::now();
+        ++answered_;
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::vector<Clock::time_point> sent_;
+  std::vector<std::optional<Clock::time_point>> acked_;
+  std::atomic<int> answered_{0};
+};
+
+}  // namespace
+
+// A server streams positions and asks for a large drawing: reading it,
+// building its paint tree, painting its first picture and freeing the map
+// before it keep the screen busy, and no reply waits for any of it.
+TEST(LiveTracking, AMapSwitchUnderLoadDelaysNoReply) {
+  test::ScopedDataDir dir;
+  writeTextLines(dir.file("orvanta.cfg"), {"[ORVANTA]", "TCP=0", "UDP=0", "SESIONLOG=1"});
+  writeTextLines(dir.file("map.tcp"), {});
+  writeTextLines(dir.file("map.udp"), {});
+  test::WriteCrossedDrawing(dir.file("large.dxf"), 60000);
+  ASSERT_TRUE(copyFile(test::kPlanDrawing, dir.file("plan.dxf")));
+  auto map = std::make_unique<Tzelmap>(nullptr);
+  map->show();
+  map->OpenMap("plan.dxf", 1, -1, true);
+  map->WaitForMapLoad();
+
+  PacedServer server;
+  map->WithChannels([&](Tdatasockets& ch) { ch.ConfigureUdpChannel("127001", "127.0.0.1", 0, server.Port()); });
+  const std::uint16_t port = map->WithChannels([](Tdatasockets& ch) { return ch.udpLocalPort("UDP_ZEL_127001"); });
+  ASSERT_NE(port, 0);
+  server.Start(port, "large.dxf");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map->MapOnShow() == dir.file("large.dxf"); }, 60000));
+  // The first picture of the new map is painted, then some more records.
+  QCoreApplication::processEvents();
+  const int shown = server.Answered();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Answered() > shown + 200; }, 10000));
+  server.Stop();
+
+  EXPECT_GT(server.Sent(), 500);
+  EXPECT_EQ(server.Answered(), server.Sent()) << "every position answered";
+  EXPECT_EQ(server.LaterThan(std::chrono::milliseconds(100)), 0) << "of " << server.Sent() << " replies";
 }

@@ -294,15 +294,6 @@ TEST(MapLoading, RasterFromAnotherFolderBringsItsGeoreference) {
 namespace {
 // A drawing large enough that its read is still under way when the test
 // speaks next.
-void writeLargeDrawing(const std::string& path, int lines) {
-  std::string text = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
-  text.reserve(static_cast<size_t>(lines) * 60);
-  for (int i = 0; i < lines; ++i)
-    text += "0\r\nLINE\r\n8\r\nROADS\r\n10\r\n" + std::to_string(i) + "\r\n20\r\n0\r\n11\r\n" + std::to_string(i) +
-            "\r\n21\r\n50\r\n";
-  text += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
-  ASSERT_TRUE(writeFileAtomic(path, text));
-}
 }  // namespace
 
 // The map loads beside the user-interface thread; a request made while
@@ -311,7 +302,7 @@ TEST(MapLoading, TheLastRequestWinsAndTheFirstIsAbandonedCleanly) {
   Control c;
   c.open(kPlan, 1, true);
   const std::string plan = c.map->MapOnShow();
-  writeLargeDrawing(c.data.file("large.dxf"), 200000);
+  test::WriteLargeDrawing(c.data.file("large.dxf"), 200000);
   ASSERT_TRUE(copyFile(kPlan, c.data.file("second.dxf")));
 
   c.map->OpenMap("large.dxf", 1, -1, false);

@@ -102,6 +102,27 @@ inline void WriteSquareDrawing(const std::string& path, int side) {
                                     "21", s, "0", "ENDSEC", "0", "EOF"}));
 }
 
+// A drawing of `lines` upright lines side by side: large to read and paint.
+inline void WriteLargeDrawing(const std::string& path, int lines) {
+  std::string text = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+  text.reserve(static_cast<size_t>(lines) * 60);
+  for (int i = 0; i < lines; ++i)
+    text += "0\r\nLINE\r\n8\r\nROADS\r\n10\r\n" + std::to_string(i) + "\r\n20\r\n0\r\n11\r\n" + std::to_string(i) +
+            "\r\n21\r\n50\r\n";
+  text += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+  ASSERT_TRUE(writeFileAtomic(path, text));
+}
+
+// A drawing of `lines` lines each across the whole of it: slow to paint.
+inline void WriteCrossedDrawing(const std::string& path, int lines) {
+  std::string text = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+  for (int i = 0; i < lines; ++i)
+    text += "0\r\nLINE\r\n8\r\nROADS\r\n10\r\n0\r\n20\r\n" + std::to_string(i % 1000) + "\r\n11\r\n1000\r\n21\r\n" +
+            std::to_string(i * 7 % 1000) + "\r\n";
+  text += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+  ASSERT_TRUE(writeFileAtomic(path, text));
+}
+
 // A raster map of w x h pixels in the data folder, without georeference.
 inline void WriteRasterMap(const std::string& path, int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
