@@ -5,12 +5,15 @@
 # positions a second for 10 seconds, once over UDP and once over TCP. Prints
 # the feed's report (sent, acknowledged, missing) and the entries logged.
 # With MAP_EVERY=S the server also switches the map every S seconds between
-# the sample town and a generated 20 MB drawing, and the control's memory
-# is shown at the end. VIEW gives the control view options for the run, as
-# KEY=VALUE lines of its view file (the channel strip: VIEW=CHANNELS=1).
+# the sample town and a generated drawing of MAP_MB megabytes (20 by
+# default), and the control's memory is shown at the end. VIEW gives the
+# control view options for the run, as KEY=VALUE lines of its view file (the
+# channel strip: VIEW=CHANNELS=1). BUILD names another build folder (a
+# build of an earlier commit, to compare).
 #
 #   bash bench/live_feed.sh [udp|tcp|both] [rate] [seconds] [objects]
 #   MAP_EVERY=2 bash bench/live_feed.sh both
+#   MAP_MB=100 MAP_EVERY=5 bash bench/live_feed.sh udp 4000 12 1000
 #   VIEW="CHANNELS=1 TIMESTAMPS=1" bash bench/live_feed.sh both
 #
 # Run it on a quiet machine: the control and the feed take a core each.
@@ -20,7 +23,7 @@ mode="${1:-both}"
 rate="${2:-100000}"
 seconds="${3:-10}"
 objects="${4:-10000}"
-build=build
+build="${BUILD:-build}"
 feed="$build/tools/orvanta-feed/orvanta-feed"
 [ -x "$build/src/demo/mapdemo" ] && [ -x "$feed" ] || { echo "build first: bash scripts/run-tests.sh" >&2; exit 1; }
 
@@ -31,7 +34,7 @@ run_one() {
   "$build/tools/orvanta-sample-town/orvanta-sample-town" "$data/town.dxf" > /dev/null
   local maps=()
   if [ -n "${MAP_EVERY:-}" ]; then
-    "$build/bench/make_drawing" "$data/large.dxf" 20
+    "$build/bench/make_drawing" "$data/large.dxf" "${MAP_MB:-20}"
     maps=(--map large.dxf:1 --map town.dxf:1 --map-every "$MAP_EVERY")
   fi
   printf '[ORVANTA]\r\nDEFMAP=town.dxf\r\nTYPEMAP=1\r\n' > "$data/orvanta.cfg"
