@@ -1,11 +1,10 @@
-// The map control at work on big maps: a full repaint of a vector map of
-// about 100,000 entities (a generated drawing of 20 MB: the mix of texts,
-// block references and 3D faces makes its entities larger than plain
-// lines) at 800x600, the same zoomed in, and on an 8000x8000 JPEG raster
-// each zoom step and zoom window.
-#include <QApplication>
+// The map scene at work on big maps, with no widget: a full repaint of a
+// vector map of about 100,000 entities (a generated drawing of 20 MB: the
+// mix of texts, block references and 3D faces makes its entities larger than
+// plain lines) at 800x600, the same zoomed in, and on an 8000x8000 JPEG
+// raster each zoom step and zoom window.
+#include <QGuiApplication>
 #include <QImage>
-#include <QToolButton>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,9 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/image_loading.h"
-#include "control/zelmap.h"
 #include "base/files.h"
+#include "platform/image_loading.h"
+#include "scene/map_loader.h"
+#include "scene/map_scene.h"
 #include "support/dxf_generator.h"
 #include "support/later_dxf_generator.h"
 
@@ -23,39 +23,45 @@ using namespace orvanta;
 
 namespace {
 
-// The controls live until main ends, inside the application.
-std::unique_ptr<Tzelmap> vectorMap, laterMap, rasterMap;
+// The scenes live until main ends, inside the application.
+std::unique_ptr<MapScene> vectorMap, laterMap, rasterMap;
 
-std::unique_ptr<Tzelmap> makeControl() {
-  static std::string dir;
-  if (dir.empty()) {
-    char pattern[] = "/tmp/orvanta-bench-view-XXXXXX";
-    dir = std::string(::mkdtemp(pattern)) + "/";
-    writeTextLines(dir + "orvanta.cfg", {"[ORVANTA]", "SESIONLOG=0", "TCP=0", "UDP=0"});
-    ::setenv("ORVANTA_DATA_DIR", dir.c_str(), 1);
-  }
-  return std::make_unique<Tzelmap>(nullptr);
+// A map read as the control reads it, shown in an 800x600 scene and fitted.
+std::unique_ptr<MapScene> showMap(const std::string& file, int32_t type) {
+  MapLoadJob::Request request;
+  request.path = file;
+  request.type = type;
+  MapLoadJob job(request);
+  MapLoadJob::Result result = job.takeResult();
+  auto scene = std::make_unique<MapScene>("/nonexistent/", 800, 634, 34);
+  if (type == 1)
+    scene->ShowDrawing(file, -1, std::move(result.drawing), std::move(result.tree));
+  else
+    scene->ShowImage(file, -1, std::move(result.image), GeoRect{0, 0, 8000, 8000});
+  scene->FitAll();
+  return scene;
 }
 
-int32_t entityCount(const Tzelmap& map) {
+void paint(MapScene& scene) {
+  static QImage picture(800, 634, QImage::Format_RGB32);
+  scene.RenderMap(picture);
+}
+
+int32_t entityCount(const MapScene& scene) {
   int32_t n = 0;
-  for (const auto& line : map.Scene().DrawingTree())
+  for (const auto& line : scene.DrawingTree())
     if (line.list) n += line.list->entity_count();
   return n;
 }
 
 // Repaints the drawing of `file`, opened once into `map`, at fit or zoomed in.
-void repaint(benchmark::State& state, std::unique_ptr<Tzelmap>& map, const std::string& file) {
-  if (!map) {
-    map = makeControl();
-    map->OpenMap(file, 1, -1, true);
-    map->WaitForMapLoad();
-  }
-  map->FitAllAction();
-  for (int i = 0; i < state.range(0); ++i) map->Scene().View().ZoomBy(0.8);  // zoomed in
-  for (auto _ : state) map->RedrawScene();
+void repaint(benchmark::State& state, std::unique_ptr<MapScene>& map, const std::string& file) {
+  if (!map) map = showMap(file, 1);
+  map->FitAll();
+  for (int i = 0; i < state.range(0); ++i) map->View().ZoomBy(0.8);  // zoomed in
+  for (auto _ : state) paint(*map);
   state.counters["entities"] = entityCount(*map);
-  state.counters["zoom"] = map->Scene().View().ScaleLeft;
+  state.counters["zoom"] = map->View().ScaleLeft;
 }
 
 void BM_VectorRepaint(benchmark::State& state) { repaint(state, vectorMap, bench::drawing_file(20, true)); }
@@ -68,20 +74,18 @@ void BM_VectorRepaintLater(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorRepaintLater)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A scale never shown before, painted three times on a fresh control: the
+// A scale never shown before, painted three times on a fresh scene: the
 // first time texts are shaped as they are drawn, the second time they are
 // also laid out for later, from the third time on they come from their
 // layouts (what BM_VectorRepaint measures).
 void BM_VectorRepaintNewScale(benchmark::State& state) {
   double first = 0, second = 0, third = 0;
   for (auto _ : state) {
-    auto map = makeControl();
-    map->OpenMap(bench::drawing_file(20, true), 1, -1, true);
-    map->WaitForMapLoad();
-    map->Scene().View().ZoomBy(2.0);
+    auto map = showMap(bench::drawing_file(20, true), 1);
+    map->View().ZoomBy(2.0);
     auto timed = [&] {
       const auto start = std::chrono::steady_clock::now();
-      map->RedrawScene();
+      paint(*map);
       return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
     first += timed();
@@ -109,14 +113,9 @@ std::string bigJpeg() {
   return path.string();
 }
 
-Tzelmap& rasterControl() {
-  auto& map = rasterMap;
-  if (!map) {
-    map = makeControl();
-    map->OpenMap(bigJpeg(), 2, -1, true);
-    map->WaitForMapLoad();
-  }
-  return *map;
+MapScene& rasterScene() {
+  if (!rasterMap) rasterMap = showMap(bigJpeg(), 2);
+  return *rasterMap;
 }
 
 void BM_RasterLoad(benchmark::State& state) {
@@ -126,25 +125,26 @@ void BM_RasterLoad(benchmark::State& state) {
 BENCHMARK(BM_RasterLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_RasterZoomStep(benchmark::State& state) {
-  Tzelmap& map = rasterControl();
-  map.FitAllAction();
+  MapScene& map = rasterScene();
+  map.FitAll();
   bool in = true;
   int steps = 0;
   for (auto _ : state) {
-    map.ZoomStepAction(in ? map.Button("zoomInBtn") : map.Button("zoomOutBtn"));
+    in ? map.View().RasterZoomInButton() : map.View().RasterZoomOutButton();
+    paint(map);
     if (++steps % 8 == 0) in = !in;
   }
 }
 BENCHMARK(BM_RasterZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RasterZoomWindow(benchmark::State& state) {
-  Tzelmap& map = rasterControl();
+  MapScene& map = rasterScene();
   for (auto _ : state) {
     state.PauseTiming();
-    map.FitAllAction();
+    map.FitAll();
     state.ResumeTiming();
-    map.Scene().View().RasterZoomWindow(300, 200, 420, 290, ZoomButton::None);
-    map.RedrawScene();
+    map.View().RasterZoomWindow(300, 200, 420, 290, ZoomButton::None);
+    paint(map);
   }
 }
 BENCHMARK(BM_RasterZoomWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -153,8 +153,7 @@ BENCHMARK(BM_RasterZoomWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("ORVANTA_LOOPBACK_PORTS", "0,0");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,27 +1,57 @@
 #include "channels/record_thread.h"
 
-#include <QMetaObject>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace orvanta {
 
-RecordThread::RecordThread() : context_(new QObject) {
-  thread_.setObjectName("records");
-  context_->moveToThread(&thread_);
-  QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
-  thread_.start();
+RecordThread::RecordThread() : wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  std::promise<QObject*> started;
+  std::future<QObject*> context = started.get_future();
+  thread_ = std::thread([this, &started] { Run(started); });
+  context_ = context.get();
 }
 
 RecordThread::~RecordThread() {
-  thread_.quit();
-  thread_.wait();
+  Post([this] { quit_ = true; });
+  thread_.join();
+  ::close(wake_);
+}
+
+void RecordThread::Run(std::promise<QObject*>& started) {
+  QEventLoop loop;
+  QObject context;
+  QSocketNotifier notifier(wake_, QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+    RunTasks();
+    if (quit_) loop.quit();
+  });
+  started.set_value(&context);
+  loop.exec();
 }
 
 void RecordThread::Post(std::function<void()> task) {
-  QMetaObject::invokeMethod(context_, std::move(task), Qt::QueuedConnection);
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  const std::uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
 }
 
-void RecordThread::RunAndWait(const std::function<void()>& task) {
-  QMetaObject::invokeMethod(context_, task, Qt::BlockingQueuedConnection);
+void RecordThread::RunTasks() {
+  std::uint64_t posted = 0;
+  (void)!::read(wake_, &posted, sizeof posted);
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) task();
 }
 
 }  // namespace orvanta

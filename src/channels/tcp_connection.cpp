@@ -1,6 +1,7 @@
 #include "channels/tcp_connection.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 
 namespace orvanta {
 
@@ -23,6 +24,8 @@ std::string hostText(const QHostAddress& address) {
 
 TcpConnection::TcpConnection(Handlers handlers, ReconnectDelays delays)
     : handlers_(std::move(handlers)), delays_(delays), backoffMs_(delays.firstMs) {
+  // Straight to the server: no proxy is ever asked for.
+  socket_.setProxy(QNetworkProxy::NoProxy);
   socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   // Bounded: when the control falls behind, TCP flow control slows the
   // server instead of our memory growing.

@@ -1,6 +1,7 @@
 #include "channels/udp_endpoint.h"
 
 #include <QHostInfo>
+#include <QNetworkProxy>
 #include <QSocketNotifier>
 
 #include <cstring>
@@ -39,6 +40,8 @@ std::string hostText(const QHostAddress& address) {
 
 UdpEndpoint::UdpEndpoint(Receiver receiver, bool checkPort)
     : receiver_(std::move(receiver)), checkPort_(checkPort), slots_(kBatch) {
+  // Datagrams go straight to the peer: no proxy is ever asked for.
+  socket_.setProxy(QNetworkProxy::NoProxy);
   for (int i = 0; i < kBatch; ++i) iov_[static_cast<std::size_t>(i)] = {slots_[static_cast<std::size_t>(i)].data(), kRecordBufferSize};
 }
 

@@ -1,15 +1,18 @@
 #include "control/record_path.h"
 
-#include <QMetaObject>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orvanta {
 
-RecordPath::RecordPath(Screen& screen, QObject* screenThread, const std::string& dataDir,
-                       Tdatasockets::LoopbackPorts loopback, Tdatasockets::ReconnectDelays reconnect)
+RecordPath::RecordPath(Screen& screen, const std::string& dataDir, Tdatasockets::LoopbackPorts loopback,
+                       Tdatasockets::ReconnectDelays reconnect)
     : screen_(screen),
-      screenThread_(screenThread),
+      screenThread_(std::this_thread::get_id()),
+      wakeScreen_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       engine_(static_cast<TrackingHost&>(*this), dataDir),
       replay_(std::make_unique<ReplayDriver>(engine_, static_cast<ReplayLink&>(*this))) {
   // The channels and the replay's timer belong to the record thread.
@@ -20,6 +23,12 @@ RecordPath::RecordPath(Screen& screen, QObject* screenThread, const std::string&
     channels_->SetNoticeHandler([this](const std::string& line) { Queue(Message{line, true}); });
   });
   engine_.SetIdleReplies(&channels_->DirectReplies());
+  screenNotifier_ = std::make_unique<QSocketNotifier>(wakeScreen_, QSocketNotifier::Read);
+  QObject::connect(screenNotifier_.get(), &QSocketNotifier::activated, [this] {
+    std::uint64_t posted = 0;
+    (void)!::read(wakeScreen_, &posted, sizeof posted);
+    DeliverEvents();
+  });
 }
 
 RecordPath::~RecordPath() {
@@ -31,6 +40,8 @@ RecordPath::~RecordPath() {
     replayTimer_.reset();
     channels_.reset();  // closing notices go out
   });
+  screenNotifier_.reset();
+  ::close(wakeScreen_);
 }
 
 // ------------------------------------------------------------------ Locked
@@ -45,7 +56,7 @@ RecordPath::Locked::~Locked() {
 }
 
 void RecordPath::DeliverIfOnScreenThread() {
-  if (screenThread_->thread() == QThread::currentThread()) DeliverEvents();
+  if (std::this_thread::get_id() == screenThread_) DeliverEvents();
 }
 
 // ----------------------------------------------------------- the record side
@@ -127,7 +138,9 @@ void RecordPath::Queue(Event event) {
     if (std::holds_alternative<SceneMoved>(event)) sceneQueued_ = true;
     events_.push_back(std::move(event));
   }
-  if (wake) QMetaObject::invokeMethod(screenThread_, [this] { DeliverEvents(); }, Qt::QueuedConnection);
+  if (!wake) return;
+  const std::uint64_t one = 1;
+  (void)!::write(wakeScreen_, &one, sizeof one);
 }
 
 void RecordPath::DeliverEvents() {

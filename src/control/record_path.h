@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdint>
@@ -42,8 +43,8 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
     ~Screen() = default;
   };
 
-  // `screenThread`: an object of the screen's thread, where its events go.
-  RecordPath(Screen& screen, QObject* screenThread, const std::string& dataDir, Tdatasockets::LoopbackPorts loopback,
+  // Made on the screen's thread, where its events go.
+  RecordPath(Screen& screen, const std::string& dataDir, Tdatasockets::LoopbackPorts loopback,
              Tdatasockets::ReconnectDelays reconnect);
   // Stops the replay's clock and closes the channels (their closing notices
   // go out) on the record thread, then ends it.
@@ -123,7 +124,10 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   void Queue(Event event);
 
   Screen& screen_;
-  QObject* screenThread_;
+  std::thread::id screenThread_;
+  // Wakes the screen's thread for its events: an eventfd it watches.
+  int wakeScreen_;
+  std::unique_ptr<QSocketNotifier> screenNotifier_;
   std::mutex engineMutex_;
   TrackingSession engine_;
   std::unique_ptr<ReplayDriver> replay_;

@@ -45,7 +45,7 @@ void Tzelmap::ConfigAction() {
     settings_ = *saved;
     settings_.BkColor = colour;
     Engine()->SetSettings(settings_);
-    scene_->SetFillClosed(settings_.FillClosed);
+    SetFillClosed(settings_.FillClosed);
   }
   // The view options apply at once, whatever else changed.
   if (view && !(*view == viewOptions_)) ApplyViewOptions(*view);
@@ -84,15 +84,26 @@ void Tzelmap::BackColorAction() {
     colour = palette.PaletteColor;
   }
   if (colour < 0) return;
-  settings_.BkColor = colour;
-  scene_->SetBackground(static_cast<uint32_t>(colour));
+  SetBackground(static_cast<uint32_t>(colour));
   if (!WriteBkColor(Paths().CfgFile, colour)) {
     ShowMessageBox("The background color is used now but can\xB4t be saved:\r" + Paths().CfgFile + "\r" +
                        std::strerror(errno),
                    mkError);
   }
-  RedrawScene();
   if (events_.OnZoomout) events_.OnZoomout(this);
+}
+
+void Tzelmap::SetFillClosed(bool fill) {
+  if (fill == scene_->FillClosed()) return;
+  scene_->SetFillClosed(fill);
+  RedrawScene();
+}
+
+void Tzelmap::SetBackground(uint32_t colour) {
+  if (colour == scene_->Background()) return;
+  settings_.BkColor = static_cast<int32_t>(colour);
+  scene_->SetBackground(colour);
+  RedrawScene();
 }
 
 }  // namespace orvanta

@@ -233,7 +233,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
 
   // The record path on its thread: the engine, the channels, then the
   // session log.
-  records_ = std::make_unique<RecordPath>(static_cast<RecordPath::Screen&>(*this), this, paths_.DataDir,
+  records_ = std::make_unique<RecordPath>(static_cast<RecordPath::Screen&>(*this), paths_.DataDir,
                                           LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
   {
     auto engine = Engine();

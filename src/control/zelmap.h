@@ -181,6 +181,10 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   std::int64_t Clock() const { return clock_(); }
   // "Last view" can go back, or not.
   void SetLastViewEnabled(bool enabled);
+  // The map's background colour (0x00BBGGRR) and whether closed shapes of a
+  // drawing are filled; the picture follows at once.
+  void SetBackground(uint32_t colour);
+  void SetFillClosed(bool fill);
   // The scale caption shows the view's.
   void ShowScale();
   // The coordinate caption for a point of the map picture.

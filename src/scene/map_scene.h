@@ -83,6 +83,7 @@ class MapScene {
   void SetBackground(std::uint32_t colour) { background_ = colour; }
   std::uint32_t Background() const { return background_; }
   void SetFillClosed(bool fill) { fillClosed_ = fill; }
+  bool FillClosed() const { return fillClosed_; }
   void SetViewOptions(const ViewOptions& options) { options_ = options; }
   const ViewOptions& Options() const { return options_; }
   // The objects as the engine last copied them; the engine brings it up to

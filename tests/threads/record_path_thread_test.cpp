@@ -31,9 +31,8 @@ class CountingScreen final : public RecordPath::Screen {
 
 TEST(RecordPath, RecordsAndFramesSideBySide) {
   test::TempDir dir;
-  QObject screenThread;
   CountingScreen screen;
-  RecordPath path(screen, &screenThread, dir.path(), {0, 0}, {});
+  RecordPath path(screen, dir.path(), {0, 0}, {});
   {
     auto engine = path.Lock();
     engine->SetMapOnShow("/maps/city.dxf");
