@@ -32,6 +32,13 @@ class QuietHost final : public TrackingHost {
 };
 
 struct Scene {
+  // Where object n stands: pictures of 34 x 30 on a grid of 8 x 5 pixels
+  // that fills the picture, overlapping.
+  WorldPoint onGrid(int n) const {
+    WorldPoint w;
+    scene.View().ScreenToVector(n % 100 * 8 + 17, n / 100 * 5 + 15, w.x, w.y);
+    return w;
+  }
   QuietHost host;
   TrackingSession engine{host, "/nonexistent/"};
   MapScene scene{"/nonexistent/", 800, 634, 34};
@@ -39,14 +46,11 @@ struct Scene {
   size_t bytesPerObject = 0;
 
   Scene() {
-    // A drawing's view in which a world unit is a pixel: world (0, 600) is
-    // the top-left corner.
+    // A drawing 10 km square fitted to an 800 x 600 control, as the control
+    // shows it.
     auto drawing = std::make_unique<dxf::DXF_Object>(dxf::DXF_Object::empty_t{}, "city");
     scene.ShowDrawing(kMap, -1, std::move(drawing), {});
-    ViewTransform& v = scene.View();
-    v.ViewCurrent.XMin = 0;
-    v.ViewCurrent.YMax = 600;
-    v.ViewCurrent.ScaleX = v.ViewCurrent.ScaleY = 1;
+    scene.View().FitVectorView(10, 10, 0, 10000, 0, 10000, true);
     engine.SetMapOnShow(kMap);
 
     size_t before = mallinfo2().uordblks;
@@ -55,9 +59,9 @@ struct Scene {
       r.id = i;
       r.type = 101 + i % 12;
       r.description = "vehicle " + std::to_string(i);
-      // Objects on a grid that fills the picture, pictures overlapping.
-      r.x = std::to_string(i % 100 * 8 + 17);
-      r.y = std::to_string(600 - (i / 100 * 5 + 15));
+      const WorldPoint at = onGrid(i);
+      r.x = std::to_string(at.x);
+      r.y = std::to_string(at.y);
       r.z = "0";
       engine.CreateSceneObject(false, r).StoreData(r, "/nonexistent/");
     }
@@ -70,8 +74,8 @@ struct Scene {
       p.id = static_cast<int32_t>(random() % kObjects);
       p.type = 101 + p.id % 12;
       p.status = 1;
-      p.x = std::to_string(random() % 800) + ".25";
-      p.y = std::to_string(random() % 600) + ".75";
+      p.x = std::to_string(random() % 10000) + ".25";
+      p.y = std::to_string(random() % 10000) + ".75";
       p.z = "0";
       p.velocity = "42";
       encodeRecord(p, bytes);
@@ -136,8 +140,9 @@ void BM_SnapshotOfEveryObject(benchmark::State& state) {
 BENCHMARK(BM_SnapshotOfEveryObject)->Unit(benchmark::kMillisecond);
 
 // Every object on screen, painted over and over; `decorated`: with labels,
-// heading arrows and trails of 20 points.
-void paint_all_objects(benchmark::State& state, bool decorated) {
+// heading arrows and trails of 20 points, `trailStep` world units apart
+// (5: under a pixel at this scale, 200: 11 pixels).
+void paint_all_objects(benchmark::State& state, bool decorated, double trailStep = 5) {
   Scene& s = scene();
   ViewOptions options;
   if (decorated) {
@@ -152,14 +157,15 @@ void paint_all_objects(benchmark::State& state, bool decorated) {
   for (const auto& o : s.engine.Objects) {
     // Back on the grid, each with its heading and trail.
     DataRecord r = o->Data;
-    r.x = std::to_string(n % 100 * 8 + 17);
-    r.y = std::to_string(600 - (n / 100 * 5 + 15));
+    const WorldPoint at = s.onGrid(n);
+    r.x = std::to_string(at.x);
+    r.y = std::to_string(at.y);
     o->StoreData(r, "/nonexistent/");
     o->HasHeading = decorated;
     o->HeadingX = n % 2 ? 0.6 : -0.8;
     o->HeadingY = n % 2 ? 0.8 : 0.6;
     if (decorated)
-      for (int k = 0; k < 20; ++k) o->Track.Add(o->WorldX - k * 5, o->WorldY + k * 3);
+      for (int k = 0; k < 20; ++k) o->Track.Add(o->WorldX - k * trailStep, o->WorldY + k * trailStep * 0.6);
     ++n;
   }
   s.engine.SetMapOnShow("");
@@ -181,6 +187,10 @@ BENCHMARK(BM_PaintAllObjects)->Unit(benchmark::kMillisecond);
 
 void BM_PaintAllObjectsDecorated(benchmark::State& state) { paint_all_objects(state, true); }
 BENCHMARK(BM_PaintAllObjectsDecorated)->Unit(benchmark::kMillisecond);
+
+// The same with trails long enough to show.
+void BM_PaintAllObjectsDecoratedLongTrails(benchmark::State& state) { paint_all_objects(state, true, 200); }
+BENCHMARK(BM_PaintAllObjectsDecoratedLongTrails)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

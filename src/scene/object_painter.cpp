@@ -81,14 +81,14 @@ void ObjectPainter::Paint(QPainter& painter, const QRect& area, const Frame& fra
     if (!o.shown) continue;
     const QPixmap& picture = frame.pictures->Picture(o.picture, frame.objects->pictures);
     if (const std::optional<QRect> rect = PictureRect(o, picture, *frame.projection); rect && rect->intersects(area))
-      shown_.push_back({&o, *rect});
+      shown_.push_back({&o, *rect, &picture});
   }
   if (frame.options.trailPoints > 0) PaintTrails(painter, area, frame);
   // Pictures in creation order; the quiet ones faded.
   for (const Placed& p : shown_) {
     const bool stale = IsStale(*p.object, frame.options, frame.nowMs);
     if (stale) painter.setOpacity(kStaleOpacity);
-    painter.drawPixmap(p.rect.topLeft(), frame.pictures->Picture(p.object->picture, frame.objects->pictures));
+    painter.drawPixmap(p.rect.topLeft(), *p.picture);
     if (stale) painter.setOpacity(1.0);
   }
   if (frame.options.heading) PaintHeadings(painter);

@@ -56,6 +56,7 @@ class ObjectPainter {
   struct Placed {
     const ObjectView* object;
     QRect rect;
+    const QPixmap* picture;
   };
   void PaintTrails(QPainter& painter, const QRect& area, const Frame& frame);
   void PaintHeadings(QPainter& painter);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ class ObjectPictures {
   explicit ObjectPictures(std::string dataDir = {}) : dataDir_(std::move(dataDir)) {}
 
   // The picture of entry `index` of `names` (the engine's list); a null
-  // pixmap for an index out of range.
+  // pixmap for an index out of range. The reference stays good while this
+  // lives and the picture is not forgotten.
   const QPixmap& Picture(std::int32_t index, const std::vector<std::string>& names);
   // The picture of that name is read again when next shown (its file was
   // replaced).
@@ -27,7 +29,9 @@ class ObjectPictures {
     QPixmap pixmap;
   };
   std::string dataDir_;
-  std::vector<Entry> entries_;  // by index, filled as pictures are first shown
+  // By index, filled as pictures are first shown; a deque, so that growing
+  // it leaves the pictures already handed out where they are.
+  std::deque<Entry> entries_;
   QPixmap none_;
 };
 
