@@ -231,8 +231,8 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   scene_->SetFillClosed(settings_.FillClosed);
   disposal_ = std::make_unique<MapDisposal>();
 
-  // The record path on its thread: the engine, the channels, then the
-  // session log.
+  // The record path on its thread: the engine and the session log; the
+  // channels open once the start-up map is on its way (below).
   records_ = std::make_unique<RecordPath>(static_cast<RecordPath::Screen&>(*this), paths_.DataDir,
                                           LoopbackPortsSetting(), Tdatasockets::ReconnectDelays{});
   {
@@ -240,7 +240,6 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
     engine->SetSettings(settings_);
     engine->Clock = clock_;
   }
-  if (!designing_) CreateChannels();
   if (!designing_ && settings_.SesionLog) BeginSessionLog();
 
   zoom_ = std::make_unique<ZoomTool>(*this);
@@ -265,8 +264,6 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   if (!designing_) {
     messagesCenter_ = new TfrmMsgsBox(this, paths_.ViewOptionsFile);
     messagesCenter_->ApplyViewOptions(viewOptions_);
-    messagesCenter_->SetChannelSource(
-        [this] { return WithChannels([](Tdatasockets& channels) { return channels.ChannelStatuses(); }); });
     for (const auto& [text, noRepeat] : std::exchange(earlyMessages_, {})) PostMessage(text, noRepeat);
     communicateWindow_ = new TfrmComunicarse(this, paths_);
   }
@@ -274,6 +271,13 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
 
   // The start-up map, without saving the objects of a map on show first.
   if (!designing_ && settings_.HasStartupMap()) OpenMap(settings_.DefMap, settings_.TypeMap, -1, true);
+  // Only now do records come in: opening a map sets aside the landmarks
+  // placed before it, and a server's first landmarks belong to this map.
+  if (!designing_) {
+    CreateChannels();
+    messagesCenter_->SetChannelSource(
+        [this] { return WithChannels([](Tdatasockets& channels) { return channels.ChannelStatuses(); }); });
+  }
 
   // A host that asks for a session log to be played (ORVANTA_REPLAY_FILE):
   // as if chosen with the play button, once the map is on show.

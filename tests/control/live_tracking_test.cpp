@@ -530,3 +530,40 @@ TEST(LiveTracking, AMapSwitchUnderLoadDelaysNoReply) {
   EXPECT_EQ(server.Answered(), server.Sent()) << "every position answered";
   EXPECT_EQ(server.LaterThan(std::chrono::milliseconds(100)), 0) << "of " << server.Sent() << " replies";
 }
+
+// A server that reports its landmarks the moment the control connects: they
+// count on the start-up map, however early they came.
+TEST(LiveTracking, LandmarksReportedAsTheControlStartsCountOnTheStartUpMap) {
+  test::ScopedDataDir dir;
+  ASSERT_TRUE(copyFile(test::kPlanDrawing, dir.file("plan.dxf")));
+  std::uint16_t port = 0;
+  const int listener = bindLoopbackTcp(port);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  writeTextLines(dir.file("orvanta.cfg"), {"[ORVANTA]", "DEFMAP=plan.dxf", "TYPEMAP=1"});
+  writeTextLines(dir.file("map.tcp"), {"127.0.0.1#" + std::to_string(port) + "@0"});
+  writeTextLines(dir.file("map.udp"), {});
+
+  // The server on a thread of its own, so that it answers the connection at
+  // once, whatever the control's screen is doing.
+  int peer = -1;
+  std::thread server([&] {
+    pollfd incoming{listener, POLLIN, 0};
+    if (::poll(&incoming, 1, 10000) != 1) return;
+    peer = ::accept(listener, nullptr, nullptr);
+    DataRecord gate = data(1, 100, "0", "0", "gate");
+    gate.distance = 50;
+    const Bytes bytes = encoded(gate);
+    if (peer >= 0) ::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  });
+  auto map = std::make_unique<Tzelmap>(nullptr);
+  server.join();
+  ASSERT_GE(peer, 0);
+  map->WaitForMapLoad();
+  ASSERT_EQ(map->MapOnShow(), dir.file("plan.dxf"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return map->Engine()->FindObject("OBJZEL_100_e1") != nullptr; }, 5000));
+  EXPECT_EQ(map->Engine()->PlacedObjects().count("OBJZEL_100_e1"), 1u);
+  map.reset();
+  ::close(peer);
+  ::close(listener);
+}
