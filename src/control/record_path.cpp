@@ -122,12 +122,16 @@ void RecordPath::MapRequested(const std::string& name, std::int32_t type) { Queu
 void RecordPath::OpenReplayMap(const std::string& name, std::int32_t type) { Queue(MapRequest{name, type, true}); }
 
 void RecordPath::SceneChanged() {
-  {
-    // However many records change objects, one event waits at a time.
-    std::lock_guard lock(eventsMutex_);
-    if (sceneQueued_) return;
-  }
+  // Called with the engine held. However many records change objects, the
+  // screen hears of it once until it takes its next snapshot.
+  if (sceneQueued_.exchange(true)) return;
   Queue(SceneMoved{});
+}
+
+void RecordPath::TakeSnapshot(SceneSnapshot& snapshot) {
+  std::lock_guard lock(engineMutex_);
+  engine_.UpdateSnapshot(snapshot);
+  sceneQueued_ = false;
 }
 
 void RecordPath::Queue(Event event) {
@@ -135,7 +139,6 @@ void RecordPath::Queue(Event event) {
   {
     std::lock_guard lock(eventsMutex_);
     wake = events_.empty();
-    if (std::holds_alternative<SceneMoved>(event)) sceneQueued_ = true;
     events_.push_back(std::move(event));
   }
   if (!wake) return;
@@ -156,7 +159,6 @@ void RecordPath::DeliverEvents() {
   {
     std::lock_guard lock(eventsMutex_);
     events.swap(events_);
-    sceneQueued_ = false;
   }
   for (Event& event : events) {
     if (auto* m = std::get_if<Message>(&event)) {

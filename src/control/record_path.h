@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +92,11 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   // One tick now, on the record thread (tests tick by hand).
   void TickReplay();
 
+  // Copies what changed into the screen's snapshot, under the lock. The
+  // screen hears "the objects changed" once between two snapshots, however
+  // many records come in between.
+  void TakeSnapshot(SceneSnapshot& snapshot);
+
   // What waits for the screen, handed over now (its thread only).
   void DeliverEvents();
   void DeliverIfOnScreenThread();
@@ -133,7 +139,9 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   std::unique_ptr<ReplayDriver> replay_;
   std::mutex eventsMutex_;
   std::vector<Event> events_;
-  bool sceneQueued_ = false;
+  // A "the objects changed" on its way or waiting for the next snapshot;
+  // set and cleared under engineMutex_, read without it.
+  std::atomic<bool> sceneQueued_{false};
   bool delivering_ = false;  // the screen's thread only
   RecordThread thread_;
   // On the record thread, made and freed there.

@@ -498,7 +498,7 @@ void Tzelmap::SetClock(std::function<std::int64_t()> clock) {
 
 void Tzelmap::ShowFrame() {
   frameDue_ = false;
-  Engine()->UpdateSnapshot(scene_->Objects());
+  records_->TakeSnapshot(scene_->Objects());
   FollowReplayClock();
   KeepFollowedInView();
   mapImage_->update();

@@ -81,11 +81,12 @@ TEST(RecordPath, RecordsAndFramesSideBySide) {
 
   // The screen's side meanwhile: frames, a landmark, the log's name.
   SceneSnapshot snapshot;
-  for (int frame = 0; acks < kObjects + kPositions && frame < 100000; ++frame) {
+  int frames = 0;
+  for (; acks < kObjects + kPositions && frames < 100000; ++frames) {
+    path.TakeSnapshot(snapshot);
     {
       auto engine = path.Lock();
-      engine->UpdateSnapshot(snapshot);
-      if (frame == 10) {
+      if (frames == 10) {
         DataRecord gate = test::dataRecord(1001, 100, "50", "10", "gate");
         gate.distance = 5;
         engine->AddUserLandmark(gate);
@@ -98,12 +99,11 @@ TEST(RecordPath, RecordsAndFramesSideBySide) {
   ::close(fd);
   EXPECT_EQ(acks, kObjects + kPositions);
   path.DeliverEvents();
-  {
-    auto engine = path.Lock();
-    engine->UpdateSnapshot(snapshot);
-  }
+  path.TakeSnapshot(snapshot);
   EXPECT_EQ(snapshot.objects.size(), static_cast<std::size_t>(kObjects + 1));
+  // The screen heard of the changes, and no more than once a frame.
   EXPECT_GT(screen.scenes, 0);
+  EXPECT_LE(screen.scenes, frames + 1);
 }
 
 }  // namespace
