@@ -31,7 +31,7 @@ class BenchHost final : public TrackingHost {
   std::int64_t messages = 0;
   void PostMessage(const std::string&, bool) override { ++messages; }
   void SceneChanged() override {}
-  void MapRequested(const std::string&, std::int32_t) override {}
+  void MapRequested(const MapRequest&) override {}
 };
 
 // Counts the replies and drops them.

@@ -83,7 +83,7 @@ class CountingHost final : public TrackingHost, public ReplayHost {
   std::uint64_t sent = 0;
   void PostMessage(const std::string&, bool) override {}
   void SceneChanged() override {}
-  void MapRequested(const std::string&, int32_t) override {}
+  void MapRequested(const MapRequest&) override {}
   void SendReplayRecord(std::span<const std::uint8_t>) override { ++sent; }
   void OpenReplayMap(const std::string&, int32_t) override {}
 };

@@ -28,7 +28,7 @@ constexpr const char* kMap = "/maps/city.dxf";
 class QuietHost final : public TrackingHost {
   void PostMessage(const std::string&, bool) override {}
   void SceneChanged() override {}
-  void MapRequested(const std::string&, std::int32_t) override {}
+  void MapRequested(const MapRequest&) override {}
 };
 
 struct Scene {

@@ -40,6 +40,10 @@ constexpr size_t kMaxWaitingLines = 3;
 }  // namespace
 
 void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool noSave) {
+  OpenMap(name, type, value, noSave, MapAsker{});
+}
+
+void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool noSave, MapAsker asker) {
   if (blank(name) || (type != 1 && type != 2)) return;
   const std::string& dataDir = paths_.DataDir;
   std::string path = extractFileDir(name).empty() ? dataDir + name : name;
@@ -51,7 +55,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
     if (ReplayActive()) {
       AbandonMapLoad();
       if (!noSave) WriteObjectFile(MapOnShow());
-      ResetMap();
+      ResetMap(asker.placedUpTo);
       PostMessage("Requested map not found", true);
     } else {
       PostMessage("Requested map not found: " + path, false);
@@ -67,7 +71,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
     previousMap_ = {MapOnShow(), static_cast<int32_t>(scene_->Kind())};
   else if (!abandoned)
     previousMap_ = {path, type};
-  ResetMap();
+  ResetMap(asker.placedUpTo);
 
   MapLoadJob::Request request;
   request.path = path;
@@ -85,7 +89,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   // keep flowing, and the map is swapped in when it is ready
   // (FinishMapLoad). A replay's clock waits for it.
   loadValue_ = value;
-  loadQuietly_ = loadFromServer_;
+  loadQuietly_ = asker.record;
   mapJob_ = std::make_unique<MapLoadJob>(std::move(request));
   Engine().Replay().SetHeld(true);
   if (!loadPoll_) {
@@ -211,9 +215,9 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
 
 void Tzelmap::Retire(MapScene::Retired retired) { disposal_->Dispose(std::move(retired)); }
 
-void Tzelmap::ResetMap() {
+void Tzelmap::ResetMap(std::uint64_t placedUpTo) {
   StopFollowing();
-  Engine()->ClearPlaced();
+  Engine()->ClearPlaced(placedUpTo);
   landmarks_->Disarm();
   zoom_->CancelDrag();
   ZoomBtnMouseUp();

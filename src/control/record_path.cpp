@@ -118,8 +118,8 @@ std::size_t RecordPath::ReplayWindow() const {
 // ------------------------------------------------------ towards the screen
 
 void RecordPath::PostMessage(const std::string& text, bool noRepeat) { Queue(Message{text, noRepeat}); }
-void RecordPath::MapRequested(const std::string& name, std::int32_t type) { Queue(MapRequest{name, type, false}); }
-void RecordPath::OpenReplayMap(const std::string& name, std::int32_t type) { Queue(MapRequest{name, type, true}); }
+void RecordPath::MapRequested(const MapRequest& request) { Queue(request); }
+void RecordPath::OpenReplayMap(const std::string& name, std::int32_t type) { Queue(ReplayMap{name, type}); }
 
 void RecordPath::SceneChanged() {
   // Called with the engine held. However many records change objects, the
@@ -163,11 +163,10 @@ void RecordPath::DeliverEvents() {
   for (Event& event : events) {
     if (auto* m = std::get_if<Message>(&event)) {
       screen_.PostMessage(m->text, m->noRepeat);
-    } else if (auto* r = std::get_if<MapRequest>(&event)) {
-      if (r->replay)
-        screen_.OpenReplayMap(r->name, r->type);
-      else
-        screen_.MapRequested(r->name, r->type);
+    } else if (auto* request = std::get_if<MapRequest>(&event)) {
+      screen_.MapRequested(*request);
+    } else if (auto* replay = std::get_if<ReplayMap>(&event)) {
+      screen_.OpenReplayMap(replay->name, replay->type);
     } else {
       screen_.SceneChanged();
     }

@@ -36,7 +36,7 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   class Screen {
    public:
     virtual void PostMessage(const std::string& text, bool noRepeat) = 0;
-    virtual void MapRequested(const std::string& name, std::int32_t type) = 0;
+    virtual void MapRequested(const MapRequest& request) = 0;
     virtual void OpenReplayMap(const std::string& name, std::int32_t type) = 0;
     virtual void SceneChanged() = 0;
 
@@ -105,7 +105,7 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   // TrackingHost: on whichever thread holds the engine.
   void PostMessage(const std::string& text, bool noRepeat) override;
   void SceneChanged() override;
-  void MapRequested(const std::string& name, std::int32_t type) override;
+  void MapRequested(const MapRequest& request) override;
   // ReplayLink: the loopback pair, on the record thread.
   bool SendReplayBatch(std::span<const std::span<const std::uint8_t>> records) override;
   std::size_t ReplayWindow() const override;
@@ -120,13 +120,12 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
     std::string text;
     bool noRepeat;
   };
-  struct MapRequest {
+  struct ReplayMap {
     std::string name;
     std::int32_t type;
-    bool replay;
   };
   struct SceneMoved {};
-  using Event = std::variant<Message, MapRequest, SceneMoved>;
+  using Event = std::variant<Message, MapRequest, ReplayMap, SceneMoved>;
   void Queue(Event event);
 
   Screen& screen_;

@@ -57,20 +57,18 @@ void Tzelmap::PostMessage(const std::string& text, bool noRepeat) {
   messagesCenter_->AddMessage(text, noRepeat);
 }
 
-void Tzelmap::MapRequested(const std::string& name, int32_t type) {
+void Tzelmap::MapRequested(const MapRequest& request) {
   // Never inside the batch that asked: the load starts once the records in
   // hand are answered and logged. Requests made meanwhile replace it.
   const bool scheduled = pendingRequest_.has_value();
-  pendingRequest_ = MapRequest{name, type};
+  pendingRequest_ = request;
   if (scheduled) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
         if (!pendingRequest_) return;
         const MapRequest request = *std::exchange(pendingRequest_, std::nullopt);
-        loadFromServer_ = true;
-        OpenMap(request.name, request.type, -1, false);
-        loadFromServer_ = false;
+        OpenMap(request.name, request.type, -1, false, MapAsker{true, request.placedUpTo});
       },
       Qt::QueuedConnection);
 }

@@ -156,8 +156,8 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   // Blocks until a running load has finished and its map is shown (tools
   // and tests).
   void WaitForMapLoad();
-  // Back to no map.
-  void ResetMap();
+  // Back to no map; the landmarks placed up to `placedUpTo` are set aside.
+  void ResetMap(std::uint64_t placedUpTo = TrackingSession::kAllPlaced);
   // The file of the map on show ("" for none), and of the one before it
   // (where a replay's end goes back to).
   const std::string& MapOnShow() const { return scene_->File(); }
@@ -287,14 +287,22 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   void KeepFollowedInView();
 
   // RecordPath::Screen
-  void MapRequested(const std::string& name, std::int32_t type) override;
+  void MapRequested(const MapRequest& request) override;
   void OpenReplayMap(const std::string& name, std::int32_t type) override;
 
   // Map loading (map_loading.cpp).
-  struct MapRequest {
+  struct MapFile {
     std::string name;
     int32_t type;
   };
+  // Who asks for a map: the operator or the host (a box says when it cannot
+  // be read), or a record (a line says so, and only the landmarks placed
+  // before the record are set aside).
+  struct MapAsker {
+    bool record = false;
+    std::uint64_t placedUpTo = TrackingSession::kAllPlaced;
+  };
+  void OpenMap(const std::string& name, int32_t type, int32_t value, bool noSave, MapAsker asker);
   bool AbandonMapLoad();  // true when a load was running
   void PollMapLoad();
   void ShowLoadProgress(const MapLoadJob::Progress& progress);
@@ -358,11 +366,10 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   std::unique_ptr<MapLoadJob> mapJob_;
   std::optional<MapRequest> pendingRequest_;  // a server's, waiting for its batch to end
   int32_t loadValue_ = -1;
-  bool loadFromServer_ = false;  // the request at hand came from a record
   bool loadQuietly_ = false;     // failures go to the messages center, not a box
   bool loadCopyReported_ = false;
   bool reloadingMap_ = false;    // OpenMap reads the map on show again (a new size)
-  MapRequest previousMap_{"", 0};  // where "Play" goes back to when a replay ends
+  MapFile previousMap_{"", 0};  // where "Play" goes back to when a replay ends
   QTimer* loadPoll_ = nullptr;
   std::unique_ptr<TfrmProBar> progressForm_;
   std::deque<ProgressLine> progressQueue_;

@@ -113,7 +113,7 @@ void SessionReplay::Stop() {
   building_ = Checkpoint{};
   // Hidden replay landmarks must not go on raising alerts for live objects.
   std::vector<std::string> replayLandmarks;
-  for (const std::string& name : engine_.PlacedObjects())
+  for (const auto& [name, placedAt] : engine_.PlacedObjects())
     if (name.rfind(TObjetoEscena::kReplayPrefix, 0) == 0) replayLandmarks.push_back(name);
   for (const std::string& name : replayLandmarks) engine_.RemovePlaced(name);
 }

@@ -173,7 +173,7 @@ bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_
     case MessageCode::MapRecord: {
       const MapRecord m = decodeMapRecord(payload);
       if (SessionLogActive && !SessionLog.LogMap(m, channel.host)) LogFailed();
-      if (settings_.ChangeMap && !replayActive_) host_.MapRequested(m.mapName.str(), m.mapType);
+      if (settings_.ChangeMap && !replayActive_) host_.MapRequested({m.mapName.str(), m.mapType, placings_});
       return true;
     }
     default:
@@ -217,7 +217,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
     }
     case MessageCode::MapRecord: {
       const MapRecord m = decodeMapRecord(payload);
-      if (settings_.ChangeMap) host_.MapRequested(m.mapName.str(), m.mapType);
+      if (settings_.ChangeMap) host_.MapRequested({m.mapName.str(), m.mapType, placings_});
       return;
     }
     default:
@@ -249,15 +249,17 @@ void TrackingSession::ApplyPosition(TObjetoEscena& object, const PositionRecord&
 // ---------------------------------------------------------------- landmarks
 
 void TrackingSession::AddPlaced(const std::string& name) {
-  if (placed_.insert(name).second) landmarksDirty_ = true;
+  // Placed again, it counts as placed now.
+  auto [at, added] = placed_.insert_or_assign(name, ++placings_);
+  if (added) landmarksDirty_ = true;
 }
 
 void TrackingSession::RemovePlaced(const std::string& name) {
   if (placed_.erase(name)) landmarksDirty_ = true;
 }
 
-void TrackingSession::ClearPlaced() {
-  placed_.clear();
+void TrackingSession::ClearPlaced(std::uint64_t placedUpTo) {
+  std::erase_if(placed_, [&](const auto& entry) { return entry.second <= placedUpTo; });
   landmarksDirty_ = true;
 }
 
@@ -265,7 +267,7 @@ const std::vector<TrackingSession::LandmarkSpot>& TrackingSession::Landmarks() {
   if (landmarksDirty_) {
     landmarkCache_.clear();
     const std::string& onShow = mapOnShow_;
-    for (const std::string& name : placed_) {
+    for (const auto& [name, placedAt] : placed_) {
       TObjetoEscena* l = Objects.find(name);
       if (!l) continue;
       const double reach = l->Data.distance;

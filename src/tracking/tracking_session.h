@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -27,6 +27,15 @@
 
 namespace orvanta {
 
+// A map asked for by a record. The records after it are handled while the
+// host loads the map: the landmarks placed up to the request belong to the
+// map it replaces, those placed after it to the new one.
+struct MapRequest {
+  std::string name;
+  std::int32_t type = 0;
+  std::uint64_t placedUpTo = 0;  // see TrackingSession::ClearPlaced
+};
+
 // What the engine tells the control it serves. The calls come on the
 // thread that handles the records; a host passes them on to its own.
 class TrackingHost {
@@ -38,7 +47,7 @@ class TrackingHost {
   virtual void SceneChanged() = 0;
   // A server or a replay asks for another map. The host loads it after the
   // batch at hand, never inside it.
-  virtual void MapRequested(const std::string& name, std::int32_t type) = 0;
+  virtual void MapRequested(const MapRequest& request) = 0;
 
  protected:
   ~TrackingHost() = default;
@@ -125,12 +134,16 @@ class TrackingSession final : public RecordBatchHandler {
   // The names of the objects' pictures (PictureId indexes them).
   const std::vector<std::string>& PictureNames() const { return pictureNames_; }
 
-  // Names of the landmarks to check, sorted, without duplicates. Changed
-  // only through the calls below, so the landmark cache follows.
-  const std::set<std::string>& PlacedObjects() const { return placed_; }
+  // Names of the landmarks to check, sorted, each with when it was last
+  // placed (a count of placings). Changed only through the calls below, so
+  // the landmark cache follows.
+  const std::map<std::string, std::uint64_t>& PlacedObjects() const { return placed_; }
   void AddPlaced(const std::string& name);
   void RemovePlaced(const std::string& name);
-  void ClearPlaced();
+  // Sets aside the landmarks placed up to a map request's `placedUpTo`;
+  // every one without it.
+  static constexpr std::uint64_t kAllPlaced = UINT64_MAX;
+  void ClearPlaced(std::uint64_t placedUpTo = kAllPlaced);
   // The proximity check of an object just updated against every landmark.
   void CheckLandmarks(TObjetoEscena& object);
 
@@ -182,7 +195,8 @@ class TrackingSession final : public RecordBatchHandler {
   bool replayActive_ = false;
   bool sliderDragging_ = false;
   std::uint64_t replayRecordsApplied_ = 0;
-  std::set<std::string> placed_;
+  std::map<std::string, std::uint64_t> placed_;
+  std::uint64_t placings_ = 0;
   std::vector<LandmarkSpot> landmarkCache_;
   bool landmarksDirty_ = true;
   ReplySink* batchReplies_ = nullptr;  // the batch being handled

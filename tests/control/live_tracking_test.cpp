@@ -357,6 +357,28 @@ TEST(LiveTracking, ABadMapRequestMidStreamLosesAndDelaysNothing) {
 // A server that tears a record (part of it, then nothing for a while, then
 // whole records) loses only the torn one: no phantom record is made of the
 // bytes that follow.
+// Records go on while a requested map loads: a landmark reported after the
+// request belongs to the new map, one reported before it does not.
+TEST(LiveTracking, ALandmarkReportedAfterAMapRequestStaysOnTheNewMap) {
+  LiveControl c;
+  ASSERT_TRUE(c.peer);
+  ASSERT_TRUE(copyFile(test::kPlanDrawing, c.dir.file("plan.dxf")));
+  auto landmark = [](int id) {
+    DataRecord d = data(id, 100, "10", "10", "gate");
+    d.landmark = true;
+    return d;
+  };
+  MapRecord request;
+  request.mapType = 1;
+  request.mapName = "plan.dxf";
+  c.peer->write(encodedQ(landmark(1)) + encodedQ(request) + encodedQ(landmark(2)));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return c.map->MapOnShow() == c.dir.file("plan.dxf") && !c.map->MapLoading(); }, 10000));
+  ASSERT_NE(c.map->Engine()->FindObject("OBJZEL_100_e2"), nullptr);
+  EXPECT_EQ(c.map->Engine()->PlacedObjects().count("OBJZEL_100_e1"), 0u);
+  EXPECT_EQ(c.map->Engine()->PlacedObjects().count("OBJZEL_100_e2"), 1u);
+}
+
 TEST(LiveTracking, ATornTcpRecordIsDroppedAfterItsWait) {
   LiveControl c;
   ASSERT_TRUE(c.peer);

@@ -24,7 +24,7 @@ class CountingScreen final : public RecordPath::Screen {
  public:
   int messages = 0, scenes = 0;
   void PostMessage(const std::string&, bool) override { ++messages; }
-  void MapRequested(const std::string&, std::int32_t) override {}
+  void MapRequested(const MapRequest&) override {}
   void OpenReplayMap(const std::string&, std::int32_t) override {}
   void SceneChanged() override { ++scenes; }
 };

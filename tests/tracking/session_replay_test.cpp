@@ -26,7 +26,7 @@ class FakeHost final : public TrackingHost, public ReplayHost {
   std::vector<std::string> maps;
   void PostMessage(const std::string&, bool) override {}
   void SceneChanged() override {}
-  void MapRequested(const std::string&, int32_t) override {}
+  void MapRequested(const MapRequest&) override {}
   void SendReplayRecord(std::span<const std::uint8_t> record) override { sent.emplace_back(record.begin(), record.end()); }
   void OpenReplayMap(const std::string& name, int32_t) override { maps.push_back(name); }
 };
@@ -191,7 +191,8 @@ TEST(SessionReplay, StoppingTakesTheReplayLandmarksOffTheList) {
   f.engine.AddPlaced("OBJZEL_100_e9");
   EXPECT_EQ(f.engine.PlacedObjects().count("OBJREPRO_100_e1"), 1u);
   f.replay.Stop();
-  EXPECT_EQ(f.engine.PlacedObjects(), (std::set<std::string>{"OBJZEL_100_e9"}));
+  ASSERT_EQ(f.engine.PlacedObjects().size(), 1u);
+  EXPECT_EQ(f.engine.PlacedObjects().begin()->first, "OBJZEL_100_e9");
 }
 
 // Every field of every replay object, as a comparable text.

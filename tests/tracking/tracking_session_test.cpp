@@ -21,7 +21,7 @@ using namespace test;
 class FakeHost final : public TrackingHost {
  public:
   std::vector<std::pair<std::string, bool>> messages;
-  std::vector<std::pair<std::string, int32_t>> mapRequests;
+  std::vector<MapRequest> mapRequests;
   int sceneChanges = 0;
   std::string failingText;  // PostMessage throws for a line with this text
 
@@ -31,7 +31,7 @@ class FakeHost final : public TrackingHost {
     messages.emplace_back(text, noRepeat);
   }
   void SceneChanged() override { ++sceneChanges; }
-  void MapRequested(const std::string& name, int32_t type) override { mapRequests.emplace_back(name, type); }
+  void MapRequested(const MapRequest& request) override { mapRequests.push_back(request); }
 };
 
 // Keeps every reply and alert in order, and what the log file held when
@@ -256,7 +256,8 @@ TEST_F(TrackingSessionTest, MapRequestsAreHandedToTheHost) {
   map.mapName = "harbour.jpg";
   process(Batch().add(map));
   ASSERT_EQ(host.mapRequests.size(), 1u);
-  EXPECT_EQ(host.mapRequests[0], (std::pair<std::string, int32_t>{"harbour.jpg", 2}));
+  EXPECT_EQ(host.mapRequests[0].name, "harbour.jpg");
+  EXPECT_EQ(host.mapRequests[0].type, 2);
 
   struct_CONFIG_DATA settings;
   settings.ChangeMap = false;
@@ -266,6 +267,33 @@ TEST_F(TrackingSessionTest, MapRequestsAreHandedToTheHost) {
   engine.SetReplayActive(true);
   process(Batch().add(map));
   EXPECT_EQ(host.mapRequests.size(), 1u) << "refused with CHANGEMAP off and during a replay";
+}
+
+// The records after a map request are handled while the map loads: the
+// landmarks placed before the request go with the old map, those placed
+// (or placed again) after it stay for the new one.
+TEST_F(TrackingSessionTest, AMapRequestSetsAsideOnlyTheLandmarksPlacedBeforeIt) {
+  auto landmark = [](int id) {
+    DataRecord d = dataRecord(id, 100, "10", "10", "gate");
+    d.landmark = true;
+    d.distance = 5;
+    return d;
+  };
+  MapRecord map;
+  map.mapType = 1;
+  map.mapName = "harbour.dxf";
+  process(Batch().add(landmark(1)).add(landmark(2)).add(map).add(landmark(3)).add(landmark(2)));
+  ASSERT_EQ(host.mapRequests.size(), 1u);
+  engine.ClearPlaced(host.mapRequests[0].placedUpTo);
+  std::vector<std::string> placed;
+  for (const auto& [name, placedAt] : engine.PlacedObjects()) placed.push_back(name);
+  EXPECT_EQ(placed, (std::vector<std::string>{"OBJZEL_100_e2", "OBJZEL_100_e3"}));
+  // The landmarks left still raise their alerts.
+  process(Batch().add(dataRecord(8, 102, "11", "11", "ambulance")));
+  EXPECT_EQ(sink.alerts.size(), 2u);
+
+  engine.ClearPlaced();
+  EXPECT_TRUE(engine.PlacedObjects().empty());
 }
 
 TEST_F(TrackingSessionTest, ReplayedRecordsTakeTheObjectStepsOnly) {

@@ -54,7 +54,7 @@ constexpr int kToolbarHeight = 34;
 class QuietHost final : public TrackingHost {
   void PostMessage(const std::string&, bool) override {}
   void SceneChanged() override {}
-  void MapRequested(const std::string&, std::int32_t) override {}
+  void MapRequested(const MapRequest&) override {}
 };
 
 std::string absolute(const std::string& path) {
