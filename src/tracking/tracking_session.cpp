@@ -312,7 +312,9 @@ TObjetoEscena& TrackingSession::CreateSceneObject(bool userObject, const DataRec
   object->Slot = static_cast<std::uint32_t>(Objects.size());
   TObjetoEscena& added = Objects.add(std::move(object));
   isTouched_.push_back(false);
-  landmarksDirty_ = true;
+  // A placed name without its object is passed over by the landmark
+  // check; now it has one.
+  if (placed_.contains(added.componentName())) landmarksDirty_ = true;
   Touch(added);
   return added;
 }

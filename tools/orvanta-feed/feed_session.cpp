@@ -172,6 +172,11 @@ void FeedSession::handleReply(std::int32_t code, const std::uint8_t* payload, st
         const std::size_t slot = static_cast<std::size_t>(a.status - kTimedStatusBase) % kTimedRing;
         if (sentAtNs_[slot] != 0) {
           const double ms = static_cast<double>(nowNs() - sentAtNs_[slot]) / 1e6;
+          if (ms > Counts::kLateAckMs) {
+            const auto second = static_cast<std::size_t>(std::max<std::int64_t>(0, sentAtNs_[slot] - moveStartNs_) / 1000000000);
+            if (counts_.lateAcksBySecond.size() <= second) counts_.lateAcksBySecond.resize(second + 1);
+            ++counts_.lateAcksBySecond[second];
+          }
           sentAtNs_[slot] = 0;
           ++counts_.timedAcks;
           counts_.slowestAckMs = std::max(counts_.slowestAckMs, ms);
@@ -434,6 +439,7 @@ int FeedSession::run() {
 
   // Movement.
   const auto moveStart = Clock::now();
+  moveStartNs_ = nowNs();
   auto lastReport = moveStart;
   std::uniform_int_distribution<int> speed(0, 120);
   double nextMap = o_.mapEvery;
@@ -518,6 +524,16 @@ void FeedSession::printSummary() const {
   if (c.timedAcks > 0)
     std::printf("reply delay: median %.0f ms, 99.9%% within %.0f ms, slowest %.1f ms (%llu positions timed)\n",
                 c.ackPercentileMs(0.5), c.ackPercentileMs(0.999), c.slowestAckMs, u(c.timedAcks));
+  std::string late;
+  std::uint64_t lateAcks = 0;
+  for (std::size_t second = 0; second < c.lateAcksBySecond.size(); ++second) {
+    if (c.lateAcksBySecond[second] == 0) continue;
+    lateAcks += c.lateAcksBySecond[second];
+    late += (late.empty() ? "" : ", ") + std::to_string(second) + " s: " + std::to_string(c.lateAcksBySecond[second]);
+  }
+  if (lateAcks > 0)
+    std::printf("replies over %.0f ms: %llu, by the second their position was sent in (%s)\n", Counts::kLateAckMs,
+                u(lateAcks), late.c_str());
 }
 
 double Counts::ackPercentileMs(double share) const {

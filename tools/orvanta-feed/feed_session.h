@@ -20,6 +20,10 @@ struct Counts {
   std::uint64_t timedAcks = 0;
   double slowestAckMs = 0;
   std::vector<std::uint64_t> ackMsHistogram = std::vector<std::uint64_t>(2001);
+  // Acks later than kLateAckMs, by the second of the movement their
+  // position was sent in: where in the run the control fell behind.
+  static constexpr double kLateAckMs = 100;
+  std::vector<std::uint64_t> lateAcksBySecond;
   double ackPercentileMs(double share) const;
 };
 
@@ -74,6 +78,7 @@ class FeedSession {
   static constexpr std::int32_t kTimedStatusBase = 1000000;
   static constexpr std::size_t kTimedRing = 1 << 20;
   std::vector<std::int64_t> sentAtNs_ = std::vector<std::int64_t>(kTimedRing);
+  std::int64_t moveStartNs_ = 0;
 };
 
 }  // namespace orvanta::feed
