@@ -170,6 +170,63 @@ void BM_PositionBatchWithLandmarks(benchmark::State& state) {
 }
 BENCHMARK(BM_PositionBatchWithLandmarks);
 
+// A server's first burst: 10,000 objects reported for the first time, in
+// batches of 32, beside 100 landmarks, the session log on. What creating an
+// object costs: the record, its log entry, the object and its picture name,
+// the landmark check.
+void BM_NewObjectsLogged(benchmark::State& state) {
+  char folder[] = "/tmp/orvanta-bench-XXXXXX";
+  if (!::mkdtemp(folder)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string dataDir = std::string(folder) + "/";
+  std::mt19937 rng(3);
+  std::vector<std::vector<std::uint8_t>> records;
+  auto add = [&](const DataRecord& r) {
+    RecordBuffer buffer{};
+    const std::size_t size = encodeRecord(r, buffer);
+    records.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
+  };
+  for (int i = 0; i < 100; ++i) {
+    DataRecord l = objectData(kObjects + i, rng);
+    l.type = 100;
+    l.landmark = true;
+    l.distance = 20;
+    add(l);
+  }
+  for (int i = 0; i < kObjects; ++i) add(objectData(i, rng));
+  std::vector<std::string> logs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto host = std::make_unique<BenchHost>();
+    auto engine = std::make_unique<TrackingSession>(*host, dataDir);
+    engine->SetMapOnShow("/maps/city.dxf");
+    engine->SessionLogActive = engine->SessionLog.Begin(dataDir, LocalDateTime::Now());
+    logs.push_back(engine->SessionLog.FileName());
+    CountingSink sink;
+    state.ResumeTiming();
+    std::vector<RecordBuffer> slots(32);
+    std::vector<ReceivedRecord> batch;
+    for (std::size_t at = 0; at < records.size();) {
+      batch.clear();
+      for (std::size_t k = 0; k < slots.size() && at < records.size(); ++k) {
+        ReceivedRecord record;
+        if (cutDatagram(records[at++], slots[k], record)) batch.push_back(record);
+      }
+      engine->Process(kChannel, batch, sink);
+    }
+    state.PauseTiming();
+    engine->EndSessionLog();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
+  for (const std::string& log : logs) std::remove(log.c_str());
+  ::rmdir(folder);
+}
+BENCHMARK(BM_NewObjectsLogged)->Unit(benchmark::kMillisecond);
+
 // The name lookup alone.
 void BM_ObjectLookupByName(benchmark::State& state) {
   Scene scene;

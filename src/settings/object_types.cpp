@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include "base/files.h"
 #include "base/number_format.h"
 
@@ -62,8 +66,46 @@ std::string PictureNameFor(std::int32_t type, std::int32_t id,
   return kDefaultPictureName;
 }
 
-std::string PictureNameFor(std::int32_t type, std::int32_t id, const std::string& dataDir) {
-  return PictureNameFor(type, id, [&dataDir](const std::string& name) { return fileExists(dataDir + name + ".BMP"); });
+std::string PictureFiles::NameFor(std::int32_t type, std::int32_t id) {
+  if (!inBatch_ || !batchLooked_) Look();
+  batchLooked_ = true;
+  return PictureNameFor(type, id, [this](const std::string& name) { return files_.contains(name + ".BMP"); });
+}
+
+void PictureFiles::Look() {
+  struct stat folder {};
+  if (::stat(dataDir_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+    files_.clear();
+    listed_ = false;
+    return;
+  }
+  const std::int64_t changedNs = folder.st_mtim.tv_sec * 1'000'000'000LL + folder.st_mtim.tv_nsec;
+  // A folder's time stamp moves in clock ticks: a file added in the tick
+  // of the listing leaves it as it was. So a listing made within a margin
+  // of the folder's last change is not trusted.
+  constexpr std::int64_t kTickMarginNs = 100'000'000;
+  if (listed_ && changedNs == folderChangedNs_ && changedNs < listedAtNs_ - kTickMarginNs) return;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  listedAtNs_ = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+  folderChangedNs_ = changedNs;
+  files_.clear();
+  listed_ = true;
+  DIR* dir = ::opendir(dataDir_.c_str());
+  if (!dir) {
+    listed_ = false;
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".BMP") continue;
+    // Links and file systems that do not tell the kind are asked, as a
+    // look at the file itself would.
+    if (entry->d_type == DT_REG || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                    fileExists(dataDir_ + std::string(name))))
+      files_.emplace(name);
+  }
+  ::closedir(dir);
 }
 
 std::vector<UserType> ParseUserTypes(const std::vector<std::string>& lines) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace orvanta {
@@ -42,8 +43,45 @@ void BuiltinPictureSize(std::string_view bitmapName, int& width, int& height);
 // that file when it exists, otherwise (or when the load fails) the built-in
 // picture of that name.
 std::string PictureNameFor(std::int32_t type, std::int32_t id, const std::function<bool(const std::string&)>& hasFile);
-// The same, looking in the data folder (ending with a separator).
-std::string PictureNameFor(std::int32_t type, std::int32_t id, const std::string& dataDir);
+
+// The picture files of the data folder, for PictureNameFor. The folder is
+// listed once and again only when it has changed, so that objects made by
+// the thousand find their pictures without a file system call each: while
+// a Batch lives the folder is looked at (one stat) for the first question
+// only; outside one, at every question.
+class PictureFiles {
+ public:
+  // `dataDir` ends with a separator.
+  explicit PictureFiles(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+
+  // PictureNameFor against the folder as it is now.
+  std::string NameFor(std::int32_t type, std::int32_t id);
+
+  class Batch {
+   public:
+    explicit Batch(PictureFiles& files) : files_(files) {
+      files_.inBatch_ = true;
+      files_.batchLooked_ = false;
+    }
+    ~Batch() { files_.inBatch_ = false; }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PictureFiles& files_;
+  };
+
+ private:
+  void Look();
+
+  std::string dataDir_;
+  bool inBatch_ = false;
+  bool batchLooked_ = false;
+  bool listed_ = false;
+  std::int64_t folderChangedNs_ = 0;  // the folder's modification time when listed
+  std::int64_t listedAtNs_ = 0;
+  std::unordered_set<std::string> files_;  // "NAME.BMP", regular files only
+};
 
 // One user type: its number as written (not validated) and its description.
 struct UserType {

@@ -107,6 +107,8 @@ bool TrackingSession::AlertLineDue(const TObjetoEscena& o, const TObjetoEscena& 
 
 void TrackingSession::Process(const RecordOrigin& origin, std::span<const ReceivedRecord> records,
                               ReplySink& replies) {
+  // The data folder's pictures are looked at once for the whole batch.
+  const PictureFiles::Batch pictures(pictureFiles_);
   if (origin.source != RecordOrigin::Source::Server) {
     if (origin.source == RecordOrigin::Source::Replay) replayRecordsApplied_ += records.size();
     for (const ReceivedRecord& record : records) {
@@ -308,7 +310,7 @@ TObjetoEscena& TrackingSession::CreateSceneObject(bool userObject, const DataRec
   auto object = std::make_unique<TObjetoEscena>(userObject, record, dataDir_);
   if (name.empty()) name = TObjetoEscena::ObjectName(record.type, record.id, !userObject && replayActive_);
   object->setComponentName(std::move(name));
-  object->PictureId = PictureIndex(PictureNameFor(record.type, record.id, dataDir_));
+  object->PictureId = PictureIndex(pictureFiles_.NameFor(record.type, record.id));
   object->Slot = static_cast<std::uint32_t>(Objects.size());
   TObjetoEscena& added = Objects.add(std::move(object));
   isTouched_.push_back(false);

@@ -19,6 +19,7 @@
 
 #include "base/component_registry.h"
 #include "settings/config_data.h"
+#include "settings/object_types.h"
 #include "tracking/channel_records.h"
 #include "tracking/record_cutter.h"
 #include "tracking/scene_object.h"
@@ -206,6 +207,7 @@ class TrackingSession final : public RecordBatchHandler {
   std::unordered_map<std::uint64_t, std::int64_t> alertShownAt_;  // by object and landmark
   std::vector<std::string> pictureNames_;
   std::unordered_map<std::string, std::int32_t> pictureIndex_;
+  PictureFiles pictureFiles_{dataDir_};
   // Objects changed since the snapshot was last brought up to date, by
   // their place in Objects.
   std::vector<std::uint32_t> touched_;

@@ -57,13 +57,32 @@ TEST(ObjectTypes, PicturePrecedence) {
   }
 }
 
+// The folder is listed, not asked file by file: a picture added or taken
+// away is seen at the next question all the same, at once (in the clock
+// tick of the listing too), and only files count.
 TEST(ObjectTypes, PictureFilesInTheDataFolder) {
   test::TempDir dir;
-  EXPECT_EQ(PictureNameFor(109, 7, dir.path()), "TYPE_SHIP");
+  PictureFiles files(dir.path());
+  EXPECT_EQ(files.NameFor(109, 7), "TYPE_SHIP");
   ASSERT_TRUE(writeFileAtomic(dir.file("TYPE_109_e7.BMP"), "BM"));
-  EXPECT_EQ(PictureNameFor(109, 7, dir.path()), "TYPE_109_e7");
+  EXPECT_EQ(files.NameFor(109, 7), "TYPE_109_e7");
   ASSERT_TRUE(writeFileAtomic(dir.file("type_150.bmp"), "BM"));  // the name is upper case
-  EXPECT_EQ(PictureNameFor(150, 1, dir.path()), "TYPE_DEFAULT");
+  EXPECT_EQ(files.NameFor(150, 1), "TYPE_DEFAULT");
+  ASSERT_TRUE(createDirectory(dir.file("TYPE_150.BMP")));
+  EXPECT_EQ(files.NameFor(150, 1), "TYPE_DEFAULT");
+  ASSERT_TRUE(removeFile(dir.file("TYPE_109_e7.BMP")));
+  EXPECT_EQ(files.NameFor(109, 7), "TYPE_SHIP");
+
+  // Within a batch the folder is looked at once: what comes later waits
+  // for the next batch.
+  {
+    const PictureFiles::Batch batch(files);
+    EXPECT_EQ(files.NameFor(200, 1), "TYPE_DEFAULT");
+    ASSERT_TRUE(writeFileAtomic(dir.file("TYPE_200.BMP"), "BM"));
+    EXPECT_EQ(files.NameFor(200, 2), "TYPE_DEFAULT");
+  }
+  const PictureFiles::Batch next(files);
+  EXPECT_EQ(files.NameFor(200, 2), "TYPE_200");
 }
 
 TEST(ObjectTypes, UserTypeList) {

@@ -70,7 +70,7 @@ std::string absolute(const std::string& path) {
 int main(int argc, char** argv) {
   int width = 800, height = 566, type = 0;
   uint32_t background = 0xFFFFFF;  // 0x00BBGGRR, as the settings keep it
-  std::string fillClosed = "1";
+  bool fillClosed = true;
   bool printWindow = false;
   int64_t until = -1;
   std::string mapPath, outPath, objectsPath, sessionPath;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     } else if (a == "--print-window") {
       printWindow = true;
     } else if (a == "--fill-closed") {
-      fillClosed = value() == "0" ? "0" : "1";
+      fillClosed = value() != "0";
     } else if (a == "--objects") {
       objectsPath = value();
     } else if (a == "--session") {
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   MapLoadJob::Result loaded = job.takeResult();
   MapScene scene(dataDir, width, height + kToolbarHeight, kToolbarHeight);
   scene.SetBackground(background);
-  scene.SetFillClosed(fillClosed == "1");
+  scene.SetFillClosed(fillClosed);
   scene.SetViewOptions(view);
   if (type == 1) {
     scene.ShowDrawing(mapPath, -1, std::move(loaded.drawing), std::move(loaded.tree));
