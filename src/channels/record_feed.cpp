@@ -25,6 +25,9 @@ std::int64_t wallClockMs() {
 RecordFeed::RecordFeed(Deliver deliver, Notice notice, bool keyBlank)
     : deliver_(std::move(deliver)), notice_(std::move(notice)), keyBlank_(keyBlank) {
   tornRecord_.setSingleShot(true);
+  // A coarse timer may fire up to 5 % early, before the held bytes count as
+  // stale, and nothing would look at them again.
+  tornRecord_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&tornRecord_, &QTimer::timeout, [this] { DropTornRecord(monotonicMs()); });
 }
 

@@ -147,8 +147,9 @@ void RecordPath::Queue(Event event) {
 }
 
 void RecordPath::DeliverEvents() {
-  // A handler that takes the engine again comes back here: what it adds
-  // waits for the call already posted, so the order holds.
+  // A handler that takes the engine again, or runs a nested event loop that
+  // reads the wake-up, comes back here: what it adds waits for the loop
+  // below, so the order holds and nothing is left without a wake-up.
   if (delivering_) return;
   delivering_ = true;
   struct Reset {
@@ -156,20 +157,26 @@ void RecordPath::DeliverEvents() {
     ~Reset() { flag = false; }
   } reset{delivering_};
   std::vector<Event> events;
-  {
-    std::lock_guard lock(eventsMutex_);
-    events.swap(events_);
-  }
-  for (Event& event : events) {
-    if (auto* m = std::get_if<Message>(&event)) {
-      screen_.PostMessage(m->text, m->noRepeat);
-    } else if (auto* request = std::get_if<MapRequest>(&event)) {
-      screen_.MapRequested(*request);
-    } else if (auto* replay = std::get_if<ReplayMap>(&event)) {
-      screen_.OpenReplayMap(replay->name, replay->type);
-    } else {
-      screen_.SceneChanged();
+  for (;;) {
+    {
+      std::lock_guard lock(eventsMutex_);
+      events.clear();
+      events.swap(events_);
     }
+    if (events.empty()) return;
+    for (Event& event : events) Deliver(event);
+  }
+}
+
+void RecordPath::Deliver(Event& event) {
+  if (auto* m = std::get_if<Message>(&event)) {
+    screen_.PostMessage(m->text, m->noRepeat);
+  } else if (auto* request = std::get_if<MapRequest>(&event)) {
+    screen_.MapRequested(*request);
+  } else if (auto* replay = std::get_if<ReplayMap>(&event)) {
+    screen_.OpenReplayMap(replay->name, replay->type);
+  } else {
+    screen_.SceneChanged();
   }
 }
 

@@ -127,6 +127,7 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   struct SceneMoved {};
   using Event = std::variant<Message, MapRequest, ReplayMap, SceneMoved>;
   void Queue(Event event);
+  void Deliver(Event& event);
 
   Screen& screen_;
   std::thread::id screenThread_;
