@@ -33,12 +33,13 @@ sleep "$before"
 kill -9 "$demo"
 wait "$demo" 2>/dev/null || true
 wait "$feeder" || true
-acked=$(awk '/^received:/ {print $5}' "$data/feed.log")
+acked=$(sed -n 's/^received:.* \([0-9][0-9]*\) ObjectAcks.*/\1/p' "$data/feed.log")
 log=$(ls "$data"/*.REC | head -1)
 logged=$(grep -c -E '^(DATA|POSITION) #' "$log" || true)
 echo "killed after ${before} s at ${rate} positions/s"
+[ -n "$acked" ] || { echo "the feed's report has no acknowledged count:" >&2; cat "$data/feed.log" >&2; exit 1; }
 echo "acknowledged: $acked records; in the session log: $logged"
-if [ "${acked:-0}" -gt "$logged" ]; then
+if [ "$acked" -gt "$logged" ]; then
   echo "LOST: $((acked - logged)) acknowledged records are not in the log"
   exit 1
 fi
