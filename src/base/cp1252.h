@@ -18,4 +18,13 @@ int fromUnicode(char32_t codePoint);
 // some character has no byte there or the text is no valid UTF-8.
 bool fromUtf8(std::string_view text, std::string& out);
 
+// Code page 1252 text as UTF-8: a name read from a record or a file, as the
+// file system spells it.
+std::string toUtf8(std::string_view text);
+
+// A file name (the file system's bytes, UTF-8) as code page 1252 text to
+// show in a message: a character 1252 has no byte for, or a byte that is no
+// UTF-8, shows as "?".
+std::string shownName(std::string_view fileName);
+
 }  // namespace orvanta::cp1252

@@ -23,6 +23,7 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "base/text.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -58,7 +59,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
       ResetMap(asker.placedUpTo);
       PostMessage("Requested map not found", true);
     } else {
-      PostMessage("Requested map not found: " + path, false);
+      PostMessage("Requested map not found: " + cp1252::shownName(path), false);
     }
     return;
   }
@@ -77,7 +78,7 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
   request.path = path;
   request.type = type;
   if (!SameText(extractFileDir(path), dataDir)) {
-    PostMessage("...loading map: " + path, true);
+    PostMessage("...loading map: " + cp1252::shownName(path), true);
     request.copyTo = dataDir + extractFileName(path);
     const std::string folder = extractFileDir(path);
     for (const char* suffix : {".GEO", ".UOB"}) {
@@ -197,7 +198,7 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     // A server's request never opens a box: the operator may be away, and
     // records keep coming.
     if (loadQuietly_)
-      PostMessage("Map can\xB4t be loaded: " + result.path, true);
+      PostMessage("Map can\xB4t be loaded: " + cp1252::shownName(result.path), true);
     else
       ShowMessageBox("Map can\xB4t be loaded", mkWarning);
   } else {
@@ -207,7 +208,8 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
   }
   Engine()->SetMapOnShow(MapOnShow());
   SetLastViewEnabled(false);
-  records_->PostToChannels([map = MapOnShow()](Tdatasockets& channels) { channels.AnnounceMap(map); });
+  records_->PostToChannels(
+      [map = Engine()->CurrentMapForAnnounce()](Tdatasockets& channels) { channels.AnnounceMap(map); });
   if (!MapOnShow().empty()) ReadObjectFile(MapOnShow());
   FitAllAction();
   ShowFrame();

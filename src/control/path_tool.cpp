@@ -7,6 +7,7 @@
 #include "platform/builtin_resources.h"
 #include "platform/message_box.h"
 #include "platform/modal.h"
+#include "base/cp1252.h"
 #include "platform/qt_text.h"
 #include "tracking/path_file.h"
 
@@ -41,9 +42,13 @@ void PathTool::Action() {
   active_ = false;
   anchor_ = rubber_ = QPoint(-1, -1);
   if (count_ >= 4) {
-    const modal::FileRequest request{modal::FileMode::Save, "Save path", toQString(map_.Paths().DataDir), QString()};
+    // The file written ends in .PATH whatever the operator typed: the
+    // question about replacing names that file.
+    modal::FileRequest request{modal::FileMode::Save, "Save path", pathToQString(map_.Paths().DataDir), QString()};
+    request.askBeforeReplacing = false;
     if (const std::optional<QString> chosen = modal::chooseFile(&map_, request)) {
-      if (!Write(PathFileTarget(fromQString(*chosen)))) {
+      const std::string target = PathFileTarget(pathFromQString(*chosen));
+      if (!ConfirmReplace(target) || !Write(target)) {
         // The path stays on the map, still being traced, so that ending it
         // again offers to save it elsewhere.
         active_ = true;
@@ -61,7 +66,7 @@ bool PathTool::Write(const std::string& fileName) {
   if (count_ <= 3) return true;
   const PathWriteResult result = WritePathFile(fileName, Coordinates());
   if (!result.written)
-    ShowMessageBox("The path could not be saved to " + fileName + "\r" + result.reason +
+    ShowMessageBox("The path could not be saved to " + cp1252::shownName(fileName) + "\r" + result.reason +
                        ".\rEnd the path again to save it elsewhere.",
                    mkWarning);
   return result.written;

@@ -13,6 +13,7 @@
 #include "control/zelmap.h"
 #include "base/data_folder.h"
 #include "platform/modal.h"
+#include "base/cp1252.h"
 #include "platform/qt_text.h"
 
 namespace orvanta {
@@ -26,11 +27,13 @@ bool choosePrinter(QWidget* owner, const std::string& dataDir, QPrinter& printer
     return modal::exec(dialog) == QDialog::Accepted;
   }
   ShowMessageBox("No printer is installed.\rThe view can be saved as a PDF file instead.", mkInformation);
-  const std::optional<QString> file = modal::chooseFile(
-      owner, {modal::FileMode::Save, "Print view to PDF", toQString(dataDir), "PDF Files (*.pdf)"});
+  modal::FileRequest request{modal::FileMode::Save, "Print view to PDF", pathToQString(dataDir), "PDF Files (*.pdf)"};
+  request.askBeforeReplacing = false;  // asked below, of the name with its suffix
+  const std::optional<QString> file = modal::chooseFile(owner, request);
   if (!file) return false;
   QString name = *file;
   if (QFileInfo(name).suffix().isEmpty()) name += ".pdf";
+  if (!ConfirmReplace(pathFromQString(name))) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(name);
   return true;
@@ -38,7 +41,7 @@ bool choosePrinter(QWidget* owner, const std::string& dataDir, QPrinter& printer
 
 std::string printerFailure(const QPrinter& printer) {
   if (!printer.outputFileName().isEmpty())
-    return "The view can\xB4t be printed: the file " + fromQString(printer.outputFileName()) + " can\xB4t be written.";
+    return "The view can\xB4t be printed: the file " + cp1252::shownName(pathFromQString(printer.outputFileName())) + " can\xB4t be written.";
   return "The view can\xB4t be printed: the printer " + fromQString(printer.printerName()) + " reported an error.";
 }
 

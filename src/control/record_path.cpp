@@ -68,7 +68,7 @@ void RecordPath::Process(const RecordOrigin& origin, std::span<const ReceivedRec
 
 std::string RecordPath::CurrentMapForAnnounce() {
   std::lock_guard lock(engineMutex_);
-  return engine_.MapOnShow();
+  return engine_.CurrentMapForAnnounce();
 }
 
 void RecordPath::PostToChannels(std::function<void(Tdatasockets&)> f) {

@@ -9,6 +9,7 @@
 #include "control/zelmap.h"
 #include "platform/message_box.h"
 #include "windows/messages_center.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -33,9 +34,9 @@ void Tzelmap::CutSession() {
   if (!CancelPathIfAny()) return;
   if (ShowMessageBox("Do you want to cut the active session?", mkQuestion) != kResultYes) return;
   EndSessionLog();
-  std::string text = "Saved session: " + SessionFileName() + "\r";
+  std::string text = "Saved session: " + cp1252::shownName(SessionFileName()) + "\r";
   BeginSessionLog();
-  text += "Active session: " + SessionFileName() + "\r";
+  text += "Active session: " + cp1252::shownName(SessionFileName()) + "\r";
   ShowMessageBox(text, mkInformation);
 }
 

@@ -47,11 +47,11 @@ void Tzelmap::PlayAction() {
   }
   if (!CancelPathIfAny()) return;
   // Session logs are written to the data folder: the dialog starts there.
-  modal::FileRequest request{modal::FileMode::Open, "Sessions", toQString(paths_.DataDir), "REC Files (*.REC)"};
+  modal::FileRequest request{modal::FileMode::Open, "Sessions", pathToQString(paths_.DataDir), "REC Files (*.REC)"};
   const std::optional<QString> file = modal::chooseFile(this, request);
   if (!file) return;
   repaint();
-  PlaySession(fromQString(*file));
+  PlaySession(pathFromQString(*file));
   RedrawScene();
 }
 

@@ -15,6 +15,7 @@
 #include "base/data_folder.h"
 #include "platform/modal.h"
 #include "platform/qt_colour.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -86,7 +87,7 @@ void Tzelmap::BackColorAction() {
   if (colour < 0) return;
   SetBackground(static_cast<uint32_t>(colour));
   if (!WriteBkColor(Paths().CfgFile, colour)) {
-    ShowMessageBox("The background color is used now but can\xB4t be saved:\r" + Paths().CfgFile + "\r" +
+    ShowMessageBox("The background color is used now but can\xB4t be saved:\r" + cp1252::shownName(Paths().CfgFile) + "\r" +
                        std::strerror(errno),
                    mkError);
   }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "base/cp1252.h"
+#include "base/files.h"
 #include "platform/message_text.h"
 #include "platform/builtin_resources.h"
 #include "platform/modal.h"
@@ -103,6 +105,12 @@ void TfrmZELMSGS::cancelarBtnClick() { done(kResultNo); }
 int ShowMessageBox(const std::string& text, int kind) {
   TfrmZELMSGS box(nullptr, kind, text);
   return modal::exec(box);
+}
+
+bool ConfirmReplace(const std::string& fileName) {
+  if (!fileExists(fileName)) return true;
+  return ShowMessageBox(cp1252::shownName(extractFileName(fileName)) + " already exists.\rDo you want to replace it?",
+                        mkQuestion) == kResultYes;
 }
 
 }  // namespace orvanta

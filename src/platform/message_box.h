@@ -41,4 +41,8 @@ class TfrmZELMSGS : public QDialog {
 // Shows a message modally; returns the box's result (6 or 7).
 int ShowMessageBox(const std::string& text, int kind);
 
+// Before writing `fileName` (the file system's bytes): true when it does not
+// exist yet or the operator agrees to replace it.
+bool ConfirmReplace(const std::string& fileName);
+
 }  // namespace orvanta

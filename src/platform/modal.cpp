@@ -31,7 +31,11 @@ std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request) {
   if (fileResponder()) return fileResponder()(request);
   QString chosen = request.mode == FileMode::Open
                        ? QFileDialog::getOpenFileName(parent, request.title, request.directory, request.filter)
-                       : QFileDialog::getSaveFileName(parent, request.title, request.directory, request.filter);
+                       : QFileDialog::getSaveFileName(parent, request.title, request.directory, request.filter,
+                                                      nullptr,
+                                                      request.askBeforeReplacing
+                                                          ? QFileDialog::Options()
+                                                          : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen;
 }

@@ -20,6 +20,9 @@ struct FileRequest {
   QString title;
   QString directory;
   QString filter;  // "REC Files (*.REC)"-style Qt filter
+  // Off where the caller completes the name (a suffix of its own) and asks
+  // about the file it will really write.
+  bool askBeforeReplacing = true;
 };
 // The chosen file's full path, or nothing when cancelled.
 std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request);

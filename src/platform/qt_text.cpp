@@ -1,5 +1,6 @@
 #include "platform/qt_text.h"
 
+#include <QFile>
 #include <QList>
 
 #include "base/cp1252.h"
@@ -22,5 +23,9 @@ std::string fromQString(const QString& text) {
   }
   return out;
 }
+
+QString pathToQString(const std::string& fileName) { return QFile::decodeName(QByteArray::fromStdString(fileName)); }
+
+std::string pathFromQString(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 
 }  // namespace orvanta

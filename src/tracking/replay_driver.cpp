@@ -20,6 +20,7 @@ bool ReplayDriver::Start(const std::string& path) {
     return false;
   }
   clock_ = log_.MinValue();
+  speed_ = 1;  // each replay starts at its own pace
   paused_ = held_ = backlog_ = false;
   return true;
 }

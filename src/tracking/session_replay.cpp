@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/files.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -158,7 +159,7 @@ void SessionReplay::Prepare() {
   {
     CatchUpBatch objects(engine_);
     while (cursor_.NextEntry(e, at)) {
-      if (e.kind == SessionEntry::Kind::Map) host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType);
+      if (e.kind == SessionEntry::Kind::Map) host_.OpenReplayMap(cp1252::toUtf8(e.map.mapName.view()), e.map.mapType);
       if (e.kind == SessionEntry::Kind::Data) objects.Add(e);
       NoteForCheckpoints(e, at, cursor_.Offset());
     }
@@ -264,7 +265,7 @@ bool SessionReplay::SendDue(int clock, std::size_t most) {
       if (!cursor_.NextEntry(pending_, at)) return true;
     }
     if (pending_.kind == SessionEntry::Kind::Map) {
-      host_.OpenReplayMap(pending_.map.mapName.str(), pending_.map.mapType);
+      host_.OpenReplayMap(cp1252::toUtf8(pending_.map.mapName.view()), pending_.map.mapType);
       t = clock + 1;  // a map entry ends the step
       ReplayPending = 0;
       ReplayDueTime = t;
@@ -305,7 +306,7 @@ void SessionReplay::CatchUp(int clock) {
   engine_.HideReplayObjects();
   SessionEntry e;
   if (cp.mapAt >= 0 && EntryAt(static_cast<std::uint64_t>(cp.mapAt), e))
-    host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType);
+    host_.OpenReplayMap(cp1252::toUtf8(e.map.mapName.view()), e.map.mapType);
   // Each object's last data that applied, then its last position after it,
   // read in file order.
   std::vector<std::uint64_t> data, positions;
@@ -339,7 +340,7 @@ void SessionReplay::CatchUpFrom(int clock, int32_t t) {
   ReplayPending = 0;
   while (!(clock <= t) && cursor_.NextEntry(e, at)) {
     switch (e.kind) {
-      case SessionEntry::Kind::Map: host_.OpenReplayMap(e.map.mapName.str(), e.map.mapType); break;
+      case SessionEntry::Kind::Map: host_.OpenReplayMap(cp1252::toUtf8(e.map.mapName.view()), e.map.mapType); break;
       case SessionEntry::Kind::Position:
       case SessionEntry::Kind::Data:
         t = e.stampMs;

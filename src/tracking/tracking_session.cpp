@@ -4,6 +4,7 @@
 #include <cmath>
 #include "settings/object_types.h"
 #include "tracking/object_file.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -44,6 +45,11 @@ void TrackingSession::ClearTrails() {
 void TrackingSession::SetMapOnShow(const std::string& path) {
   if (path == mapOnShow_) return;
   mapOnShow_ = path;
+  if (!cp1252::fromUtf8(path, announcedMap_)) {
+    announcedMap_ = cp1252::shownName(path);
+    host_.PostMessage("The map's name has letters that servers can't be told; they hear it as " + announcedMap_,
+                      true);
+  }
   landmarksDirty_ = true;  // which landmarks count depends on the map on show
   TouchAll();
 }
@@ -141,7 +147,7 @@ bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_
   RecordBuffer reply{};
   switch (code) {
     case MessageCode::IdentifyRequest:
-      return replies.Reply(bytesOf(reply, encodeRecord(makeIdentifyReply(channel.key, mapOnShow_), reply)));
+      return replies.Reply(bytesOf(reply, encodeRecord(makeIdentifyReply(channel.key, announcedMap_), reply)));
     case MessageCode::DataRecord: {
       const DataRecord r = decodeDataRecord(payload);
       if (!settings_.Silent && !replies.Reply(bytesOf(reply, encodeRecord(objectAckFor(r), reply)))) return false;
@@ -175,7 +181,7 @@ bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_
     case MessageCode::MapRecord: {
       const MapRecord m = decodeMapRecord(payload);
       if (SessionLogActive && !SessionLog.LogMap(m, channel.host)) LogFailed();
-      if (settings_.ChangeMap && !replayActive_) host_.MapRequested({m.mapName.str(), m.mapType, placings_});
+      if (settings_.ChangeMap && !replayActive_) host_.MapRequested({cp1252::toUtf8(m.mapName.view()), m.mapType, placings_});
       return true;
     }
     default:
@@ -219,7 +225,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
     }
     case MessageCode::MapRecord: {
       const MapRecord m = decodeMapRecord(payload);
-      if (settings_.ChangeMap) host_.MapRequested({m.mapName.str(), m.mapType, placings_});
+      if (settings_.ChangeMap) host_.MapRequested({cp1252::toUtf8(m.mapName.view()), m.mapType, placings_});
       return;
     }
     default:

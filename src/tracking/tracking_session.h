@@ -74,8 +74,8 @@ class TrackingSession final : public RecordBatchHandler {
   //    nothing else happens.
   // A record that fails is dropped alone.
   void Process(const RecordOrigin& origin, std::span<const ReceivedRecord> records, ReplySink& replies) override;
-  // The map on show, for the announcement on a new connection.
-  std::string CurrentMapForAnnounce() override { return mapOnShow_; }
+  // The map on show as servers are told it, in code page 1252.
+  std::string CurrentMapForAnnounce() override { return announcedMap_; }
   // Records that came back from a replay so far.
   std::uint64_t ReplayRecordsApplied() const { return replayRecordsApplied_; }
   // Where landmark alerts go when no batch is being handled.
@@ -193,6 +193,7 @@ class TrackingSession final : public RecordBatchHandler {
   std::string dataDir_;
   struct_CONFIG_DATA settings_;
   std::string mapOnShow_;
+  std::string announcedMap_;
   bool replayActive_ = false;
   bool sliderDragging_ = false;
   std::uint64_t replayRecordsApplied_ = 0;

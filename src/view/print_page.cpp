@@ -1,4 +1,5 @@
 #include "view/print_page.h"
+#include "base/cp1252.h"
 
 #include <cstdlib>
 #include <limits>
@@ -8,11 +9,11 @@ namespace orvanta {
 PrintHeader PrintHeaderLines(const std::string& currentMap, bool replayActive, const std::string& replayFile,
                              bool sessionLogActive, const std::string& sessionFile) {
   PrintHeader h;
-  h.mapLine = "Mapa: " + currentMap;
+  h.mapLine = "Mapa: " + cp1252::shownName(currentMap);
   if (replayActive)
-    h.sessionLine = "Reproduciendo sesion: " + replayFile;
+    h.sessionLine = "Reproduciendo sesion: " + cp1252::shownName(replayFile);
   else if (sessionLogActive)
-    h.sessionLine = "Sesion: " + sessionFile;
+    h.sessionLine = "Sesion: " + cp1252::shownName(sessionFile);
   else
     h.sessionLine = "No se est\xE1 grabando la sesi\xF3n actual.";
   return h;

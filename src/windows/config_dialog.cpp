@@ -17,6 +17,7 @@
 #include "platform/form_widgets.h"
 #include "platform/modal.h"
 #include "windows/channel_dialog.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -96,18 +97,18 @@ TfrmConfig::SaveResult TfrmConfig::write_ConfigFile() {
   struct_CONFIG_DATA settings = std::get<struct_CONFIG_DATA>(checked);
   settings.BkColor = ReadSettings(paths_.CfgFile).BkColor;
   if (!SaveSettings(paths_.CfgFile, settings)) {
-    ShowMessageBox("The settings can\xB4t be saved:\r" + paths_.CfgFile + "\r" + std::strerror(errno), mkError);
+    ShowMessageBox("The settings can\xB4t be saved:\r" + cp1252::shownName(paths_.CfgFile) + "\r" + std::strerror(errno), mkError);
     return SaveResult::NotSaved;
   }
   if (!WriteUserTypes(paths_.UserObjectsFile, Objects->UserTypes())) {
-    ShowMessageBox("The user objects can\xB4t be saved:\r" + paths_.UserObjectsFile + "\r" + std::strerror(errno),
+    ShowMessageBox("The user objects can\xB4t be saved:\r" + cp1252::shownName(paths_.UserObjectsFile) + "\r" + std::strerror(errno),
                    mkError);
     return SaveResult::NotSaved;
   }
   SavedSettings = settings;
   const ViewOptions view = View->Values();
   if (!WriteViewOptions(paths_.ViewOptionsFile, view)) {
-    ShowMessageBox("The view options can\xB4t be saved:\r" + paths_.ViewOptionsFile + "\r" + std::strerror(errno),
+    ShowMessageBox("The view options can\xB4t be saved:\r" + cp1252::shownName(paths_.ViewOptionsFile) + "\r" + std::strerror(errno),
                    mkError);
     return SaveResult::NotSaved;
   }

@@ -1,6 +1,5 @@
 #include "windows/general_tab.h"
 
-#include <QFile>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "platform/form_widgets.h"
 #include "platform/key_filters.h"
 #include "platform/modal.h"
+#include "platform/qt_text.h"
 #include "platform/qt_colour.h"
 #include "base/number_format.h"
 
@@ -42,9 +42,6 @@ MouseUpCheckBox* check(QWidget* parent, const char* name, QRect geometry) {
   c->setGeometry(geometry);
   return c;
 }
-
-QString pathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string pathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 }  // namespace
 
@@ -140,9 +137,9 @@ void GeneralTab::ShowValues(const GeneralValues& v) {
   const struct_CONFIG_DATA& c = v.Settings;
   edancho->setText(QString::fromStdString(v.Width));
   edalto->setText(QString::fromStdString(v.Height));
-  edmapainicio->setText(pathText(c.DefMap));
+  edmapainicio->setText(pathToQString(c.DefMap));
   edtipomapa->setText(QString::number(c.TypeMap));
-  edleyenda->setText(pathText(c.Legend));
+  edleyenda->setText(pathToQString(c.Legend));
   UpDownDecimales->setValue(c.NumDec);
   for (const ConfigField& field : kConfigFields)
     if (field.checkBox) findChild<QCheckBox*>(field.checkBox)->setChecked(c.*std::get<bool struct_CONFIG_DATA::*>(field.member));
@@ -156,9 +153,9 @@ GeneralValues GeneralTab::Values() const {
   struct_CONFIG_DATA& c = v.Settings;
   v.Width = edancho->text().toStdString();
   v.Height = edalto->text().toStdString();
-  c.DefMap = pathBytes(edmapainicio->text());
+  c.DefMap = pathFromQString(edmapainicio->text());
   c.TypeMap = strToIntDef(edtipomapa->text().toStdString(), 0);
-  c.Legend = pathBytes(edleyenda->text());
+  c.Legend = pathFromQString(edleyenda->text());
   c.NumDec = static_cast<int16_t>(UpDownDecimales->value());
   for (const ConfigField& field : kConfigFields)
     if (field.checkBox) c.*std::get<bool struct_CONFIG_DATA::*>(field.member) = findChild<QCheckBox*>(field.checkBox)->isChecked();
@@ -168,7 +165,7 @@ GeneralValues GeneralTab::Values() const {
 void GeneralTab::btndefmapClick() {
   const std::optional<QString> chosen = modal::chooseFile(this, {modal::FileMode::Open, "Maps", {}, "All (*.*)"});
   if (!chosen) return;
-  edtipomapa->setText(QString::number(MapTypeForFile(pathBytes(*chosen))));
+  edtipomapa->setText(QString::number(MapTypeForFile(pathFromQString(*chosen))));
   edmapainicio->setText(*chosen);
 }
 

@@ -133,7 +133,7 @@ void Tfrmuserhito::showEvent(QShowEvent* event) {
 }
 
 QImage Tfrmuserhito::ReadPicture(const std::string& fileName) {
-  QImageReader reader(toQString(fileName));
+  QImageReader reader(pathToQString(fileName));
   const QSize size = reader.size();
   if (!size.isValid() || size.width() > kLargestPicture || size.height() > kLargestPicture) return QImage();
   return reader.read();
@@ -167,7 +167,7 @@ void Tfrmuserhito::changeimgbtnClick() {
   const std::optional<QString> chosen =
       modal::chooseFile(this, {modal::FileMode::Open, "Image", "/", "BMP Files (*.BMP *.bmp)"});
   if (!chosen) return;
-  const std::string file = fromQString(*chosen);
+  const std::string file = pathFromQString(*chosen);
   const QImage picture = ReadPicture(file);
   if (picture.isNull()) {
     ShowBuiltinPicture();

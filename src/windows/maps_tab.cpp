@@ -1,6 +1,5 @@
 #include "windows/maps_tab.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <QGroupBox>
@@ -18,7 +17,9 @@
 #include "base/files.h"
 #include "platform/form_widgets.h"
 #include "platform/modal.h"
+#include "platform/qt_text.h"
 #include "base/number_format.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -26,10 +27,6 @@ namespace {
 
 const char* const kCannotLoad = "Map can\xB4t be loaded";
 const char* const kNotFound = "Requested map not found";
-
-// Entries are file names as the file system holds them.
-QString nameText(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
-std::string pathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 MouseUpListBox* listBox(QWidget* parent, const char* name, QRect geometry) {
   auto* l = new MouseUpListBox(parent);
@@ -115,7 +112,7 @@ void MapsTab::LoadLibraries() {
 }
 
 void MapsTab::addEntry(MouseUpListBox* list, const std::string& name) {
-  auto* item = new QListWidgetItem(nameText(name), list);
+  auto* item = new QListWidgetItem(pathToQString(name), list);
   item->setData(Qt::UserRole, QByteArray::fromStdString(name));
 }
 
@@ -130,7 +127,7 @@ bool MapsTab::SaveLibraries() {
   for (const auto& [list, file] : {std::pair{ListBoxDXF, dialog_.Paths().DxfLibFile}, std::pair{ListBoxJPG, dialog_.Paths().RasterLibFile}}) {
     if (WriteMapLibrary(file, Entries(list))) continue;
     const std::string reason = std::strerror(errno);
-    ShowMessageBox("The map library can\xB4t be saved:\r" + file + "\r" + reason, mkError);
+    ShowMessageBox("The map library can\xB4t be saved:\r" + cp1252::shownName(file) + "\r" + reason, mkError);
     return false;
   }
   return true;
@@ -157,7 +154,7 @@ void MapsTab::ListBoxJPGMouseUp() { selectIn(ListBoxJPG, 2); }
 std::optional<MapPlacement> MapsTab::askPlacement(const std::string& chosenPath) {
   const MapPlacement placement = PlaceMap(chosenPath, dialog_.Paths().DataDir);
   if (placement != MapPlacement::NameTaken) return placement;
-  const std::string question = "A different map named " + extractFileName(chosenPath) +
+  const std::string question = "A different map named " + cp1252::shownName(extractFileName(chosenPath)) +
                                " is already in the data folder.\rDo you want to replace it?";
   if (ShowMessageBox(question, mkQuestion) != kResultYes) return std::nullopt;
   return placement;
@@ -169,7 +166,7 @@ bool MapsTab::bringIn(const std::string& chosenPath, MapPlacement placement) {
   if (CopyMapIntoDataFolder(chosenPath, dialog_.Paths().DataDir, reason)) return true;
   // A library entry without its file would name a map that cannot load.
   ShowMessageBox("The map can\xB4t be copied into the data folder, so it is not added:\r" +
-                     extractFileName(chosenPath) + ": " + reason,
+                     cp1252::shownName(extractFileName(chosenPath)) + ": " + reason,
                  mkError);
   return false;
 }
@@ -178,7 +175,7 @@ void MapsTab::addDXFBtnClick() {
   const std::optional<QString> chosen =
       modal::chooseFile(this, {modal::FileMode::Open, "Vector Maps", {}, "DXF Files (*.dxf)"});
   if (!chosen) return;
-  const std::string path = pathBytes(*chosen);
+  const std::string path = pathFromQString(*chosen);
   const std::optional<MapPlacement> placement = askPlacement(path);
   if (placement && bringIn(path, *placement)) addEntry(ListBoxDXF, extractFileName(path));
 }
@@ -187,7 +184,7 @@ void MapsTab::addJPGBtnClick() {
   const std::optional<QString> chosen =
       modal::chooseFile(this, {modal::FileMode::Open, "Raster Maps", {}, PictureFileFilter()});
   if (!chosen) return;
-  const std::string path = pathBytes(*chosen);
+  const std::string path = pathFromQString(*chosen);
   const QImage picture = LoadImageFile(path);
   if (picture.isNull()) {
     ShowMessageBox(kCannotLoad, mkWarning);

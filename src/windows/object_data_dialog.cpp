@@ -7,6 +7,7 @@
 #include "tracking/object_data_lines.h"
 #include "platform/qt_text.h"
 #include "tracking/scene_object.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -39,7 +40,7 @@ Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object)
   deleteBtn->setVisible(object.UserObject);
   ObjectName = object.componentName();
   QStringList lines;
-  for (const std::string& line : ObjectDataLines(object.Data, object.MapName)) lines << toQString(line);
+  for (const std::string& line : ObjectDataLines(object.Data, cp1252::shownName(object.MapName))) lines << toQString(line);
   MemoData->setPlainText(lines.join('\n'));
 }
 

@@ -182,7 +182,7 @@ void ObjectsTab::replacePicture(const std::string& target, QLabel* image) {
       modal::chooseFile(this, {modal::FileMode::Open, "Bitmaps", "/", "BMP Files (*.bmp)"});
   if (!chosen) return;
   // Failures here leave the old picture or none; they are not reported.
-  const std::string from = QFile::encodeName(*chosen).toStdString();
+  const std::string from = pathFromQString(*chosen);
   if (from != target) {
     if (fileExists(target)) removeFile(target);
     copyFile(from, target);

@@ -133,7 +133,7 @@ void Tfrmusercmd::changeimgbtnClick() {
   const std::optional<QString> chosen =
       modal::chooseFile(this, {modal::FileMode::Open, "Image", "/", "BMP Files (*.BMP *.bmp)"});
   if (!chosen) return;
-  const std::string from = QFile::encodeName(*chosen).toStdString();
+  const std::string from = pathFromQString(*chosen);
   const std::string target = SelectedPictureFile();
   const bool same = SameText(from, target);
   if (!same) {

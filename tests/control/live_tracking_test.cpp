@@ -32,6 +32,7 @@
 #include "windows/messages_center.h"
 #include "tracking/session_reader.h"
 #include "tracking/wire_records.h"
+#include "base/cp1252.h"
 
 using namespace orvanta;
 
@@ -211,7 +212,7 @@ TEST(LiveTracking, CuttingTheSessionOpensTheNextLog) {
     std::erase_if(t, [](char c) { return c == '\n' || c == ' '; });
     return t;
   };
-  EXPECT_EQ(squeeze(shown[2]), squeeze("Saved session: " + first + "Active session: " + second));
+  EXPECT_EQ(squeeze(shown[2]), squeeze("Saved session: " + cp1252::shownName(first) + "Active session: " + cp1252::shownName(second)));
   std::vector<std::string> lines;
   ASSERT_TRUE(readTextLines(first, lines));
   EXPECT_EQ(lines.back().rfind("ORVANTA END SESSION:   ", 0), 0u);

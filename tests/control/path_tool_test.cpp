@@ -11,6 +11,7 @@
 #include "base/data_folder.h"
 #include "base/number_format.h"
 #include "support/control_on_map.h"
+#include "base/cp1252.h"
 
 using namespace orvanta;
 using test::ControlOnMap;
@@ -110,17 +111,59 @@ TEST(PathTool, OneVertexIsNeverSavedNorAskedAbout) {
 
 TEST(PathTool, SavedNamesEndInPATHInTheChosenFolder) {
   ControlOnMap c;
-  const std::string folder = c.data.file("paths/");
-  ASSERT_TRUE(createDirectory(folder));
-  for (const char* chosen : {"route", "route.txt", "route.a.b"}) {
+  // Names are the file system's bytes, whatever letters they hold.
+  const struct {
+    const char* folder;
+    const char* chosen;
+    const char* written;
+  } cases[] = {
+      {"paths/", "route", "route.PATH"},
+      {"paths/", "route.txt", "route.PATH"},
+      {"paths/", "route.a.b", "route.PATH"},
+      {"rutas señal/", "camión ñandú.txt", "camión ñandú.PATH"},
+      {"paths/", "路线", "路线.PATH"},
+  };
+  for (const auto& row : cases) {
+    const std::string folder = c.data.file(row.folder);
+    std::filesystem::create_directory(folder);
     trace(c, {{200, 150}, {500, 400}});
-    c.file = QString::fromStdString(folder + chosen);
+    c.file = QString::fromStdString(folder + row.chosen);
     c.map->Button("pathBtn")->click();
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
-    EXPECT_EQ(files, (std::vector<std::string>{"route.PATH"})) << chosen;
-    std::filesystem::remove(folder + "route.PATH");
+    EXPECT_EQ(files, (std::vector<std::string>{row.written})) << row.chosen;
+    EXPECT_TRUE(c.boxes.empty()) << c.boxes[0];
+    std::filesystem::remove(folder + row.written);
   }
+  // The dialog starts in the data folder.
+  EXPECT_EQ(c.fileRequests.back().directory, QString::fromStdString(c.data.path()));
+}
+
+// The question about replacing a file names the .PATH file that will be
+// written, not the name the operator typed.
+TEST(PathTool, ReplacingAPathFileAsksAboutThatFile) {
+  ControlOnMap c;
+  ASSERT_TRUE(writeFileAtomic(c.data.file("route.PATH"), "old\r\n"));
+  trace(c, {{200, 150}, {500, 400}});
+  c.file = QString::fromStdString(c.data.file("route.txt"));
+  c.answerYes = false;
+  c.map->Button("pathBtn")->click();
+  ASSERT_EQ(c.fileRequests.size(), 1u);
+  EXPECT_FALSE(c.fileRequests[0].askBeforeReplacing);
+  ASSERT_EQ(c.boxes.size(), 1u);
+  EXPECT_EQ(c.boxes[0], "route.PATH already exists. Do you want to replace it?");
+  std::string kept;
+  ASSERT_TRUE(readWholeFile(c.data.file("route.PATH"), kept));
+  EXPECT_EQ(kept, "old\r\n");
+  EXPECT_TRUE(c.map->Path().Active()) << "kept, to save elsewhere";
+  EXPECT_FALSE(fileExists(c.data.file("route.txt")));
+
+  c.answerYes = true;
+  c.map->Button("pathBtn")->click();
+  EXPECT_EQ(c.boxes.size(), 2u);
+  ASSERT_TRUE(readWholeFile(c.data.file("route.PATH"), kept));
+  EXPECT_NE(kept, "old\r\n");
+  EXPECT_FALSE(c.map->Path().Active());
 }
 
 TEST(PathTool, ACancelledSaveDropsThePath) {
@@ -141,9 +184,10 @@ TEST(PathTool, AFileThatCannotBeWrittenIsReportedAndThePathKept) {
   c.map->Button("pathBtn")->click();
   ASSERT_EQ(c.boxes.size(), 1u);
   // The box wraps a long name where it must: read it without the breaks.
-  std::string unwrapped = c.boxes[0];
+  std::string unwrapped = c.boxes[0], shown = cp1252::shownName(target);
   std::erase(unwrapped, ' ');
-  EXPECT_NE(unwrapped.find(target), std::string::npos) << c.boxes[0];
+  std::erase(shown, ' ');
+  EXPECT_NE(unwrapped.find(shown), std::string::npos) << c.boxes[0];
   EXPECT_NE(c.boxes[0].find("No such file or directory"), std::string::npos) << c.boxes[0];
   EXPECT_TRUE(c.map->Path().Active());
   EXPECT_EQ(c.map->Path().Tracing(), true);

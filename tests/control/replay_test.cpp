@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "settings/config_data.h"
 #include "windows/slider.h"
@@ -41,6 +42,7 @@ struct ReplayControl {
   std::vector<std::string> confirmed;  // the confirmation memo, when shown
   bool confirm = true;
   std::optional<QString> file;
+  std::vector<modal::FileRequest> asked;  // what the file dialog was asked
 
   explicit ReplayControl(std::vector<std::string> cfg = {"[ORVANTA]", "TCP=0", "UDP=0"}) {
     writeTextLines(data.file("orvanta.cfg"), cfg);
@@ -53,7 +55,10 @@ struct ReplayControl {
 
   void play(const std::string& path) {
     file = QString::fromStdString(path);
-    modal::setFileResponder([this](const modal::FileRequest&) { return file; });
+    modal::setFileResponder([this](const modal::FileRequest& request) {
+      asked.push_back(request);
+      return file;
+    });
     ScriptedDialogs answers([this](QDialog& d) {
       if (auto* c = dynamic_cast<Tfrmconfirmrepro*>(&d)) {
         confirmed.push_back(c->MemoData->toPlainText().toStdString());
@@ -229,6 +234,40 @@ TEST(Replay, SpeedKeysRunTheClockFaster) {
   c.map->ReplayTick();
   EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value(), before) << "paused";
   EXPECT_TRUE(c.map->findChild<TZELSlider*>("replaySlider")->toolTip().contains("paused"));
+}
+
+// Each replay starts at its own pace, whatever the last one ran at.
+TEST(Replay, EachReplayStartsAtNormalSpeed) {
+  ReplayControl c;
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder()
+                                                        .data(10000, unit(7, "100", "100", "bus"))
+                                                        .position(100000, positionRecord(7))
+                                                        .finish()));
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive());
+  for (int i = 0; i < 3; ++i) QTest::keyClick(c.map.get(), Qt::Key_Plus);
+  ASSERT_GT(c.map->Engine().Replay().Speed(), 1);
+  c.map->Button("playBtn")->click();  // stops it
+  ASSERT_FALSE(c.map->ReplayActive());
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive());
+  EXPECT_EQ(c.map->Engine().Replay().Speed(), 1);
+  EXPECT_TRUE(c.map->findChild<TZELSlider*>("replaySlider")->toolTip().contains(QString("1\u00D7")));
+}
+
+// Names are the file system's bytes from the dialog to the file: a log in a
+// folder named beyond ASCII plays, and the dialog starts in the data folder.
+TEST(Replay, ALogInAFolderNamedBeyondAsciiPlays) {
+  ReplayControl c;
+  const std::string folder = c.data.file("días de señal/");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  ASSERT_TRUE(writeFileAtomic(folder + "sesión 1.REC", LogBuilder().data(10000, unit(7, "50", "40", "bus")).finish()));
+  c.play(folder + "sesión 1.REC");
+  ASSERT_EQ(c.asked.size(), 1u);
+  EXPECT_EQ(c.asked[0].directory, QString::fromStdString(c.data.path()));
+  EXPECT_TRUE(c.boxes.empty()) << c.boxes[0];
+  ASSERT_TRUE(c.map->ReplayActive());
+  EXPECT_EQ(c.map->ReplayFileName(), folder + "sesión 1.REC");
 }
 
 // A host asks for a replay when it starts the control (mapdemo --replay):
