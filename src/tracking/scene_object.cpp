@@ -6,7 +6,6 @@
 #include "base/files.h"
 #include "base/number_format.h"
 #include "tracking/record_fields.h"
-#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -40,11 +39,9 @@ TObjetoEscena::TObjetoEscena(bool userObject, const DataRecord& record, const st
 
 std::string TObjetoEscena::ResolveMap(std::string_view field, const std::string& dataDir) {
   if (field.find_first_not_of(' ') == std::string_view::npos) return kAllMaps;
-  // The field is code page 1252; the map on show is a file name.
-  const std::string name = cp1252::toUtf8(field);
-  std::string inDataDir = dataDir + name;
+  std::string inDataDir = dataDir + std::string(field);
   if (fileExists(inDataDir)) return inDataDir.substr(0, 128);
-  return name;
+  return std::string(field);
 }
 
 void TObjetoEscena::LoadData(const DataRecord& r, const std::string& dataDir) {

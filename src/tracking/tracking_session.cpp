@@ -1,5 +1,6 @@
 #include "tracking/tracking_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include "settings/object_types.h"
@@ -9,6 +10,15 @@
 namespace orvanta {
 
 namespace {
+
+// A record's map field is code page 1252, as on the wire and in the log;
+// inside, a map is named as the file system spells it. Turned once, as the
+// record comes in.
+void NameMapAsFileSystem(DataRecord& r) {
+  const std::string_view field = r.map.view();
+  if (std::any_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    r.map = cp1252::toUtf8(field);
+}
 
 std::string MessageLine(const MessageRecord& m) { return "IP: " + m.sender.str() + "  " + m.text.str(); }
 
@@ -149,9 +159,10 @@ bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_
     case MessageCode::IdentifyRequest:
       return replies.Reply(bytesOf(reply, encodeRecord(makeIdentifyReply(channel.key, announcedMap_), reply)));
     case MessageCode::DataRecord: {
-      const DataRecord r = decodeDataRecord(payload);
+      DataRecord r = decodeDataRecord(payload);
       if (!settings_.Silent && !replies.Reply(bytesOf(reply, encodeRecord(objectAckFor(r), reply)))) return false;
       if (SessionLogActive && !SessionLog.LogData(r, channel.host)) LogFailed();
+      NameMapAsFileSystem(r);
       const std::string name = TObjetoEscena::ObjectName(r.type, r.id);
       TObjetoEscena* object = Objects.find(name);
       // A live object keeps its live name during a replay too, so that the
@@ -192,7 +203,8 @@ bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_
 void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std::uint8_t> payload, bool catchUp) {
   switch (code) {
     case MessageCode::DataRecord: {
-      const DataRecord r = decodeDataRecord(payload);
+      DataRecord r = decodeDataRecord(payload);
+      NameMapAsFileSystem(r);
       const std::string name = TObjetoEscena::ObjectName(r.type, r.id, true);
       TObjetoEscena* object = Objects.find(name);
       if (!object) object = &CreateSceneObject(false, r, name);

@@ -1,6 +1,7 @@
 // Placing landmarks on a real control: the landmark button, the armed
 // click, the landmark dialog answered through the modal seam, the object
 // file written at once and the alerts the new landmark raises.
+#include <filesystem>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -137,7 +138,8 @@ TEST(Landmarks, ACancelledDialogPlacesNothingAndDisarms) {
 TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
   ControlOnMap c;
   test::TempDir elsewhere;
-  const std::string chosen = elsewhere.file("school.bmp");
+  ASSERT_TRUE(std::filesystem::create_directory(elsewhere.file("fotos de señal")));
+  const std::string chosen = elsewhere.file("fotos de señal/escuela ñ.bmp");
   test::WriteRasterMap(chosen, 12, 10);
   answerLandmarkDialogs(c, Entries().choose(chosen));
   placeAt(c, 300, 250);

@@ -212,7 +212,7 @@ TEST(LiveTracking, CuttingTheSessionOpensTheNextLog) {
     std::erase_if(t, [](char c) { return c == '\n' || c == ' '; });
     return t;
   };
-  EXPECT_EQ(squeeze(shown[2]), squeeze("Saved session: " + cp1252::shownName(first) + "Active session: " + cp1252::shownName(second)));
+  EXPECT_EQ(squeeze(shown[2]), squeeze("Saved session: " + first + "Active session: " + second));
   std::vector<std::string> lines;
   ASSERT_TRUE(readTextLines(first, lines));
   EXPECT_EQ(lines.back().rfind("ORVANTA END SESSION:   ", 0), 0u);
@@ -351,7 +351,7 @@ TEST(LiveTracking, ABadMapRequestMidStreamLosesAndDelaysNothing) {
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(static_cast<int32_t>(c.map->Scene().Kind()), 0);
   const std::vector<std::string> lines = c.messages();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Map can\xB4t be loaded: " + c.dir.file("cut.jpg")), lines.end())
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Map can\xB4t be loaded: " + cp1252::shownName(c.dir.file("cut.jpg"))), lines.end())
       << ::testing::PrintToString(lines);
 }
 
@@ -378,6 +378,46 @@ TEST(LiveTracking, ALandmarkReportedAfterAMapRequestStaysOnTheNewMap) {
   ASSERT_NE(c.map->Engine()->FindObject("OBJZEL_100_e2"), nullptr);
   EXPECT_EQ(c.map->Engine()->PlacedObjects().count("OBJZEL_100_e1"), 0u);
   EXPECT_EQ(c.map->Engine()->PlacedObjects().count("OBJZEL_100_e2"), 1u);
+}
+
+// Map names cross into code page 1252 at the wire and back at the file
+// system: a server names a map with an accented letter and the file of that
+// name opens; the servers hear the map's path in code page 1252, or, where
+// it has letters that code page lacks, with "?" for them and a line saying so.
+TEST(LiveTracking, MapNamesBeyondAsciiCrossTheWireInCodePage1252) {
+  LiveControl c;
+  ASSERT_TRUE(c.peer);
+  const std::string accented = c.dir.file("plano señal.dxf"), foreign = c.dir.file("地图.dxf");
+  ASSERT_TRUE(copyFile(test::kPlanDrawing, accented));
+  ASSERT_TRUE(copyFile(test::kPlanDrawing, foreign));
+  // The maps announced to the UDP server, up to the one expected.
+  auto heard = [&](const std::string& expected) {
+    std::string all;
+    while (c.udp.hasPendingDatagrams() || c.udp.waitForReadyRead(5000)) {
+      QByteArray datagram(static_cast<int>(c.udp.pendingDatagramSize()), '\0');
+      c.udp.readDatagram(datagram.data(), datagram.size());
+      if (codeOf(datagram) != MessageCode::IdentifyReply) continue;
+      const std::string map = decodeIdentifyReply(payloadOf(datagram)).mapName.str();
+      if (map == expected) return map;
+      all += map + " | ";
+    }
+    return all;
+  };
+  MapRecord request;
+  request.mapType = 1;
+  request.mapName = "plano se\xF1" "al.dxf";
+  c.peer->write(encodedQ(request));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.map->MapOnShow() == accented && !c.map->MapLoading(); }, 10000));
+  std::string inCodePage;
+  ASSERT_TRUE(cp1252::fromUtf8(accented, inCodePage));
+  EXPECT_EQ(heard(inCodePage), inCodePage);
+
+  c.map->OpenMap(foreign, 1, -1, false);
+  c.map->WaitForMapLoad();
+  ASSERT_EQ(c.map->MapOnShow(), foreign);
+  EXPECT_EQ(heard(cp1252::shownName(foreign)), cp1252::shownName(c.dir.path()) + "??.dxf");
+  EXPECT_EQ(c.messages().back(),
+            "The map's name has letters that servers can't be told; they hear it as " + cp1252::shownName(foreign));
 }
 
 TEST(LiveTracking, ATornTcpRecordIsDroppedAfterItsWait) {

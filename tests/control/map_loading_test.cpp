@@ -16,7 +16,6 @@
 #include "support/qt_test_support.h"
 #include "windows/messages_center.h"
 #include "tracking/object_file.h"
-#include "base/cp1252.h"
 
 using namespace orvanta;
 
@@ -88,7 +87,7 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
   c.open(source, 1, false);
   std::string local = c.data.file("plan.dxf");
   // The drawing holds a hatch without a boundary: nothing to draw, and said so.
-  EXPECT_EQ(c.messages(), (std::vector<std::string>{"...loading map: " + cp1252::shownName(source), "Data map transferred",
+  EXPECT_EQ(c.messages(), (std::vector<std::string>{"...loading map: " + source, "Data map transferred",
                                                      "Not drawn: 1 HATCH"}));
   EXPECT_TRUE(fileExists(local));
   EXPECT_TRUE(fileExists(c.data.file("plan_dxf.UOB")));
@@ -107,7 +106,7 @@ TEST(MapLoading, DrawingFromAnotherFolderIsCopiedWithItsSideFiles) {
 
   // Missing maps leave the map on show.
   c.open("nothere.dxf", 1, false);
-  EXPECT_EQ(c.messages().back(), "Requested map not found: " + cp1252::shownName(c.data.file("nothere.dxf")));
+  EXPECT_EQ(c.messages().back(), "Requested map not found: " + c.data.file("nothere.dxf"));
   EXPECT_EQ(c.map->MapOnShow(), local);
 }
 

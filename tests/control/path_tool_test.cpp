@@ -11,7 +11,6 @@
 #include "base/data_folder.h"
 #include "base/number_format.h"
 #include "support/control_on_map.h"
-#include "base/cp1252.h"
 
 using namespace orvanta;
 using test::ControlOnMap;
@@ -184,7 +183,7 @@ TEST(PathTool, AFileThatCannotBeWrittenIsReportedAndThePathKept) {
   c.map->Button("pathBtn")->click();
   ASSERT_EQ(c.boxes.size(), 1u);
   // The box wraps a long name where it must: read it without the breaks.
-  std::string unwrapped = c.boxes[0], shown = cp1252::shownName(target);
+  std::string unwrapped = c.boxes[0], shown = target;
   std::erase(unwrapped, ' ');
   std::erase(shown, ' ');
   EXPECT_NE(unwrapped.find(shown), std::string::npos) << c.boxes[0];

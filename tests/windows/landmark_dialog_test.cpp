@@ -1,5 +1,6 @@
 #include "windows/landmark_dialog.h"
 
+#include <filesystem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,21 +164,25 @@ TEST(LandmarkDialog, CancelGivesNoLandmark) {
 
 TEST(LandmarkDialog, ThePictureOfTheIdentifierIsOfferedAndKept) {
   Dialog t;
-  const std::string own = t.data.file("TYPE_100_e1005.BMP");
-  writePicture(own, QSize(12, 10));
-  Tfrmuserhito dialog(nullptr, t.data.path());
-  dialog.LandmarkId = 1005;
-  t.run(dialog, [&](Tfrmuserhito& d) {
-    EXPECT_EQ(d.LandmarkPicture, own);
-    EXPECT_EQ(d.ImageHito->pixmap().size(), QSize(12, 10));
-    return test::pressButton(d, "aceptarBtn");
-  });
-  EXPECT_EQ(dialog.LandmarkPicture, own);
+  // Also from a data folder named beyond ASCII.
+  for (const std::string& dataDir : {t.data.path(), t.data.file("datos de señal/")}) {
+    std::filesystem::create_directory(dataDir);
+    const std::string own = dataDir + "TYPE_100_e1005.BMP";
+    writePicture(own, QSize(12, 10));
+    Tfrmuserhito dialog(nullptr, dataDir);
+    dialog.LandmarkId = 1005;
+    t.run(dialog, [&](Tfrmuserhito& d) {
+      EXPECT_EQ(d.LandmarkPicture, own);
+      EXPECT_EQ(d.ImageHito->pixmap().size(), QSize(12, 10));
+      return test::pressButton(d, "aceptarBtn");
+    });
+    EXPECT_EQ(dialog.LandmarkPicture, own);
+  }
 }
 
 TEST(LandmarkDialog, ChosenPicturesAndTheOnesThatCannotBeUsed) {
   Dialog t;
-  const std::string good = t.data.file("depot.bmp");
+  const std::string good = t.data.file("depósito ñ.bmp");
   writePicture(good, QSize(200, 100), Qt::blue);
   const std::string text = t.data.file("notes.BMP");
   ASSERT_TRUE(writeFileAtomic(text, "not a picture\r\n"));
