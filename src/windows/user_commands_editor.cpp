@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +18,7 @@
 #include "base/text.h"
 #include "tracking/user_commands.h"
 #include "windows/command_picture.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -157,7 +160,14 @@ void Tfrmusercmd::delimgbtnClick() {
 }
 
 void Tfrmusercmd::aceptarBtnClick() {
-  SaveUserCommands(paths_.UserCommandsFile, Commands());
+  // The operator's texts are lost if the editor closes on a failed save: it
+  // stays open, so that the texts can be copied or the cause mended.
+  if (!SaveUserCommands(paths_.UserCommandsFile, Commands())) {
+    const std::string reason = std::strerror(errno);
+    ShowMessageBox("The user commands can\xB4t be saved:\r" + cp1252::shownName(paths_.UserCommandsFile) + "\r" + reason,
+                   mkError);
+    return;
+  }
   accept();
 }
 

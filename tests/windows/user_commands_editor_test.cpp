@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/message_box.h"
 #include "base/data_folder.h"
@@ -103,6 +104,34 @@ TEST_F(UserCommandsEditorTest, OnlyTheAcceptButtonCloses) {
     editor.aceptarBtn->click();
     EXPECT_FALSE(editor.isVisible());
   });
+}
+
+// A save that fails keeps the editor open with the operator's texts and
+// says which file and why.
+TEST_F(UserCommandsEditorTest, AFailedSaveKeepsTheEditorOpenAndSaysWhy) {
+  const FilePaths paths = MakeFilePaths(data.path());
+  TfrmComunicarse window(nullptr, paths);
+  // A folder where the file should be: no file can take its place.
+  std::filesystem::remove(paths.UserCommandsFile);
+  ASSERT_TRUE(std::filesystem::create_directory(paths.UserCommandsFile));
+  edit(window, [&](Tfrmusercmd& editor) {
+    clickLine(editor, 2);
+    editor.edcommand->selectAll();
+    QTest::keyClicks(editor.edcommand, "HALT");
+    editor.aceptarBtn->click();
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("The user commands can\xB4t be saved:"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("user_btn.cmd"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Is a directory"), std::string::npos) << messages[0];
+    EXPECT_EQ(editor.Commands()[2], "HALT");
+
+    std::filesystem::remove(paths.UserCommandsFile);
+    editor.aceptarBtn->click();
+    EXPECT_FALSE(editor.isVisible());
+  });
+  EXPECT_EQ(ReadUserCommandLines(paths.UserCommandsFile)[2], "HALT");
+  EXPECT_EQ(window.CommandTexts[2], "HALT");
 }
 
 TEST_F(UserCommandsEditorTest, KeepsEveryLineOfALongFile) {
