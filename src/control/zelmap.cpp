@@ -8,11 +8,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
+#include "base/cp1252.h"
 #include "base/files.h"
 #include "control/find_tool.h"
 #include "control/landmark_tool.h"
@@ -25,6 +28,7 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "scene/map_disposal.h"
+#include "tracking/object_file.h"
 #include "windows/communicate_window.h"
 #include "windows/messages_center.h"
 #include "windows/object_data_dialog.h"
@@ -689,7 +693,13 @@ void Tzelmap::HighlightObject(const ObjectView& object, int sx, int sy) {
 
 void Tzelmap::ReadObjectFile(const std::string& mapPath) { Engine()->ReadObjectFile(mapPath); }
 
-void Tzelmap::WriteObjectFile(const std::string& mapPath) { Engine()->WriteObjectFile(mapPath); }
+void Tzelmap::WriteObjectFile(const std::string& mapPath) {
+  if (Engine()->WriteObjectFile(mapPath)) return;
+  const std::string reason = std::strerror(errno);
+  PostMessage("The landmarks of " + cp1252::shownName(extractFileName(mapPath)) + " can\xB4t be saved: " +
+                  cp1252::shownName(ObjectFileNameFor(paths_.DataDir, mapPath)) + ": " + reason,
+              true);
+}
 
 void Tzelmap::SaveMapObjects() {
   if (scene_->Loaded()) WriteObjectFile(MapOnShow());

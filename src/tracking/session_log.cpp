@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 
@@ -152,6 +153,7 @@ bool SessionLogWriter::Begin(const std::string& dataDir, const LocalDateTime& no
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      failure_ = std::strerror(errno);
       return false;
     }
     fd_ = fd;
@@ -165,13 +167,11 @@ bool SessionLogWriter::Begin(const std::string& dataDir, const LocalDateTime& no
   return true;
 }
 
-void SessionLogWriter::End(const LocalDateTime& now) {
-  if (!Active()) return;
-  // Errors here are ignored: the session is over either way.
-  if (!pending_.empty()) writeAll(pending_);
-  pending_.clear();
-  if (Active()) writeAll(SessionFooter(Stamp(), now));
+bool SessionLogWriter::End(const LocalDateTime& now) {
+  if (!Active()) return true;
+  const bool written = (pending_.empty() || writeAll(pending_)) && writeAll(SessionFooter(Stamp(), now));
   closeFile();
+  return written;
 }
 
 std::string SessionLogWriter::Stamp() { return SessionStamp(clock_ ? clock_->ElapsedMicroseconds() : 0); }
@@ -217,6 +217,7 @@ bool SessionLogWriter::writeAll(std::string_view text) {
     const ssize_t n = ::write(fd_, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure_ = std::strerror(errno);
       closeFile();
       return false;
     }

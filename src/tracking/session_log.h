@@ -63,8 +63,9 @@ class SessionLogWriter {
   // stopwatch. True when a session is being written afterwards (also when
   // one already was); false when the file cannot be created.
   bool Begin(const std::string& dataDir, const LocalDateTime& now);
-  // Writes the footer and closes; nothing when no session is active.
-  void End(const LocalDateTime& now);
+  // Writes the footer and closes; nothing when no session is active. False
+  // when what was left or the footer could not be written.
+  bool End(const LocalDateTime& now);
 
   // False when the entry could not be written: the log is then closed and
   // no longer active, and tracking goes on without it.
@@ -82,6 +83,8 @@ class SessionLogWriter {
   bool Active() const { return fd_ >= 0; }
   // The file being written, or the last one after the session ended.
   const std::string& FileName() const { return fileName_; }
+  // Why the last Begin, write or End failed, as the system said it.
+  const std::string& Failure() const { return failure_; }
   std::string Stamp();
 
  private:
@@ -95,6 +98,7 @@ class SessionLogWriter {
   int fd_ = -1;
   int held_ = 0;
   std::string pending_;  // entries held back
+  std::string failure_;
 };
 
 }  // namespace orvanta

@@ -431,13 +431,28 @@ void TrackingSession::UpdateSnapshot(SceneSnapshot& snapshot) {
 
 bool TrackingSession::BeginSessionLog() {
   SessionLogActive = SessionLog.Begin(dataDir_, LocalDateTime::Now());
+  if (!SessionLogActive)
+    host_.PostMessage("The session log can\xB4t be started in " + cp1252::shownName(dataDir_) + ": " +
+                          SessionLog.Failure(),
+                      true);
   return SessionLogActive;
 }
 
 void TrackingSession::EndSessionLog() {
   if (!SessionLogActive) return;
   SessionLogActive = false;
-  SessionLog.End(LocalDateTime::Now());
+  if (!SessionLog.End(LocalDateTime::Now()))
+    host_.PostMessage("The session log " + cp1252::shownName(SessionLog.FileName()) + " ends without its last lines: " +
+                          SessionLog.Failure(),
+                      true);
+}
+
+void TrackingSession::LogFailed() {
+  SessionLogActive = SessionLog.Active();
+  if (!SessionLogActive)
+    host_.PostMessage("The session log " + cp1252::shownName(SessionLog.FileName()) +
+                          " stopped: it can\xB4t be written: " + SessionLog.Failure(),
+                      true);
 }
 
 }  // namespace orvanta

@@ -168,7 +168,9 @@ class TrackingSession final : public RecordBatchHandler {
   // landmark list, note the report, check.
   void ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r);
   void ApplyPosition(TObjetoEscena& object, const PositionRecord& p);
-  void LogFailed() { SessionLogActive = SessionLog.Active(); }
+  // A log entry could not be written: the log has stopped, and the
+  // messages center says so.
+  void LogFailed();
   // When and where an object was last reported: its time, trail and heading.
   void NoteReport(TObjetoEscena& object);
   // Whether an alert line for that pair may be shown now (the quiet time).

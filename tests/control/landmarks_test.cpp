@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "base/cp1252.h"
 #include "settings/config_data.h"
 #include "windows/landmark_dialog.h"
 #include "control/zelmap.h"
@@ -169,6 +170,20 @@ TEST(Landmarks, PicturesAreCopiedToTheLandmarksOwnFile) {
   ASSERT_NE(c.map->Engine()->FindObject("OBJZEL_100_e1003"), nullptr);
   EXPECT_EQ(test::rectOf(*c.map, "OBJZEL_100_e1003")->size(), QSize(23, 28));  // the built-in cone
   EXPECT_EQ(objectFile(*c.map).size(), 3u);
+}
+
+// The object file that keeps the map's landmarks can't be written: the
+// landmark is placed all the same and the messages center says why.
+TEST(Landmarks, AnObjectFileThatCannotBeWrittenIsTold) {
+  ControlOnMap c;
+  const std::string file = ObjectFileNameFor(c.map->Paths().DataDir, c.map->MapOnShow());
+  removeFile(file);
+  ASSERT_TRUE(std::filesystem::create_directory(file));
+  answerLandmarkDialogs(c, Entries());
+  placeAt(c, 300, 250);
+  ASSERT_NE(c.map->Engine()->FindObject("OBJZEL_100_e1001"), nullptr);
+  EXPECT_EQ(c.map->MessagesCenter()->lastLine(),
+            "The landmarks of plan.dxf can\xB4t be saved: " + cp1252::shownName(file) + ": Is a directory");
 }
 
 TEST(Landmarks, ANewLandmarkAlertsForLiveObjectsAtOnce) {

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 
+#include <sys/resource.h>
+
+#include "base/cp1252.h"
 #include "settings/config_data.h"
 #include "base/files.h"
 #include "support/records.h"
@@ -128,6 +132,34 @@ TEST_F(TrackingSessionTest, ABatchIsLoggedBeforeAnyOfItsRepliesLeave) {
   // In arrival order.
   EXPECT_LT(logged.find("first car"), logged.find("POSITION #"));
   EXPECT_LT(logged.find("POSITION #"), logged.find("second car"));
+}
+
+// A log that can't be started, or stops on a failed write, is told in the
+// messages center: tracking goes on without it, but nobody is left thinking
+// the session is being kept.
+TEST_F(TrackingSessionTest, ASessionLogThatFailsIsTold) {
+  TrackingSession nowhere{host, dir.file("missing/")};
+  EXPECT_FALSE(nowhere.BeginSessionLog());
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages.back().first,
+            "The session log can\xB4t be started in " + cp1252::shownName(dir.file("missing/")) + ": No such file or directory");
+
+  ASSERT_TRUE(engine.BeginSessionLog());
+  // Files may grow no further than they are: the next write fails.
+  const std::int64_t size = fileSize(engine.SessionLog.FileName());
+  struct rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = static_cast<rlim_t>(size);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  process(Batch().add(dataRecord(1, 101, "5", "5", "car")));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(engine.SessionLogActive);
+  EXPECT_EQ(host.messages.back().first, "The session log " + cp1252::shownName(engine.SessionLog.FileName()) +
+                                            " stopped: it can\xB4t be written: File too large");
+  EXPECT_EQ(sink.replies.size(), 1u) << "tracking goes on";
 }
 
 TEST_F(TrackingSessionTest, RepliesFollowTheRules) {
