@@ -1,5 +1,7 @@
 #include "windows/channel_dialog.h"
 
+#include <cerrno>
+#include <cstring>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include "base/files.h"
 #include "platform/qt_text.h"
 #include "tracking/channel_table.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -150,7 +153,7 @@ void TfrmTCPUDP::cargaCanales() {
       StringGridCanales->setItem(r, c, new QTableWidgetItem(toQString(rows[r][c])));
 }
 
-bool TfrmTCPUDP::salvaCanales() {
+TfrmTCPUDP::SaveResult TfrmTCPUDP::salvaCanales() {
   auto* delegate = static_cast<ChannelCellDelegate*>(StringGridCanales->itemDelegate());
   if (QWidget* editor = delegate->openEditor()) emit delegate->commitData(editor);
 
@@ -166,14 +169,19 @@ bool TfrmTCPUDP::salvaCanales() {
   const ChannelSave save = ChannelLinesFromRows(rows, kind);
   if (save.reservedPort) {
     ShowMessageBox(kReservedPortsMessage, mkInformation);
-    return false;
+    return SaveResult::Refused;
   }
   // Replaced as a whole, never left half-written.
-  return writeTextLines(file(), save.lines);
+  if (writeTextLines(file(), save.lines)) return SaveResult::Saved;
+  const std::string reason = std::strerror(errno);
+  ShowMessageBox("The channels can\xB4t be saved:\r" + cp1252::shownName(file()) + "\r" + reason, mkError);
+  return SaveResult::WriteFailed;
 }
 
 void TfrmTCPUDP::aceptarBtnClick() {
-  salvaCanales();
+  // A refused port closes all the same; rows that could not be written stay
+  // on screen, so nothing the operator typed is lost.
+  if (salvaCanales() == SaveResult::WriteFailed) return;
   accept();
 }
 

@@ -33,9 +33,10 @@ class TfrmTCPUDP : public QDialog {
 
   void FormShow();
   void cargaCanales();
-  // False when nothing was saved (a reserved port, or the file could not
-  // be written).
-  bool salvaCanales();
+  // What came of saving the rows: a reserved port saves nothing; a file
+  // that can't be written is told, with the reason.
+  enum class SaveResult { Saved, Refused, WriteFailed };
+  SaveResult salvaCanales();
   void aceptarBtnClick();
   // The grid's key filter: Enter moves the focus on; column 0 takes
   // Backspace, "." and digits, the other columns Backspace and digits. A

@@ -1,5 +1,7 @@
 #include "windows/georeference_dialog.h"
 
+#include <cerrno>
+#include <cstring>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include "georeference/geo_file.h"
 #include "base/data_folder.h"
 #include "platform/qt_text.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -245,8 +248,14 @@ void Tfrmgeoreference::aceptarBtnClick() {
   GeoTexts texts{fromQString(edxmin->text()), fromQString(edymin->text()), fromQString(edxmax->text()),
                  fromQString(edymax->text())};
   // The file is replaced atomically, so a failed write keeps the old one.
-  if (!CheckGeoTexts(texts) || !WriteGeoTexts(GeoFileName(dataDir_, MapFileName), texts)) {
+  if (!CheckGeoTexts(texts)) {
     ShowMessageBox(kNotValid, mkWarning);
+    return;
+  }
+  const std::string file = GeoFileName(dataDir_, MapFileName);
+  if (!WriteGeoTexts(file, texts)) {
+    const std::string reason = std::strerror(errno);
+    ShowMessageBox("The georeference can\xB4t be saved:\r" + cp1252::shownName(file) + "\r" + reason, mkError);
     return;
   }
   accept();

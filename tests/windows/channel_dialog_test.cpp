@@ -1,6 +1,7 @@
 // The channel dialog driven as the operator drives it, with real files.
 #include "windows/channel_dialog.h"
 
+#include <filesystem>
 #include <algorithm>
 
 #include <QApplication>
@@ -191,6 +192,29 @@ TEST_F(ChannelDialogTest, ReservedPortsAreRefusedForUdpOnly) {
       EXPECT_EQ(contentOf(tcpFile), "9.9.9.9#1@0\r\n1.2.3.4#20099@0\r\n");
     }
   }
+}
+
+// A table that can't be written keeps the dialog open with the rows typed,
+// and says which file and why.
+TEST_F(ChannelDialogTest, ATableThatCannotBeWrittenKeepsTheDialogOpen) {
+  removeFile(tcpFile);
+  ASSERT_TRUE(createDirectory(tcpFile));
+  run(1, [&](TfrmTCPUDP& d) {
+    d.StringGridCanales->setItem(0, 0, new QTableWidgetItem("1.2.3.4"));
+    d.StringGridCanales->setItem(0, 1, new QTableWidgetItem("4444"));
+    d.aceptarBtn->click();
+    EXPECT_EQ(d.result(), 0) << "still open";
+    EXPECT_EQ(d.StringGridCanales->item(0, 0)->text(), "1.2.3.4");
+    std::filesystem::remove(tcpFile);
+    return test::pressButton(d, "aceptarBtn");  // the cause mended: saved now
+  });
+  EXPECT_EQ(contentOf(tcpFile), "1.2.3.4#4444@0\r\n");
+  ASSERT_EQ(messages.size(), 1u);
+  std::string said = messages[0];
+  std::erase(said, '\n');
+  EXPECT_EQ(said.find("The channels can\xB4t be saved:"), 0u) << said;
+  EXPECT_NE(said.find("map.tcp"), std::string::npos) << said;
+  EXPECT_NE(said.find("Is a directory"), std::string::npos) << said;
 }
 
 TEST_F(ChannelDialogTest, KeyFilterByColumn) {

@@ -213,5 +213,10 @@ TEST(GeoreferenceDialog, AFileThatCannotBeWrittenKeepsTheDialogOpen) {
     EXPECT_EQ(d.result(), 0);
     return test::pressButton(d, "cancelBtn");
   });
-  EXPECT_EQ(run.messages, QStringList({"Extreme coords are not valid."}));
+  // The box says which file and why, not that the coordinates are wrong.
+  ASSERT_EQ(run.messages.size(), 1);
+  const QString said = QString(run.messages[0]).replace('\n', "");
+  EXPECT_TRUE(said.startsWith("The georeference can\u00b4t be saved:")) << said.toStdString();
+  EXPECT_TRUE(said.contains("plano_bmp.GEO")) << said.toStdString();
+  EXPECT_TRUE(said.contains("No such file or directory")) << said.toStdString();
 }
