@@ -1,6 +1,8 @@
 #include "platform/key_filters.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QWidget>
 
 namespace orvanta {
@@ -38,6 +40,14 @@ bool KeyPasses(QChar typed, KeyFilterKind kind) {
   return kind == KeyFilterKind::DigitsAndDot && typed == QChar('.');
 }
 
-void InstallKeyFilter(QWidget* edit, KeyFilterKind kind) { edit->installEventFilter(new KeyFilter(edit, kind)); }
+void InstallKeyFilter(QWidget* edit, KeyFilterKind kind) {
+  edit->installEventFilter(new KeyFilter(edit, kind));
+  // Text pasted or dropped never passes a key filter: the validator sees
+  // every change, and refuses one that brings any other character.
+  if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+    const QRegularExpression allowed(kind == KeyFilterKind::Digits ? "[0-9]*" : "[0-9.]*");
+    line->setValidator(new QRegularExpressionValidator(allowed, line));
+  }
+}
 
 }  // namespace orvanta

@@ -1,5 +1,5 @@
-// The key filters of the numeric edits. They act on typed characters only:
-// cursor keys and the like keep working.
+// The key filters of the numeric edits. They act on typed, pasted and
+// dropped characters only: cursor keys and the like keep working.
 #pragma once
 
 #include <QObject>
