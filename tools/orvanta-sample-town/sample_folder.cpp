@@ -41,6 +41,9 @@ bool WriteSampleFolder(const std::string& dir, std::string& error) {
   }
   if (!fileExists(paths.UdpChannelsFile) && !writeTextLines(paths.UdpChannelsFile, {"127.0.0.1#4444@5555"}))
     return fail(paths.UdpChannelsFile);
+  // The feed serves UDP only: no TCP channel that nothing answers.
+  if (!fileExists(paths.TcpChannelsFile) && !writeTextLines(paths.TcpChannelsFile, {}))
+    return fail(paths.TcpChannelsFile);
   if (!fileExists(paths.ViewOptionsFile) && !WriteViewOptions(paths.ViewOptionsFile, SampleViewOptions()))
     return fail(paths.ViewOptionsFile);
   return true;

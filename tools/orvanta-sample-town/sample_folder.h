@@ -16,7 +16,8 @@ ViewOptions SampleViewOptions();
 
 // Writes into `dir` (created when missing) each file that is not there yet,
 // so that what was changed since stays: the town drawing, orvanta.cfg
-// opening it, map.udp with a channel 127.0.0.1#4444@5555 and orvanta.view.
+// opening it, map.udp with a channel 127.0.0.1#4444@5555, an empty map.tcp
+// (the feed serves no TCP channel) and orvanta.view.
 // False with `error` naming the file that could not be written.
 bool WriteSampleFolder(const std::string& dir, std::string& error);
 

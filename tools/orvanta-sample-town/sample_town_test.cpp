@@ -37,6 +37,8 @@ TEST(SampleFolder, HoldsTheTownItsChannelAndAnOperatorsView) {
   std::vector<std::string> channels;
   ASSERT_TRUE(readTextLines(paths.UdpChannelsFile, channels));
   EXPECT_EQ(channels, std::vector<std::string>{"127.0.0.1#4444@5555"});
+  ASSERT_TRUE(readTextLines(paths.TcpChannelsFile, channels));
+  EXPECT_TRUE(channels.empty()) << "no TCP channel that nothing serves";
   EXPECT_GT(fileSize(paths.DataDir + kTownFileName), 100000);
 
   // Run again over an operator's own view: it stays.
