@@ -16,6 +16,7 @@
 #include "platform/qt_text.h"
 #include "windows/confirm_replay_dialog.h"
 #include "windows/slider.h"
+#include "base/cp1252.h"
 
 namespace orvanta {
 
@@ -89,12 +90,14 @@ void Tzelmap::PlaySession(const std::string& fileName) {
     return;
   }
   SetSlider(0, 1, 0);
-  if (check.result != SessionFileCheck::Result::Ok) {
+  const bool cutShort = check.result == SessionFileCheck::Result::CutShort;
+  if (check.result != SessionFileCheck::Result::Ok && !cutShort) {
     ShowMessageBox("Incorrect session file.", mkWarning);
     return;
   }
   Tfrmconfirmrepro confirm(this);
-  const std::vector<std::string> lines = {check.beginLine, "", check.endLine, "", "Duration: " + check.duration, "",
+  const std::string endLine = cutShort ? "No end line: the session was cut short." : check.endLine;
+  const std::vector<std::string> lines = {check.beginLine, "", endLine, "", "Duration: " + check.duration, "",
                                           "Confirm or cancel the selected session."};
   QStringList text;
   for (const std::string& line : lines) text << toQString(line);
@@ -120,6 +123,10 @@ void Tzelmap::PlaySession(const std::string& fileName) {
   ShowReplayClock();
   sliderPanel_->show();
   records_->StartReplayClock(interval);
+  if (cutShort)
+    PostMessage("The session log " + cp1252::shownName(fileName) + " was cut short: it plays up to its last entry, at " +
+                    check.duration,
+                true);
 }
 
 void Tzelmap::SetSlider(int min, int max, int value) {

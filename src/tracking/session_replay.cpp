@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/cp1252.h"
+#include "tracking/session_log.h"
 
 namespace orvanta {
 
@@ -86,7 +87,20 @@ SessionFileCheck CheckSessionFile(const std::string& path) {
       ended = true;
     }
   }
-  if (timed && ended) check.result = SessionFileCheck::Result::Ok;
+  if (timed && ended) {
+    check.result = SessionFileCheck::Result::Ok;
+    return check;
+  }
+  // Cut short: the time of the last entry that is there whole.
+  int32_t lastMs = 0;
+  SessionEntry entry;
+  std::uint64_t at = 0;
+  cursor.Seek(0);
+  while (cursor.NextEntry(entry, at))
+    if (entry.stampMs >= 0) lastMs = entry.stampMs;
+  check.result = SessionFileCheck::Result::CutShort;
+  check.endLine.clear();
+  check.duration = SessionStamp(static_cast<std::int64_t>(lastMs) * 1000);
   return check;
 }
 

@@ -29,9 +29,12 @@ class ReplayHost {
   ~ReplayHost() = default;
 };
 
-// What the file says about itself before it is played.
+// What the file says about itself before it is played. A log that begins
+// as a session log but lacks its duration or end line was cut short (the
+// control was killed, or the machine went down): it plays up to its last
+// complete entry, whose time stands as its duration.
 struct SessionFileCheck {
-  enum class Result { Ok, Missing, Incorrect } result = Result::Incorrect;
+  enum class Result { Ok, CutShort, Missing, Incorrect } result = Result::Incorrect;
   std::string beginLine, endLine, duration;
 };
 SessionFileCheck CheckSessionFile(const std::string& path);

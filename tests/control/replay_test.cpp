@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/cp1252.h"
 #include "settings/config_data.h"
 #include "windows/slider.h"
 #include "control/zelmap.h"
@@ -23,6 +24,7 @@
 #include "support/qt_test_support.h"
 #include "support/records.h"
 #include "support/session_logs.h"
+#include "tracking/session_log.h"
 #include "windows/confirm_replay_dialog.h"
 #include "windows/messages_center.h"
 
@@ -234,6 +236,31 @@ TEST(Replay, SpeedKeysRunTheClockFaster) {
   c.map->ReplayTick();
   EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value(), before) << "paused";
   EXPECT_TRUE(c.map->findChild<TZELSlider*>("replaySlider")->toolTip().contains("paused"));
+}
+
+// A log without its footer (the control was killed, the machine went down)
+// plays up to its last whole entry, and the messages center says so. A torn
+// last entry is left out.
+TEST(Replay, ALogCutShortPlaysUpToItsLastEntry) {
+  ReplayControl c;
+  const std::string whole = LogBuilder()
+                                .data(10000, unit(7, "50", "40", "bus"))
+                                .position(25000, positionRecord(7, 101, "60", "50"))
+                                .cutShort();
+  const std::string torn = DataEntry(unit(8, "70", "70", "van"), "10.0.0.1", SessionStamp(40000 * 1000));
+  ASSERT_TRUE(writeFileAtomic(c.data.file("cut.REC"), whole + torn.substr(0, torn.size() / 2)));
+  c.play(c.data.file("cut.REC"));
+  EXPECT_TRUE(c.boxes.empty()) << c.boxes[0];
+  ASSERT_EQ(c.confirmed.size(), 1u);
+  EXPECT_EQ(c.confirmed[0],
+            "ORVANTA BEGIN SESSION: 15/12/2026  10:00:00\n\nNo end line: the session was cut short.\n\n"
+            "Duration: 00:00:25:000\n\nConfirm or cancel the selected session.");
+  ASSERT_TRUE(c.map->ReplayActive());
+  EXPECT_NE(c.map->Engine()->FindObject("OBJREPRO_101_e7"), nullptr);
+  EXPECT_EQ(c.map->Engine()->FindObject("OBJREPRO_101_e8"), nullptr);
+  EXPECT_EQ(c.map->MessagesCenter()->lastLine(),
+            "The session log " + cp1252::shownName(c.data.file("cut.REC")) +
+                " was cut short: it plays up to its last entry, at 00:00:25:000");
 }
 
 // Each replay starts at its own pace, whatever the last one ran at.

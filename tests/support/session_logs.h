@@ -42,6 +42,8 @@ class LogBuilder {
     return *this;
   }
   std::string finish() { return text_ + SessionFooter(stamp(last_), LocalDateTime{2026, 12, 15, 10, 5, 0}); }
+  // The log as a control killed at this point leaves it: no footer.
+  const std::string& cutShort() const { return text_; }
 
  private:
   std::string text_;

@@ -102,8 +102,17 @@ TEST(SessionReplay, FileChecks) {
   Fixture f;
   EXPECT_EQ(CheckSessionFile(f.dir.file("none.REC")).result, SessionFileCheck::Result::Missing);
   EXPECT_EQ(CheckSessionFile(f.write("hello\r\n", "a.REC")).result, SessionFileCheck::Result::Incorrect);
-  const std::string unfinished = SessionHeader(LocalDateTime{});
-  EXPECT_EQ(CheckSessionFile(f.write(unfinished, "b.REC")).result, SessionFileCheck::Result::Incorrect);
+  // Begun but never ended: cut short, lasting as long as its last entry.
+  const SessionFileCheck empty = CheckSessionFile(f.write(SessionHeader(LocalDateTime{}), "b.REC"));
+  EXPECT_EQ(empty.result, SessionFileCheck::Result::CutShort);
+  EXPECT_EQ(empty.duration, "00:00:00:000");
+  const SessionFileCheck cut =
+      CheckSessionFile(f.write(LogBuilder().data(4000, dataRecord(1)).position(9500, positionRecord(1)).cutShort(),
+                               "d.REC"));
+  EXPECT_EQ(cut.result, SessionFileCheck::Result::CutShort);
+  EXPECT_EQ(cut.beginLine, "ORVANTA BEGIN SESSION: 15/12/2026  10:00:00");
+  EXPECT_EQ(cut.endLine, "");
+  EXPECT_EQ(cut.duration, "00:00:09:500");
   const SessionFileCheck ok = CheckSessionFile(f.write(LogBuilder().data(4000, dataRecord(1)).finish(), "c.REC"));
   EXPECT_EQ(ok.result, SessionFileCheck::Result::Ok);
   EXPECT_EQ(ok.beginLine, "ORVANTA BEGIN SESSION: 15/12/2026  10:00:00");
