@@ -5,7 +5,12 @@
 # fall out of touch for a minute or two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh demo
+# BUILD names a build folder to run as it is, without setting anything up.
+build="${BUILD:-}"
+if [ -z "$build" ]; then
+  bash scripts/setup.sh demo
+  build=build
+fi
 
 export ORVANTA_DATA_DIR="${ORVANTA_DATA_DIR:-$PWD/build/demo-data}"
 # mapdemo registers the control library beside it on its first run; the
@@ -14,24 +19,43 @@ export ORVANTA_DATA_DIR="${ORVANTA_DATA_DIR:-$PWD/build/demo-data}"
 export ORVANTA_REGISTRY_FILE="${ORVANTA_REGISTRY_FILE:-$ORVANTA_DATA_DIR/registry.ini}"
 # The town, the settings that open it, the feed's channel and a view with
 # labels, headings, trails and stale objects faded; files already there stay.
-build/tools/orvanta-sample-town/orvanta-sample-town --data-folder "$ORVANTA_DATA_DIR"
+"$build/tools/orvanta-sample-town/orvanta-sample-town" --data-folder "$ORVANTA_DATA_DIR"
 town="$ORVANTA_DATA_DIR/town.dxf"
 
-run=(build/src/demo/mapdemo)
+# Each background job in a process group of its own: Ctrl+C reaches this
+# script only, which stops them in order.
+set -m
+xvfb="" demo="" feed=""
+stop() {
+  # mapdemo first, and waited for, so that it closes its session log while
+  # its display is still there; then the feed and the virtual X server.
+  if [ -n "$demo" ]; then
+    kill -TERM "$demo" 2>/dev/null || true
+    wait "$demo" 2>/dev/null || true
+  fi
+  [ -n "$feed" ] && kill -- "-$feed" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+}
+trap stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting mapdemo in a virtual X server (xvfb-run)." >&2
-  run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
+  echo "No display found: starting mapdemo in a virtual X server (Xvfb)." >&2
+  displayFile="$ORVANTA_DATA_DIR/xvfb.display"
+  rm -f "$displayFile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayFile" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    [ -s "$displayFile" ] && break
+    kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start." >&2; exit 1; }
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n 1 "$displayFile")"
 fi
 
-# Each background job in a process group of its own, so that stopping the
-# demo stops the virtual X server and mapdemo under it as well.
-set -m
-"${run[@]}" &
+"$build/src/demo/mapdemo" &
 demo=$!
-feed=""
-cleanup() { [ -n "$feed" ] && kill -- "-$feed" 2>/dev/null || true; }
-trap cleanup EXIT
-trap 'kill -TERM -- "-$demo" 2>/dev/null || true' INT TERM
 
 # The feed starts once the control listens on its UDP port (4444, 0x115C).
 for _ in $(seq 1 300); do
@@ -39,7 +63,7 @@ for _ in $(seq 1 300); do
   kill -0 "$demo" 2>/dev/null || exit 1
   sleep 0.1
 done
-build/tools/orvanta-feed/orvanta-feed --udp 127.0.0.1:4444 --from 5555 \
+"$build/tools/orvanta-feed/orvanta-feed" --udp 127.0.0.1:4444 --from 5555 \
   --objects 36 --types 101,102,103,104,105,106,111,112 \
   --landmarks 1 --distance 40 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
   --speed 30,60 --stopping 0.25 --quiet 0.1 \
@@ -52,4 +76,5 @@ mapdemo is running on the sample town; vehicles start moving in a moment.
   feed's log:   $ORVANTA_DATA_DIR/feed.log
 Stop it by closing the window or pressing Ctrl+C here.
 INFO
-wait "$demo"
+wait "$demo" || true
+demo=""
