@@ -10,6 +10,7 @@ namespace orvanta {
 
 namespace {
 constexpr const char* kIndent = "      ";
+constexpr const char* kEndLine = "      End of message";
 // Bounds what Qt buffers for us between two reads; we take it all each time.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 
@@ -98,7 +99,7 @@ void IncomingTextMessage::End() {
   idleTimer_->stop();
   socket_->disconnect(this);
   socket_->abort();
-  Add(std::string(kIndent) + "End of message");
+  Add(kEndLine);
   Add("");
   FinishIfDone();
 }
