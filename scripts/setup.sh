@@ -12,7 +12,7 @@ mode="${1:-all}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libproj-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth
 )
