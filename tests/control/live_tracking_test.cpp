@@ -490,7 +490,7 @@ class PacedServer {
   std::uint16_t Port() const { return port_; }
 
   // Streams to the control's port, asking for `map` after half a second,
-  // until Stop().
+  // until Stop(), which then waits up to 2 s for the replies on their way.
   void Start(std::uint16_t controlPort, const std::string& map) {
     thread_ = std::thread([this, controlPort, map] { Run(controlPort, map); });
   }
@@ -521,10 +521,13 @@ class PacedServer {
     };
     const Clock::time_point start = Clock::now();
     bool asked = false;
-    while (!stop_) {
+    std::optional<Clock::time_point> drainUntil;
+    for (;;) {
       const Clock::time_point now = Clock::now();
+      if (stop_ && !drainUntil) drainUntil = now + std::chrono::seconds(2);
+      if (drainUntil && (answered_ == static_cast<int>(sent_.size()) || now > *drainUntil)) break;
       // One position a millisecond, whenever the last was due.
-      while (Clock::now() - start >= std::chrono::milliseconds(sent_.size())) {
+      while (!drainUntil && Clock::now() - start >= std::chrono::milliseconds(sent_.size())) {
         PositionRecord p = positionRecord(1, 101, "5", "5");
         p.status = static_cast<int>(sent_.size());
         send(encoded(p));
