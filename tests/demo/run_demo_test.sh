@@ -32,9 +32,17 @@ if ! tail -n 3 "$log" | grep -q 'ORVANTA END SESSION:'; then
   tail -n 5 "$log"
   exit 1
 fi
-if pgrep -f "$data/demo" > /dev/null; then
+# Whatever the script started carries its data folder in its environment.
+left=""
+for environ in /proc/[0-9]*/environ; do
+  if { tr '\0' '\n' < "$environ"; } 2>/dev/null | grep -qx "ORVANTA_DATA_DIR=$data/demo"; then
+    pid=${environ#/proc/}
+    left="$left ${pid%/environ}"
+  fi
+done
+if [ -n "$left" ]; then
   echo "left running:"
-  pgrep -af "$data/demo"
+  for pid in $left; do ps -o pid=,args= -p "$pid" || true; done
   exit 1
 fi
 echo "the log ends with its end line and nothing is left running"
