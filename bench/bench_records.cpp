@@ -24,6 +24,15 @@ namespace {
 
 constexpr int kObjects = 10000;
 
+// A fresh folder for a benchmark's session log, with its trailing "/"; empty,
+// and the benchmark skipped, when none can be made.
+std::string benchFolder(benchmark::State& state) {
+  char folder[] = "/tmp/orvanta-bench-XXXXXX";
+  if (::mkdtemp(folder)) return std::string(folder) + "/";
+  state.SkipWithError("no temporary folder");
+  return {};
+}
+
 // The tracking engine with a host that counts its messages: what a record
 // costs from the moment its channel hands it over.
 class BenchHost final : public TrackingHost {
@@ -130,21 +139,18 @@ BENCHMARK(BM_PositionBatchThroughTheEngine);
 
 // The same with the session log on: one write(2) per batch.
 void BM_PositionBatchLogged(benchmark::State& state) {
-  char folder[] = "/tmp/orvanta-bench-XXXXXX";
-  if (!::mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
+  const std::string folder = benchFolder(state);
+  if (folder.empty()) return;
   std::string fileName;
   {
     Scene scene;
-    scene.engine.SessionLogActive = scene.engine.SessionLog.Begin(std::string(folder) + "/", LocalDateTime::Now());
+    scene.engine.SessionLogActive = scene.engine.SessionLog.Begin(folder, LocalDateTime::Now());
     fileName = scene.engine.SessionLog.FileName();
     runPositionBatches(state, scene);
     scene.engine.EndSessionLog();
   }
   std::remove(fileName.c_str());
-  ::rmdir(folder);
+  ::rmdir(folder.c_str());
 }
 BENCHMARK(BM_PositionBatchLogged);
 
@@ -175,12 +181,8 @@ BENCHMARK(BM_PositionBatchWithLandmarks);
 // object costs: the record, its log entry, the object and its picture name,
 // the landmark check.
 void BM_NewObjectsLogged(benchmark::State& state) {
-  char folder[] = "/tmp/orvanta-bench-XXXXXX";
-  if (!::mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string dataDir = std::string(folder) + "/";
+  const std::string dataDir = benchFolder(state);
+  if (dataDir.empty()) return;
   std::mt19937 rng(3);
   std::vector<std::vector<std::uint8_t>> records;
   auto add = [&](const DataRecord& r) {
@@ -223,7 +225,7 @@ void BM_NewObjectsLogged(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
   for (const std::string& log : logs) std::remove(log.c_str());
-  ::rmdir(folder);
+  ::rmdir(dataDir.c_str());
 }
 BENCHMARK(BM_NewObjectsLogged)->Unit(benchmark::kMillisecond);
 
@@ -270,12 +272,8 @@ BENCHMARK(BM_DecodeDataRecord);
 
 // A position entry written to the session log (one write(2) each).
 void BM_SessionLogPosition(benchmark::State& state) {
-  char folder[] = "/tmp/orvanta-bench-XXXXXX";
-  if (!::mkdtemp(folder)) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string dir = std::string(folder) + "/";
+  const std::string dir = benchFolder(state);
+  if (dir.empty()) return;
   std::string fileName;
   {
     SessionLogWriter log;
@@ -293,7 +291,7 @@ void BM_SessionLogPosition(benchmark::State& state) {
     log.End(LocalDateTime::Now());
   }
   std::remove(fileName.c_str());
-  ::rmdir(folder);
+  ::rmdir(dir.c_str());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SessionLogPosition);

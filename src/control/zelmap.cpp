@@ -694,8 +694,14 @@ void Tzelmap::HighlightObject(const ObjectView& object, int sx, int sy) {
 void Tzelmap::ReadObjectFile(const std::string& mapPath) { Engine()->ReadObjectFile(mapPath); }
 
 void Tzelmap::WriteObjectFile(const std::string& mapPath) {
-  if (Engine()->WriteObjectFile(mapPath)) return;
-  const std::string reason = std::strerror(errno);
+  std::string reason;
+  {
+    // The reason is read before the lock goes: releasing it hands the
+    // engine's events to the screen, which may touch errno.
+    auto engine = Engine();
+    if (engine->WriteObjectFile(mapPath)) return;
+    reason = std::strerror(errno);
+  }
   PostMessage("The landmarks of " + cp1252::shownName(extractFileName(mapPath)) + " can\xB4t be saved: " +
                   cp1252::shownName(ObjectFileNameFor(paths_.DataDir, mapPath)) + ": " + reason,
               true);

@@ -90,6 +90,11 @@ DataRecord unit(int id, const char* x, const char* y, const char* description) {
   return dataRecord(id, 101, x, y, description);
 }
 
+// A bus reported at 10 s and moved at 100 s.
+std::string busLog() {
+  return LogBuilder().data(10000, unit(7, "100", "100", "bus")).position(100000, positionRecord(7)).finish();
+}
+
 }  // namespace
 
 TEST(Replay, ChecksBeforeItStarts) {
@@ -215,10 +220,7 @@ TEST(Replay, LiveObjectsWaitHiddenAndShowAfterTheStop) {
 
 TEST(Replay, SpeedKeysRunTheClockFaster) {
   ReplayControl c;
-  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder()
-                                                        .data(10000, unit(7, "100", "100", "bus"))
-                                                        .position(100000, positionRecord(7))
-                                                        .finish()));
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), busLog()));
   c.play(c.data.file("s.REC"));
   ASSERT_TRUE(c.map->ReplayActive());
   const int interval = c.map->Engine().Replay().IntervalMs();
@@ -266,10 +268,7 @@ TEST(Replay, ALogCutShortPlaysUpToItsLastEntry) {
 // Each replay starts at its own pace, whatever the last one ran at.
 TEST(Replay, EachReplayStartsAtNormalSpeed) {
   ReplayControl c;
-  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), LogBuilder()
-                                                        .data(10000, unit(7, "100", "100", "bus"))
-                                                        .position(100000, positionRecord(7))
-                                                        .finish()));
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), busLog()));
   c.play(c.data.file("s.REC"));
   ASSERT_TRUE(c.map->ReplayActive());
   for (int i = 0; i < 3; ++i) QTest::keyClick(c.map.get(), Qt::Key_Plus);

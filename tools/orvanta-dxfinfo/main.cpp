@@ -26,23 +26,7 @@ struct Report {
 };
 
 // Drawing texts are code page 1252; the terminal and JSON want UTF-8.
-std::string utf8(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    const char32_t u = orvanta::cp1252::toUnicode(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8(const std::string& text) { return orvanta::cp1252::toUtf8(text); }
 
 std::string json_string(const std::string& text) {
   std::string out = "\"";
