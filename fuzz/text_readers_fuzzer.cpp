@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to every tolerant reader of the control's text
 // files: session logs, object files, georeference files, channel tables,
-// the settings file, the user object types, the per-user registry file and
-// a control library's type library.
+// the settings file, the user object types, the per-user registry file, a
+// control library's type library, a map's .prj and a raster's world file.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -63,7 +63,11 @@ for _ in $(seq 1 300); do
   kill -0 "$demo" 2>/dev/null || exit 1
   sleep 0.1
 done
-"$build/tools/orvanta-feed/orvanta-feed" --udp 127.0.0.1:4444 --from 5555 \
+# GPS latitude and longitude, as the settings expect them (a data folder
+# from before they did keeps the town's own metres).
+crs=()
+grep -qi '^POSITIONCRS=EPSG:4326' "$ORVANTA_DATA_DIR/orvanta.cfg" 2>/dev/null && crs=(--crs EPSG:4326)
+"$build/tools/orvanta-feed/orvanta-feed" --udp 127.0.0.1:4444 --from 5555 "${crs[@]}" \
   --objects 36 --types 101,102,103,104,105,106,111,112 \
   --landmarks 1 --distance 40 --dxf "$town" --dxf-layer STREETS --rate 40 --seconds 86400 \
   --speed 30,60 --stopping 0.25 --quiet 0.1 \

@@ -41,7 +41,14 @@ void LandmarkTool::Place(int x, int y) {
 
   const std::optional<WorldPoint> at = map_.Scene().Project().ToWorld(x, y);
   const WorldPoint w = at.value_or(WorldPoint{});
-  CompleteLandmarkRecord(record, id, map_.MapOnShow(), w.x, w.y, map_.Settings().NumDec);
+  // Servers hear of it in their own coordinates.
+  const auto spot = map_.Engine()->MapPointToPositions(w.x, w.y, map_.Settings().NumDec);
+  if (!spot) {
+    map_.PostMessage("The landmark can\xB4t be placed there: the point has no place in the positions' coordinate system",
+                     false);
+    return;
+  }
+  CompleteLandmarkRecord(record, id, map_.MapOnShow(), spot->x, spot->y, spot->decimals);
 
   const std::string own = OwnPictureFile(map_.Paths().DataDir, record.type, id);
   if (PictureNeedsCopy(picture, own)) {

@@ -17,6 +17,8 @@
 #include "scene/map_disposal.h"
 #include "control/zelmap.h"
 #include "georeference/geo_file.h"
+#include "georeference/geo_raster.h"
+#include "georeference/map_crs.h"
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "base/number_format.h"
@@ -85,12 +87,16 @@ void Tzelmap::OpenMap(const std::string& name, int32_t type, int32_t value, bool
       const std::string side = extractFileName(SideFileName("", path, suffix));
       request.sideFiles.emplace_back(folder + side, dataDir + side);
     }
+    // Its coordinate system and world file go with it, by the same name.
+    for (const std::string& side : PlacingFilesBeside(path))
+      request.sideFiles.emplace_back(side, dataDir + extractFileName(side));
   }
   // The file is copied, read and made ready to paint on a worker; records
   // keep flowing, and the map is swapped in when it is ready
   // (FinishMapLoad). A replay's clock waits for it.
   loadValue_ = value;
   loadQuietly_ = asker.record;
+  request.geoFile = GeoFileName(dataDir, path);
   mapJob_ = std::make_unique<MapLoadJob>(std::move(request));
   Engine().Replay().SetHeld(true);
   if (!loadPoll_) {
@@ -194,6 +200,8 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     const auto notes = result.drawing ? result.drawing->report().summary_lines() : std::vector<std::string>{};
     Retire(scene_->ShowDrawing(result.path, loadValue_, std::move(result.drawing), std::move(result.tree)));
     for (const std::string& note : notes) PostMessage(note, true);
+  } else if (result.raster) {
+    Retire(scene_->ShowGeoRaster(result.path, loadValue_, std::move(result.raster)));
   } else if (result.image.isNull()) {
     // A server's request never opens a box: the operator may be away, and
     // records keep coming.
@@ -206,7 +214,8 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
     const GeoRect extent = ReadGeoRect(GeoFileName(paths_.DataDir, result.path), image.width(), image.height());
     Retire(scene_->ShowImage(result.path, loadValue_, std::move(result.image), extent));
   }
-  Engine()->SetMapOnShow(MapOnShow());
+  for (const std::string& note : result.notes) PostMessage(cp1252::shownName(note), false);
+  ShowMapCrs(result.crs);
   SetLastViewEnabled(false);
   records_->PostToChannels(
       [map = Engine()->CurrentMapForAnnounce()](Tdatasockets& channels) { channels.AnnounceMap(map); });
@@ -217,6 +226,16 @@ void Tzelmap::FinishMapLoad(MapLoadJob::Result result) {
 
 void Tzelmap::Retire(MapScene::Retired retired) { disposal_->Dispose(std::move(retired)); }
 
+void Tzelmap::ShowMapCrs(const std::string& definition) {
+  // The engine names a definition it can't read; the scene shows the
+  // map in its own units then.
+  std::string error;
+  scene_->SetCrs(MapOnShow().empty() || definition.empty() ? nullptr : MapCrs::Create(definition, error));
+  auto engine = Engine();
+  engine->SetMapOnShow(MapOnShow());
+  engine->SetMapCrs(MapOnShow().empty() ? std::string() : definition);
+}
+
 void Tzelmap::ResetMap(std::uint64_t placedUpTo) {
   StopFollowing();
   Engine()->ClearPlaced(placedUpTo);
@@ -224,7 +243,7 @@ void Tzelmap::ResetMap(std::uint64_t placedUpTo) {
   zoom_->CancelDrag();
   ZoomBtnMouseUp();
   Retire(scene_->Clear());
-  Engine()->SetMapOnShow("");
+  ShowMapCrs("");
   SetLastViewEnabled(false);
   scaleLabel_->setText(ViewTransform::kResetScaleText);
   coordLabel_->setText(ViewTransform::kResetCoordinateText);

@@ -63,6 +63,7 @@ void MapImage::paintEvent(QPaintEvent* event) {
   MapScene& scene = map_->Scene();
   scene.PaintObjects(p, event->rect(), map_->Clock());
   scene.PaintOverlays(p);
+  if (scene.Options().scaleBar) scene.PaintScaleBar(p);
   map_->Zoom().PaintBand(p);
   map_->Path().PaintRubber(p);
 }
@@ -462,6 +463,7 @@ void Tzelmap::LayoutChildren() {
 void Tzelmap::RedrawScene() {
   highlightShape_->hide();
   scene_->RenderMap(mapImage_->canvas());
+  for (const std::string& problem : scene_->TakeMapProblems()) PostMessage(problem, false);
   path_->ViewChanged();
   ViewChanged();
   if (scene_->Loaded()) ShowScale();
@@ -513,7 +515,10 @@ void Tzelmap::SetLastViewEnabled(bool enabled) { lastViewBtn_->setEnabled(enable
 void Tzelmap::ShowCoordinates(int x, int y) {
   const std::optional<WorldPoint> at = scene_->Project().ToWorld(x, y);
   if (!at) return;
-  coordLabel_->setText(toQString(ViewTransform::CoordinateText(at->x, at->y, settings_.NumDec)));
+  std::string text = ViewTransform::CoordinateText(at->x, at->y, settings_.NumDec);
+  if (const MapCrs* crs = scene_->Crs())
+    if (const std::optional<LonLat> lonLat = crs->ToLonLat(at->x, at->y)) text += "   " + LatLonText(*lonLat);
+  coordLabel_->setText(toQString(text));
   coordLabel_->adjustSize();
 }
 
@@ -661,7 +666,9 @@ void Tzelmap::ShowDataDialog(const std::string& name) {
     if (const TObjetoEscena* found = engine->FindObject(name)) object = *found;
   }
   if (!object) return;
-  Tfrmdialogobj dialog(this, *object);
+  std::optional<LonLat> where;
+  if (scene_->Crs() && object->PositionValid) where = scene_->Crs()->ToLonLat(object->WorldX, object->WorldY);
+  Tfrmdialogobj dialog(this, *object, where);
   modal::exec(dialog);
   if (dialog.FollowRequested) {
     FollowObject(dialog.ObjectName);

@@ -309,6 +309,8 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   void CloseProgressForm();
   void FinishMapLoad(MapLoadJob::Result result);
   void Retire(MapScene::Retired retired);
+  // The map's coordinate system to the scene and the engine ("" for none).
+  void ShowMapCrs(const std::string& definition);
 
   // Replay (replay.cpp).
   void ShowReplayClock();

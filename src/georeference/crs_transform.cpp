@@ -103,4 +103,13 @@ void CrsTransform::Transform(std::span<double> x, std::span<double> y) const {
     if (!std::isfinite(x[i]) || !std::isfinite(y[i])) x[i] = y[i] = kNaN;
 }
 
+void CrsTransform::TransformBack(std::span<double> x, std::span<double> y) const {
+  const std::size_t n = std::min(x.size(), y.size());
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  proj_trans_generic(handles_->operation, PJ_INV, x.data(), sizeof(double), n, y.data(), sizeof(double), n,
+                     nullptr, 0, 0, nullptr, 0, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) x[i] = y[i] = kNaN;
+}
+
 }  // namespace orvanta

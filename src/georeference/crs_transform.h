@@ -23,6 +23,10 @@ class CrsTransform {
   // the area where the target system is used (when the source is in
   // degrees), or does not transform, comes out as NaN in both.
   void Transform(std::span<double> x, std::span<double> y) const;
+  // The other way, target to source; points that don't transform come out
+  // as NaN.
+  void TransformBack(std::span<double> x, std::span<double> y) const;
+  bool SourceIsGeographic() const { return sourceGeographic_; }
   // True when the target system is in degrees (distances on it are
   // measured on the ellipsoid).
   bool TargetIsGeographic() const { return targetGeographic_; }

@@ -160,7 +160,8 @@ QImage LoadImageFile(const std::string& fileName) {
 }
 
 QString PictureFileFilter() {
-  QStringList patterns{"*.jpg", "*.jpeg"};
+  // GeoTIFFs and tile sets are read through GDAL.
+  QStringList patterns{"*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.mbtiles"};
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     const QString pattern = "*." + QString::fromLatin1(format).toLower();
     if (!patterns.contains(pattern)) patterns << pattern;

@@ -2,6 +2,7 @@
 
 #include "platform/image_loading.h"
 #include "base/files.h"
+#include "georeference/map_crs.h"
 
 namespace orvanta {
 
@@ -105,8 +106,21 @@ void MapLoadJob::run() {
         result.drawing.reset();  // unreadable: the control treats it as a failed read
       }
     } else {
-      QImage image = LoadImageFile(result.path);
-      if (!image.isNull()) result.image = image.convertToFormat(QImage::Format_RGB32);
+      std::string error;
+      if (request_.geoFile.empty() || !fileExists(request_.geoFile))
+        result.raster = GeoRaster::Open(result.path, error);
+      if (!error.empty()) result.notes.push_back(error);
+      if (result.raster) {
+        result.crs = result.raster->Crs();
+      } else {
+        QImage image = LoadImageFile(result.path);
+        if (!image.isNull()) result.image = image.convertToFormat(QImage::Format_RGB32);
+      }
+    }
+    if (result.crs.empty()) {
+      std::string error;
+      result.crs = ReadPrjBeside(result.path, error);
+      if (!error.empty()) result.notes.push_back(error);
     }
     result.outcome = cancelled_ ? Outcome::Cancelled : Outcome::Loaded;
   } catch (const LoadCancelled&) {
@@ -118,6 +132,7 @@ void MapLoadJob::run() {
     // Out of memory or the like: the map could not be read.
     result.drawing.reset();
     result.image = QImage();
+    result.raster.reset();
     result.outcome = Outcome::Loaded;
   }
   result_ = std::move(result);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dxf/dxf_object.h"
+#include "georeference/geo_raster.h"
 
 namespace orvanta {
 
@@ -32,6 +33,10 @@ class MapLoadJob {
     // When set, `path` is first copied here, with each side file pair.
     std::string copyTo;
     std::vector<std::pair<std::string, std::string>> sideFiles;
+    // An image with this ".GEO" file is read whole and placed by it, as
+    // always; without one, an image that places itself is read through
+    // GDAL, window by window.
+    std::string geoFile;
   };
 
   enum class Outcome { Running, Loaded, CopyFailed, Cancelled };
@@ -45,6 +50,11 @@ class MapLoadJob {
     std::vector<dxf::TreeLine> tree;           // the drawing's layers and lists, as painted
     std::vector<std::string> readerMessages;
     QImage image;  // Format_RGB32, null when it could not be read
+    std::unique_ptr<GeoRaster> raster;  // an image that places itself, instead of `image`
+    // The map's coordinate system: the raster's own, else the ".prj"
+    // beside the map; empty for map units.
+    std::string crs;
+    std::vector<std::string> notes;  // lines for the messages center
   };
 
   // What the progress form shows, taken by the control as it polls.

@@ -1,7 +1,11 @@
 #include "scene/map_scene.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
+#include "base/cp1252.h"
 #include "base/number_format.h"
 #include "platform/qt_colour.h"
 #include "scene/drawing_painter.h"
@@ -20,9 +24,13 @@ MapScene::MapScene(std::string dataDir, int width, int height, int toolbarHeight
 MapScene::~MapScene() = default;
 
 MapScene::Retired MapScene::Clear() {
-  Retired old{std::move(drawing_), std::move(image_)};
+  Retired old{std::move(drawing_), std::move(image_), std::move(raster_)};
   drawing_.reset();
   image_ = QImage();
+  raster_.reset();
+  crs_.reset();
+  problemsTold_.clear();
+  problemsNew_.clear();
   tree_.clear();
   kind_ = MapKind::None;
   file_.clear();
@@ -78,6 +86,31 @@ MapScene::Retired MapScene::ShowImage(const std::string& path, std::int32_t valu
   return old;
 }
 
+MapScene::Retired MapScene::ShowGeoRaster(const std::string& path, std::int32_t value,
+                                          std::unique_ptr<GeoRaster> raster) {
+  Retired old = Clear();
+  if (!raster) return old;
+  kind_ = MapKind::Raster;
+  file_ = path;
+  value_ = value;
+  raster_ = std::move(raster);
+  const GeoRect& extent = raster_->Extent();
+  view_.ZoomStep = 0.1;
+  view_.setSourceSize(raster_->Width(), raster_->Height());
+  view_.setRasterExtent(extent.x0, extent.y0, extent.x1, extent.y1);
+  view_.RasterStep = roundToInt(std::max(raster_->Width(), raster_->Height()) / 20.0);
+  projection_ = Projection(kind_, view_);
+  return old;
+}
+
+std::vector<std::string> MapScene::TakeMapProblems() { return std::exchange(problemsNew_, {}); }
+
+void MapScene::NoteProblem(const std::string& text) {
+  if (std::find(problemsTold_.begin(), problemsTold_.end(), text) != problemsTold_.end()) return;
+  problemsTold_.push_back(text);
+  problemsNew_.push_back(text);
+}
+
 void MapScene::FitAll() {
   if (kind_ == MapKind::Raster)
     view_.FitRaster();
@@ -99,9 +132,22 @@ void MapScene::RenderMap(QImage& picture) {
   }
 }
 
-void MapScene::PaintRaster(QImage& picture) const {
+void MapScene::PaintRaster(QImage& picture) {
   const RasterBlit blit = view_.visibleRaster();
-  if (blit.empty || image_.isNull()) return;
+  if (blit.empty) return;
+  if (raster_) {
+    // Only the window on show, at the size it shows.
+    const int w = std::max(1, roundToInt(blit.dw)), h = std::max(1, roundToInt(blit.dh));
+    QImage window(w, h, QImage::Format_RGBA8888);
+    std::string broken;
+    if (raster_->Read(blit.sx, blit.sy, blit.sw, blit.sh, w, h, window.bits(), broken)) {
+      QPainter p(&picture);
+      p.drawImage(QRectF(blit.dx, blit.dy, blit.dw, blit.dh), window);
+    }
+    if (!broken.empty()) NoteProblem("The map " + cp1252::shownName(file_) + " shows in part: " + broken);
+    return;
+  }
+  if (image_.isNull()) return;
   QPainter p(&picture);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(QRectF(blit.dx, blit.dy, blit.dw, blit.dh), image_, QRectF(blit.sx, blit.sy, blit.sw, blit.sh));
@@ -129,6 +175,39 @@ void MapScene::PaintOverlays(QPainter& painter) const {
     if (k > 0) painter.drawLine(last, at);
     last = at;
   }
+  painter.restore();
+}
+
+void MapScene::PaintScaleBar(QPainter& painter) const {
+  if (!crs_ || kind_ == MapKind::None) return;
+  const double pixelsPerUnit = projection_.PixelsPerUnit();
+  const std::optional<WorldPoint> centre = projection_.ToWorld(view_.width() / 2.0, view_.mapHeight() / 2.0);
+  if (!(pixelsPerUnit > 0) || !centre) return;
+  const std::optional<double> metresPerUnit = crs_->MetresPerUnit(centre->x, centre->y);
+  if (!metresPerUnit) return;
+  // The round length nearest to a tenth of the picture's width: 1, 2 or 5
+  // times a power of ten.
+  const double metresPerPixel = *metresPerUnit / pixelsPerUnit;
+  const double wanted = metresPerPixel * std::max(60, view_.width() / 8);
+  const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+  double metres = power;
+  for (double step : {2.0, 5.0, 10.0})
+    if (power * step <= wanted * 1.5) metres = power * step;
+  const int length = roundToInt(metres / metresPerPixel);
+  if (length < 8 || length > view_.width()) return;
+  const QString text = metres >= 1000 ? QString::number(metres / 1000) + " km" : QString::number(metres) + " m";
+  const int left = 12, base = view_.mapHeight() - 14;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const QFontMetrics metrics(painter.font());
+  painter.fillRect(QRect(left - 6, base - metrics.height() - 8, length + 12 + metrics.horizontalAdvance(text) + 8,
+                         metrics.height() + 14),
+                   QColor(255, 255, 255, 190));
+  painter.setPen(QPen(Qt::black, 2));
+  painter.drawLine(left, base, left + length, base);
+  painter.drawLine(left, base - 6, left, base);
+  painter.drawLine(left + length, base - 6, left + length, base);
+  painter.drawText(QPoint(left + length + 6, base), text);
   painter.restore();
 }
 

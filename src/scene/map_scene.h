@@ -23,6 +23,8 @@
 
 #include "dxf/dxf_object.h"
 #include "georeference/geo_file.h"
+#include "georeference/geo_raster.h"
+#include "georeference/map_crs.h"
 #include "scene/object_painter.h"
 #include "scene/object_pictures.h"
 #include "settings/view_options.h"
@@ -51,6 +53,7 @@ class MapScene {
   struct Retired {
     std::unique_ptr<dxf::DXF_Object> drawing;
     QImage image;
+    std::unique_ptr<GeoRaster> raster;
   };
   // A drawing, its paint tree built, fitted to the view. A drawing that
   // failed to read leaves no map on show.
@@ -59,8 +62,17 @@ class MapScene {
   // An image and the world rectangle it is stretched over; not yet fitted
   // (FitAll does that).
   Retired ShowImage(const std::string& path, std::int32_t value, QImage image, const GeoRect& extent);
+  // A raster that places itself (GeoTIFF, world file, MBTiles), read
+  // window by window as the view asks; not yet fitted.
+  Retired ShowGeoRaster(const std::string& path, std::int32_t value, std::unique_ptr<GeoRaster> raster);
   // No map.
   Retired Clear();
+  // The map's coordinate system; none: map units.
+  void SetCrs(std::unique_ptr<MapCrs> crs) { crs_ = std::move(crs); }
+  const MapCrs* Crs() const { return crs_.get(); }
+  // What could not be drawn of the map since the last call, each line
+  // once per map.
+  std::vector<std::string> TakeMapProblems();
 
   MapKind Kind() const { return kind_; }
   bool Loaded() const { return kind_ != MapKind::None; }
@@ -69,6 +81,7 @@ class MapScene {
   const dxf::DXF_Object* Drawing() const { return drawing_.get(); }
   const std::vector<dxf::TreeLine>& DrawingTree() const { return tree_; }
   const QImage& Image() const { return image_; }
+  const GeoRaster* Raster() const { return raster_.get(); }
 
   // --- the view ---
   ViewTransform& View() { return view_; }
@@ -99,6 +112,9 @@ class MapScene {
   // One frame over the map picture, within `area`: objects, then overlays.
   void PaintObjects(QPainter& painter, const QRect& area, std::int64_t nowMs);
   void PaintOverlays(QPainter& painter) const;
+  // The scale bar in the map picture's bottom-left corner: a round number
+  // of metres or kilometres, when the map has a coordinate system.
+  void PaintScaleBar(QPainter& painter) const;
 
   // --- hit tests, on the objects as last painted ---
   // The topmost object whose picture holds the point.
@@ -108,7 +124,8 @@ class MapScene {
   const ObjectView* FindObject(const std::string& name) const;
 
  private:
-  void PaintRaster(QImage& picture) const;
+  void PaintRaster(QImage& picture);
+  void NoteProblem(const std::string& text);
 
   std::string dataDir_;
   MapKind kind_ = MapKind::None;
@@ -117,6 +134,9 @@ class MapScene {
   std::unique_ptr<dxf::DXF_Object> drawing_;
   std::vector<dxf::TreeLine> tree_;
   QImage image_;
+  std::unique_ptr<GeoRaster> raster_;
+  std::unique_ptr<MapCrs> crs_;
+  std::vector<std::string> problemsTold_, problemsNew_;
   ViewTransform view_;
   Projection projection_;
 

@@ -31,6 +31,9 @@ struct struct_CONFIG_DATA {
   bool Func = false;
   bool Rs232 = false;
   bool Gps = false;
+  // The coordinate system of the servers' positions ("EPSG:4326", a PROJ
+  // string or WKT); empty: the map's own units.
+  std::string PositionCrs;
 
   // A start-up map to open: a name that is not blank.
   bool HasStartupMap() const { return DefMap.find_first_not_of(" \t") != std::string::npos; }
@@ -57,7 +60,7 @@ struct ConfigField {
 };
 
 // In the order the dialog writes them.
-inline const std::array<ConfigField, 17> kConfigFields = {{
+inline const std::array<ConfigField, 18> kConfigFields = {{
     {"WIDTH", &struct_CONFIG_DATA::Width, 32, 8192, "width"},
     {"HEIGHT", &struct_CONFIG_DATA::Height, 64, 8192, "height"},
     {"DEFMAP", &struct_CONFIG_DATA::DefMap},
@@ -74,6 +77,7 @@ inline const std::array<ConfigField, 17> kConfigFields = {{
     {"RS232", &struct_CONFIG_DATA::Rs232, 0, 1, nullptr, "chkRS232"},
     {"FUNC", &struct_CONFIG_DATA::Func, 0, 1, nullptr, "chkFuncion"},
     {"GPS", &struct_CONFIG_DATA::Gps, 0, 1, nullptr, "chkGPS"},
+    {"POSITIONCRS", &struct_CONFIG_DATA::PositionCrs},
     {"BKCOLOR", &struct_CONFIG_DATA::BkColor, std::numeric_limits<int32_t>::min(),
      std::numeric_limits<int32_t>::max(), nullptr, nullptr, false},
 }};

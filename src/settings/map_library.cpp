@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "georeference/geo_raster.h"
 
 namespace orvanta {
 
@@ -51,7 +52,11 @@ bool SameFileContent(const std::string& a, const std::string& b) {
 
 bool CopyMapIntoDataFolder(const std::string& chosenPath, const std::string& dataDir, std::string& reason) {
   const std::string target = dataDir + extractFileName(chosenPath);
-  if (copyFile(chosenPath, target)) return true;
+  if (copyFile(chosenPath, target)) {
+    // What places it goes with it; without them it is only a picture.
+    for (const std::string& side : PlacingFilesBeside(chosenPath)) copyFile(side, dataDir + extractFileName(side));
+    return true;
+  }
   reason = std::strerror(errno);
   return false;
 }

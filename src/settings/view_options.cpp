@@ -29,6 +29,7 @@ ViewOptions ReadViewOptions(const std::string& path) {
   o.centerX = bounded(ini, "CENTERX", -1, -1, 100000);
   o.centerY = bounded(ini, "CENTERY", -1, -1, 100000);
   o.fillWindow = ini.readBool(kSection, "FILLWINDOW", o.fillWindow);
+  o.scaleBar = ini.readBool(kSection, "SCALEBAR", o.scaleBar);
   return o;
 }
 
@@ -46,6 +47,7 @@ bool WriteViewOptions(const std::string& path, const ViewOptions& o) {
   ini.writeInteger(kSection, "CENTERX", o.centerX);
   ini.writeInteger(kSection, "CENTERY", o.centerY);
   ini.writeBool(kSection, "FILLWINDOW", o.fillWindow);
+  ini.writeBool(kSection, "SCALEBAR", o.scaleBar);
   return ini.save(path);
 }
 

@@ -1,5 +1,6 @@
 #include "tracking/object_data_lines.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "tracking/record_fields.h"
@@ -46,7 +47,8 @@ static_assert(showsEveryFieldOnce());
 
 }  // namespace
 
-std::vector<std::string> ObjectDataLines(const DataRecord& d, const std::string& mapName) {
+std::vector<std::string> ObjectDataLines(const DataRecord& d, const std::string& mapName,
+                                         std::optional<LonLat> where) {
   std::vector<std::string> lines;
   lines.reserve(std::size(kRows) + 2);
   lines.push_back("Orvanta Object Data");
@@ -72,6 +74,13 @@ std::vector<std::string> ObjectDataLines(const DataRecord& d, const std::string&
       }
     }
     lines.push_back(std::move(line));
+    if (row.field == DataField::Y && where) {
+      char text[64];
+      std::snprintf(text, sizeof text, "   Latitude = %.7f", where->lat);
+      lines.push_back(text);
+      std::snprintf(text, sizeof text, "   Longitude= %.7f", where->lon);
+      lines.push_back(text);
+    }
   }
   return lines;
 }

@@ -72,6 +72,8 @@ class TObjetoEscena {
   // texts do not convert (an object created from such a record).
   double WorldX = 0, WorldY = 0;
   bool PositionValid = false;
+  // Its position could not be placed on the map, and the operator was told.
+  bool OffMapTold = false;
 
   int32_t PictureId = -1;  // the engine's picture name, -1 when cleared
   std::uint32_t Slot = 0;  // its place among the engine's objects

@@ -64,6 +64,82 @@ void TrackingSession::SetMapOnShow(const std::string& path) {
   TouchAll();
 }
 
+void TrackingSession::SetSettings(const struct_CONFIG_DATA& settings) {
+  const bool crsChanged = settings.PositionCrs != settings_.PositionCrs;
+  settings_ = settings;
+  if (crsChanged) RebuildTransform();
+}
+
+void TrackingSession::SetMapCrs(const std::string& definition) {
+  if (definition == mapCrsDefinition_ && (mapCrs_ || definition.empty())) return;
+  mapCrsDefinition_ = definition;
+  mapCrs_.reset();
+  if (!definition.empty()) {
+    std::string error;
+    mapCrs_ = MapCrs::Create(definition, error);
+    if (!mapCrs_) host_.PostMessage(error + "; the map is shown in its own units", false);
+  }
+  RebuildTransform();
+}
+
+void TrackingSession::RebuildTransform() {
+  toMap_.reset();
+  geodesic_ = mapCrs_ && mapCrs_->Geographic();
+  const std::string& positions = settings_.PositionCrs;
+  if (!positions.empty() && mapCrs_ && positions != mapCrs_->Definition()) {
+    std::string error;
+    toMap_ = CrsTransform::Create(positions, mapCrs_->Definition(), error);
+    if (!toMap_) host_.PostMessage(error + "; positions are placed as map units", false);
+  } else if (!positions.empty() && !mapOnShow_.empty() && !mapCrs_ && mapCrsDefinition_.empty()) {
+    host_.PostMessage("The map has no coordinate system; positions are placed as map units", true);
+  }
+  // Every object again, from what its last record said.
+  for (const auto& object : Objects) {
+    TObjetoEscena& o = *object;
+    o.OffMapTold = false;
+    o.HeadingAnchored = false;
+    o.PositionValid = ConvertPosition(o.Data.x.view(), o.Data.y.view(), o.Data.z.view(), o.WorldX, o.WorldY);
+    PlaceOnMap(o);
+  }
+  landmarksDirty_ = true;
+  TouchAll();
+}
+
+void TrackingSession::StoreData(TObjetoEscena& object, const DataRecord& r) {
+  if (object.StoreData(r, dataDir_)) PlaceOnMap(object);
+}
+
+void TrackingSession::StorePosition(TObjetoEscena& object, const PositionRecord& p) {
+  if (object.StorePosition(p)) PlaceOnMap(object);
+}
+
+void TrackingSession::PlaceOnMap(TObjetoEscena& o) {
+  if (!toMap_ || !o.PositionValid) return;
+  double x[1] = {o.WorldX}, y[1] = {o.WorldY};
+  toMap_->Transform(x, y);
+  if (!std::isnan(x[0])) {
+    o.WorldX = x[0];
+    o.WorldY = y[0];
+    return;
+  }
+  o.PositionValid = false;  // hidden until a position that places
+  if (o.OffMapTold) return;
+  o.OffMapTold = true;
+  host_.PostMessage("Position off the map's coordinate system: " + o.componentName() + " at " + o.Data.x.str() +
+                        ", " + o.Data.y.str(),
+                    false);
+}
+
+std::optional<TrackingSession::PositionsPoint> TrackingSession::MapPointToPositions(double x, double y,
+                                                                                    int numDec) const {
+  if (!toMap_) return PositionsPoint{x, y, numDec};
+  double xs[1] = {x}, ys[1] = {y};
+  toMap_->TransformBack(xs, ys);
+  if (std::isnan(xs[0])) return std::nullopt;
+  // Degrees need seven decimals for a centimetre; metres keep the operator's choice.
+  return PositionsPoint{xs[0], ys[0], toMap_->SourceIsGeographic() ? 7 : numDec};
+}
+
 void TrackingSession::SetReplayActive(bool active) {
   if (active == replayActive_) return;
   replayActive_ = active;
@@ -211,7 +287,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
       // What the replay has shown stays in sight, whatever the view does.
       object->ReplayShown = true;
       if (catchUp) {
-        object->StoreData(r, dataDir_);
+        StoreData(*object, r);
         Touch(*object);
       } else {
         ApplyData(*object, name, r);
@@ -228,7 +304,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
       if (!object) return;
       object->ReplayShown = true;
       if (catchUp) {
-        object->StorePosition(p);
+        StorePosition(*object, p);
         Touch(*object);
       } else {
         ApplyPosition(*object, p);
@@ -247,7 +323,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
 
 void TrackingSession::ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r) {
   const bool wasLandmark = object.State == osLandmark;
-  object.StoreData(r, dataDir_);
+  StoreData(object, r);
   if (wasLandmark || object.State == osLandmark) landmarksDirty_ = true;
   NoteReport(object);
   if (object.Data.landmark)
@@ -259,7 +335,7 @@ void TrackingSession::ApplyData(TObjetoEscena& object, const std::string& name, 
 }
 
 void TrackingSession::ApplyPosition(TObjetoEscena& object, const PositionRecord& p) {
-  object.StorePosition(p);
+  StorePosition(object, p);
   if (object.State == osLandmark) landmarksDirty_ = true;
   NoteReport(object);
   CheckLandmarks(object);
@@ -299,13 +375,31 @@ const std::vector<TrackingSession::LandmarkSpot>& TrackingSession::Landmarks() {
   return landmarkCache_;
 }
 
+bool TrackingSession::WithinReach(double lx, double ly, double reach2, double x, double y) const {
+  if (!geodesic_) {
+    // Squared distances: the same test without a square root per landmark.
+    const double dx = lx - x, dy = ly - y;
+    const double d2 = dx * dx + dy * dy;
+    return d2 > 0 && d2 <= reach2;
+  }
+  // Degrees, reach in metres. Two bounds from below rule out most
+  // landmarks before the geodesic: a degree of latitude is never shorter
+  // than 110.5 km, and the chord along the parallel nearer a pole.
+  const double reach = std::sqrt(reach2);
+  if (std::fabs(ly - y) * 110'500 > reach) return false;
+  double dLon = std::fabs(lx - x);
+  if (dLon > 180) dLon = 360 - dLon;
+  const double nearerPole = std::min(std::max(std::fabs(ly), std::fabs(y)), 90.0);
+  const double chord = 2 * 6'356'000 * std::cos(nearerPole * (M_PI / 180)) * std::sin(dLon * (M_PI / 360));
+  if (chord > reach) return false;
+  const double metres = GeodesicMetres({lx, ly}, {x, y});
+  return metres > 0 && metres <= reach;
+}
+
 void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
   if (sliderDragging_ || o.State != osOrdinary || !o.PositionValid) return;
   for (const LandmarkSpot& spot : Landmarks()) {
-    // Squared distances: the same test without a square root per landmark.
-    const double dx = spot.x - o.WorldX, dy = spot.y - o.WorldY;
-    const double d2 = dx * dx + dy * dy;
-    if (!spot.usable || d2 <= 0 || d2 > spot.reach2) continue;
+    if (!spot.usable || !WithinReach(spot.x, spot.y, spot.reach2, o.WorldX, o.WorldY)) continue;
     TObjetoEscena* l = spot.landmark;
     if (AlertLineDue(o, *l))
       host_.PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
@@ -341,7 +435,7 @@ TObjetoEscena& TrackingSession::CreateSceneObject(bool userObject, const DataRec
 
 TObjetoEscena& TrackingSession::AddUserLandmark(const DataRecord& record) {
   TObjetoEscena& landmark = CreateSceneObject(true, record);
-  landmark.StoreData(record, dataDir_);
+  StoreData(landmark, record);
   // From now on every live object's record is checked against it.
   AddPlaced(landmark.componentName());
   Touch(landmark);
@@ -371,7 +465,7 @@ void TrackingSession::ReadObjectFile(const std::string& mapPath) {
     }
     try {
       TObjetoEscena& object = CreateSceneObject(true, entry.record);
-      object.StoreData(entry.record, dataDir_);
+      StoreData(object, entry.record);
       AddPlaced(entry.name);
     } catch (const DuplicateNameError&) {
       // the object is abandoned; reading goes on

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "base/component_registry.h"
+#include "georeference/crs_transform.h"
+#include "georeference/map_crs.h"
 #include "settings/config_data.h"
 #include "settings/object_types.h"
 #include "tracking/channel_records.h"
@@ -84,12 +87,28 @@ class TrackingSession final : public RecordBatchHandler {
   // --- what the control tells the engine ---
   // What the settings ask of the records: no replies in silent mode, map
   // requests followed or not.
-  void SetSettings(const struct_CONFIG_DATA& settings) { settings_ = settings; }
+  // The positions' coordinate system among them.
+  void SetSettings(const struct_CONFIG_DATA& settings);
   const struct_CONFIG_DATA& Settings() const { return settings_; }
   // The map on show ("" for none): announced to servers, and which objects
   // show and which landmarks count.
   void SetMapOnShow(const std::string& path);
   const std::string& MapOnShow() const { return mapOnShow_; }
+  // The coordinate system of the map on show ("" for map units). With the
+  // positions' system of the settings, every position is transformed to
+  // the map's as it comes in (the session log keeps what came); a position
+  // that can't be transformed hides its object, with one line per object.
+  // A definition PROJ can't read is named, and the map is in map units.
+  void SetMapCrs(const std::string& definition);
+  bool TransformsPositions() const { return toMap_ != nullptr; }
+  // The way back, for what the control itself tells servers: a map point
+  // as the positions' system writes it, and the decimals that keep it
+  // (none when the point has no place there).
+  struct PositionsPoint {
+    double x = 0, y = 0;
+    int decimals = 0;
+  };
+  std::optional<PositionsPoint> MapPointToPositions(double x, double y, int numDec) const;
   // A replay runs: its objects show instead of the live ones, live map
   // requests are refused, no alerts go to servers.
   void SetReplayActive(bool active);
@@ -168,6 +187,15 @@ class TrackingSession final : public RecordBatchHandler {
   // landmark list, note the report, check.
   void ApplyData(TObjetoEscena& object, const std::string& name, const DataRecord& r);
   void ApplyPosition(TObjetoEscena& object, const PositionRecord& p);
+  // Storing a record's position, then placing it on the map.
+  void StoreData(TObjetoEscena& object, const DataRecord& r);
+  void StorePosition(TObjetoEscena& object, const PositionRecord& p);
+  // The stored position, in the positions' system, to the map's.
+  void PlaceOnMap(TObjetoEscena& object);
+  // The transform for the settings' positions' system and the map's.
+  void RebuildTransform();
+  // Whether a landmark's reach holds the point, measured as the map asks.
+  bool WithinReach(double lx, double ly, double reach2, double x, double y) const;
   // A log entry could not be written: the log has stopped, and the
   // messages center says so.
   void LogFailed();
@@ -195,6 +223,10 @@ class TrackingSession final : public RecordBatchHandler {
   std::string dataDir_;
   struct_CONFIG_DATA settings_;
   std::string mapOnShow_;
+  std::string mapCrsDefinition_;
+  std::unique_ptr<MapCrs> mapCrs_;      // null: map units
+  std::unique_ptr<CrsTransform> toMap_;  // positions to map, when both are known
+  bool geodesic_ = false;                // the map is in degrees: distances in metres on the ellipsoid
   std::string announcedMap_;
   bool replayActive_ = false;
   bool sliderDragging_ = false;

@@ -100,6 +100,9 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
   chkchangemap = check(GroupBox3, "chkchangemap", QRect(300, 50, 270, 21));
   chkloadMap = check(GroupBox3, "chkloadMap", QRect(300, 78, 270, 21));
   chksesionlog = check(GroupBox3, "chksesionlog", QRect(300, 106, 270, 21));
+  LabelCrs = MakeLabel(GroupBox3, "LabelCrs", QRect(12, 160, 180, 21));
+  edpositioncrs = edit(GroupBox3, "edpositioncrs", QRect(200, 160, 362, 21));
+  edpositioncrs->setPlaceholderText("map units");
 
   setTabOrder(focusHolder, edancho);
   setTabOrder(edancho, edalto);
@@ -131,6 +134,9 @@ void GeneralTab::SetTexts() {
   chkchangemap->setText(" Actual map: change with server request");
   chkloadMap->setText(" Map loader: always use local copy");
   chksesionlog->setText(" Active session: record incomming data");
+  LabelCrs->setText(" Positions' coordinate system");
+  edpositioncrs->setToolTip("What the servers' positions are in: EPSG:4326 for GPS latitude and longitude,\n"
+                            "another EPSG code, a PROJ string or WKT. Empty: the map's own units.");
 }
 
 void GeneralTab::ShowValues(const GeneralValues& v) {
@@ -141,6 +147,7 @@ void GeneralTab::ShowValues(const GeneralValues& v) {
   edtipomapa->setText(QString::number(c.TypeMap));
   edleyenda->setText(pathToQString(c.Legend));
   UpDownDecimales->setValue(c.NumDec);
+  edpositioncrs->setText(QString::fromStdString(c.PositionCrs));
   for (const ConfigField& field : kConfigFields)
     if (field.checkBox) findChild<QCheckBox*>(field.checkBox)->setChecked(c.*std::get<bool struct_CONFIG_DATA::*>(field.member));
   btntcp->setEnabled(c.Tcp);
@@ -157,6 +164,7 @@ GeneralValues GeneralTab::Values() const {
   c.TypeMap = strToIntDef(edtipomapa->text().toStdString(), 0);
   c.Legend = pathFromQString(edleyenda->text());
   c.NumDec = static_cast<int16_t>(UpDownDecimales->value());
+  c.PositionCrs = edpositioncrs->text().trimmed().toStdString();
   for (const ConfigField& field : kConfigFields)
     if (field.checkBox) c.*std::get<bool struct_CONFIG_DATA::*>(field.member) = findChild<QCheckBox*>(field.checkBox)->isChecked();
   return v;

@@ -57,6 +57,8 @@ class GeneralTab : public QWidget {
   MouseUpCheckBox* chkchangemap = nullptr;
   MouseUpCheckBox* chkloadMap = nullptr;
   MouseUpCheckBox* chksesionlog = nullptr;
+  QLabel* LabelCrs = nullptr;
+  QLineEdit* edpositioncrs = nullptr;
 
   void btndefmapClick();
   void deldefmapClick();

@@ -12,6 +12,7 @@
 #include "windows/mouse_up_widgets.h"
 #include "platform/image_loading.h"
 #include "georeference/geo_file.h"
+#include "georeference/geo_raster.h"
 #include "windows/georeference_dialog.h"
 #include "base/data_folder.h"
 #include "base/files.h"
@@ -185,9 +186,17 @@ void MapsTab::addJPGBtnClick() {
       modal::chooseFile(this, {modal::FileMode::Open, "Raster Maps", {}, PictureFileFilter()});
   if (!chosen) return;
   const std::string path = pathFromQString(*chosen);
+  // A GeoTIFF, an image with a world file or a tile set places itself: no
+  // georeference to ask for, and no need to read it whole.
+  std::string why;
+  if (GeoRaster::Open(path, why)) {
+    const std::optional<MapPlacement> placement = askPlacement(path);
+    if (placement && bringIn(path, *placement)) addEntry(ListBoxJPG, extractFileName(path));
+    return;
+  }
   const QImage picture = LoadImageFile(path);
   if (picture.isNull()) {
-    ShowMessageBox(kCannotLoad, mkWarning);
+    ShowMessageBox(why.empty() ? kCannotLoad : cp1252::shownName(why), mkWarning);
     return;
   }
   // Asked before the georeference: its file would otherwise replace the
@@ -230,6 +239,13 @@ void MapsTab::mapNowBtnClick() {
 }
 
 void MapsTab::geoMapBtnClick() {
+  std::string why;
+  if (!fileExists(GeoFileName(dialog_.Paths().DataDir, selectedName_)) &&
+      GeoRaster::Open(dialog_.Paths().DataDir + selectedName_, why)) {
+    ShowMessageBox("This map places itself (its own georeference or a world file): it needs no other",
+                   mkInformation);
+    return;
+  }
   const QImage picture = LoadImageFile(dialog_.Paths().DataDir + selectedName_);
   if (picture.isNull()) {
     ShowMessageBox(kCannotLoad, mkWarning);

@@ -11,7 +11,7 @@
 
 namespace orvanta {
 
-Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object)
+Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object, std::optional<LonLat> where)
     : SmallDialog(owner, 465, 302, "frmdialogobj") {
   lbltitle = addTitleStrip("lbltitle");
   lbltitle->setText("Orvanta object ");
@@ -40,7 +40,7 @@ Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object)
   deleteBtn->setVisible(object.UserObject);
   ObjectName = object.componentName();
   QStringList lines;
-  for (const std::string& line : ObjectDataLines(object.Data, cp1252::shownName(object.MapName))) lines << toQString(line);
+  for (const std::string& line : ObjectDataLines(object.Data, cp1252::shownName(object.MapName), where)) lines << toQString(line);
   MemoData->setPlainText(lines.join('\n'));
 }
 

@@ -2,6 +2,9 @@
 // for user objects the offer to delete it.
 #pragma once
 
+#include <optional>
+
+#include "georeference/map_crs.h"
 #include "platform/small_dialog.h"
 
 class QPlainTextEdit;
@@ -13,7 +16,8 @@ class TObjetoEscena;
 class Tfrmdialogobj : public SmallDialog {
   Q_OBJECT
  public:
-  Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object);
+  // `where`: its latitude and longitude, when the map has a coordinate system.
+  Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object, std::optional<LonLat> where = std::nullopt);
 
   bool DeleteRequested = false;
   bool FollowRequested = false;  // keep the view centred on it

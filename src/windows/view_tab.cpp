@@ -58,6 +58,7 @@ ViewTab::ViewTab(QWidget* parent) : QWidget(parent) {
   auto* window = new QGroupBox("Window", this);
   window->setGeometry(8, 288, 575, 60);
   chkfill = check(window, "chkfill", "The map fills its window", 12, 24);
+  chkscalebar = check(window, "chkscalebar", "Scale bar in metres", 300, 24);
 }
 
 void ViewTab::ShowValues(const ViewOptions& o) {
@@ -71,6 +72,7 @@ void ViewTab::ShowValues(const ViewOptions& o) {
   chkchannels->setChecked(o.channelStrip);
   cbcenterplace->setCurrentIndex(static_cast<int>(o.centerPlace));
   chkfill->setChecked(o.fillWindow);
+  chkscalebar->setChecked(o.scaleBar);
 }
 
 ViewOptions ViewTab::Values() const {
@@ -84,6 +86,7 @@ ViewOptions ViewTab::Values() const {
   o.channelStrip = chkchannels->isChecked();
   o.centerPlace = static_cast<ViewOptions::CenterPlace>(std::max(0, cbcenterplace->currentIndex()));
   o.fillWindow = chkfill->isChecked();
+  o.scaleBar = chkscalebar->isChecked();
   return o;
 }
 

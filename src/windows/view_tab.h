@@ -32,6 +32,7 @@ class ViewTab : public QWidget {
   QCheckBox* chkchannels = nullptr;
   QComboBox* cbcenterplace = nullptr;
   QCheckBox* chkfill = nullptr;
+  QCheckBox* chkscalebar = nullptr;
 
  private:
   ViewOptions shown_;

@@ -4,6 +4,9 @@
 // of bounds; what they make of them is checked elsewhere.
 #pragma once
 
+#include <cpl_vsi.h>
+#include <gdal.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "settings/map_library.h"
 #include "settings/object_types.h"
 #include "georeference/geo_file.h"
+#include "georeference/geo_raster.h"
+#include "georeference/map_crs.h"
 #include "base/files.h"
 #include "base/ini_file.h"
 #include "tracking/channel_table.h"
@@ -19,6 +24,26 @@
 #include "tracking/session_reader.h"
 
 namespace orvanta::test {
+
+// The bytes as the world file of a small image, in GDAL's memory files.
+inline void ReadAsWorldFile(std::string_view bytes) {
+  static const bool made = [] {
+    GDALAllRegister();
+    GDALDatasetH image = GDALCreate(GDALGetDriverByName("MEM"), "", 4, 4, 1, GDT_Byte, nullptr);
+    GDALDatasetH png = GDALCreateCopy(GDALGetDriverByName("PNG"), "/vsimem/text_readers/map.png", image, FALSE,
+                                      nullptr, nullptr, nullptr);
+    GDALClose(image);
+    if (png) GDALClose(png);
+    return png != nullptr;
+  }();
+  if (!made) return;
+  VSILFILE* world = VSIFOpenL("/vsimem/text_readers/map.wld", "wb");
+  if (!world) return;
+  VSIFWriteL(bytes.data(), 1, bytes.size(), world);
+  VSIFCloseL(world);
+  std::string error;
+  if (const auto raster = GeoRaster::Open("/vsimem/text_readers/map.png", error)) (void)raster->Extent();
+}
 
 inline void ReadAsEveryTextFile(std::string_view bytes) {
   const std::vector<std::string> lines = splitLines(bytes);
@@ -62,6 +87,10 @@ inline void ReadAsEveryTextFile(std::string_view bytes) {
   ParseUserTypes(lines);
   // Map libraries.
   ParseMapLibrary(lines);
+  // A map's .prj, as PROJ is handed it, and a world file.
+  std::string crsError;
+  if (const auto crs = MapCrs::Create(std::string(bytes.substr(0, 16384)), crsError)) crs->ToLonLat(1, 1);
+  ReadAsWorldFile(bytes);
 }
 
 }  // namespace orvanta::test

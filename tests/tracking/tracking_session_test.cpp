@@ -417,3 +417,139 @@ TEST_F(ViewOptionsTest, LastReportAndAlertQuietTime) {
 
 }  // namespace
 }  // namespace orvanta
+
+// ------------------------------------------------ positions in another system
+
+// Servers send WGS84 longitude and latitude; the map is in ETRS89 / UTM 30N.
+class PositionsCrsTest : public TrackingSessionTest {
+ protected:
+  // Madrid, Puerta del Sol, in both.
+  static constexpr double kLon = -3.7037902, kLat = 40.4167754;
+  static constexpr double kEasting = 440291.0, kNorthing = 4474254.0;
+
+  void positionsIn(const std::string& crs) {
+    struct_CONFIG_DATA settings;
+    settings.PositionCrs = crs;
+    engine.SetSettings(settings);
+  }
+  std::size_t linesWith(const std::string& text) const {
+    std::size_t n = 0;
+    for (const auto& [line, noRepeat] : host.messages) n += line.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(PositionsCrsTest, PositionsAreTransformedAsTheyComeAndTheLogKeepsWhatCame) {
+  positionsIn("EPSG:4326");
+  engine.SetMapCrs("EPSG:25830");
+  ASSERT_TRUE(engine.TransformsPositions());
+  ASSERT_TRUE(engine.BeginSessionLog());
+  process(Batch().add(dataRecord(1, 101, "-3.7037902", "40.4167754", "car")).add(
+      positionRecord(1, 101, "-3.7037902", "40.4177754")));
+  engine.EndSessionLog();
+  const TObjetoEscena* car = engine.FindObject("OBJZEL_101_e1");
+  ASSERT_NE(car, nullptr);
+  EXPECT_NEAR(car->WorldX, kEasting, 2.0);
+  EXPECT_NEAR(car->WorldY, kNorthing + 111.0, 2.0);  // a thousandth of a degree north
+  EXPECT_EQ(car->Data.y.view(), "40.4177754");       // what the server said
+  std::string logged;
+  ASSERT_TRUE(readWholeFile(engine.SessionLog.FileName(), logged));
+  EXPECT_NE(logged.find("40.4177754"), std::string::npos);
+
+  // Another map, another system: the objects are placed again from what
+  // they last reported.
+  engine.SetMapCrs("EPSG:3857");
+  EXPECT_NEAR(car->WorldX, -412302.0, 5.0);
+  // No positions' system: map units again.
+  positionsIn("");
+  EXPECT_FALSE(engine.TransformsPositions());
+  EXPECT_DOUBLE_EQ(car->WorldX, kLon);
+}
+
+TEST_F(PositionsCrsTest, PositionsThatCantBePlacedHideTheirObjectWithOneLineEach) {
+  positionsIn("EPSG:4326");
+  engine.SetMapCrs("EPSG:25830");
+  const struct {
+    int id;
+    const char* x;
+    const char* y;
+  } bad[] = {{1, "nan", "40.4"}, {2, "1e300", "40.4"}, {3, "-3.7", "91"}, {4, "150", "40"}};
+  for (const auto& b : bad) {
+    process(Batch().add(dataRecord(b.id, 101, "-3.70", "40.41", "car")));
+    ASSERT_TRUE(shown(TObjetoEscena::ObjectName(101, b.id)).shown) << b.id;
+    process(Batch().add(positionRecord(b.id, 101, b.x, b.y)).add(positionRecord(b.id, 101, b.x, b.y)));
+    EXPECT_FALSE(shown(TObjetoEscena::ObjectName(101, b.id)).shown) << b.x << ", " << b.y;
+  }
+  EXPECT_EQ(linesWith("Position off the map's coordinate system"), std::size(bad));
+  // A good position shows it again.
+  process(Batch().add(positionRecord(3, 101, "-3.70", "40.42")));
+  EXPECT_TRUE(shown("OBJZEL_101_e3").shown);
+}
+
+TEST_F(PositionsCrsTest, DefinitionsThatFailAreNamedAndTheMapKeepsItsUnits) {
+  const struct {
+    const char* positions;
+    const char* map;
+    const char* said;
+  } cases[] = {
+      {"EPSG:4326", "garbage \x01 ]]", "The coordinate system \"garbage"},
+      {"not a system", "EPSG:25830", "The coordinate system \"not a system\" can't be read"},
+      // Known to PROJ, with no path to the positions' system.
+      {"EPSG:4326", R"(LOCAL_CS["site grid",LOCAL_DATUM["site",0],UNIT["metre",1],AXIS["X",EAST],AXIS["Y",NORTH]])",
+       "No transformation leads"},
+  };
+  for (const auto& c : cases) {
+    host.messages.clear();
+    positionsIn(c.positions);
+    engine.SetMapCrs(c.map);
+    EXPECT_FALSE(engine.TransformsPositions()) << c.map;
+    EXPECT_EQ(linesWith(c.said), 1u) << c.map;
+    process(Batch().add(dataRecord(9, 101, "12.5", "40", "car")));
+    EXPECT_DOUBLE_EQ(engine.FindObject("OBJZEL_101_e9")->WorldX, 12.5);
+  }
+  // A positions' system with a map that names none: placed as map units, and said.
+  host.messages.clear();
+  positionsIn("EPSG:4326");
+  engine.SetMapCrs("");
+  EXPECT_EQ(linesWith("The map has no coordinate system"), 1u);
+}
+
+TEST_F(PositionsCrsTest, OnAMapInDegreesLandmarksReachInMetres) {
+  engine.SetMapCrs("EPSG:4326");
+  DataRecord gate = dataRecord(1, 120, "-3.7037902", "40.4167754", "gate");
+  gate.landmark = true;
+  gate.distance = 50;
+  process(Batch().add(gate));
+  // 0.0003 degrees of latitude is 33 m; 0.0006 is 67 m; 0.0005 of longitude here is 42 m.
+  const struct {
+    const char* x;
+    const char* y;
+    bool alert;
+  } cases[] = {{"-3.7037902", "40.4170754", true},
+               {"-3.7037902", "40.4173754", false},
+               {"-3.7032902", "40.4167754", true},
+               {"-3.7027902", "40.4167754", false},
+               {"176.3", "-40.4", false}};
+  process(Batch().add(dataRecord(8, 102, "0", "0", "van")));
+  for (const auto& c : cases) {
+    sink.alerts.clear();
+    process(Batch().add(positionRecord(8, 102, c.x, c.y)));
+    EXPECT_EQ(sink.alerts.size(), c.alert ? 1u : 0u) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(PositionsCrsTest, WhatTheControlTellsServersGoesBackInTheirSystem) {
+  // No transform: the map point as it is, with the operator's decimals.
+  auto same = engine.MapPointToPositions(12.25, 7.5, 2);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->x, 12.25);
+  EXPECT_EQ(same->decimals, 2);
+  positionsIn("EPSG:4326");
+  engine.SetMapCrs("EPSG:25830");
+  const auto back = engine.MapPointToPositions(kEasting, kNorthing, 2);
+  ASSERT_TRUE(back);
+  EXPECT_NEAR(back->x, kLon, 1e-4);
+  EXPECT_NEAR(back->y, kLat, 1e-4);
+  EXPECT_EQ(back->decimals, 7);
+  EXPECT_FALSE(engine.MapPointToPositions(1e300, 0, 2));
+}

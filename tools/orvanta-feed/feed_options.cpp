@@ -42,6 +42,11 @@ Movement
                         instead (its extents replace --extent); landmarks
                         then stand on its paths
   --dxf-layer NAME      only the lines of that layer (the streets)
+  --crs CRS             send positions in this coordinate system (EPSG:4326 for
+                        GPS latitude and longitude, a PROJ string or WKT),
+                        transformed from the map's (default: map units)
+  --map-crs CRS         the map's coordinate system (default: the .prj beside
+                        the --dxf drawing)
   --speed LO,HI         drive in time instead of by --step: each object keeps a
                         speed between LO and HI km/h, map units being metres
                         (default 30,60 once any of these three is given)
@@ -174,6 +179,10 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       o.dxf = v;
     } else if (opt == "--dxf-layer") {
       o.dxfLayer = v;
+    } else if (opt == "--crs") {
+      o.crs = v;
+    } else if (opt == "--map-crs") {
+      o.mapCrs = v;
     } else if (opt == "--seed") {
       ok = toInt(v, o.seed, 0, UINT32_MAX);
     } else if (opt == "--message") {

@@ -38,6 +38,11 @@ struct Options {
   Driving driving;
   std::string dxf;
   std::string dxfLayer;  // follow only this layer's lines
+  // Positions are sent in `crs` (EPSG:4326: GPS latitude and longitude),
+  // transformed from the map's system: `mapCrs`, else the .prj beside
+  // the --dxf drawing. Empty: map units, as the routes run.
+  std::string crs;
+  std::string mapCrs;
   std::vector<std::string> messages;
   std::vector<MapChange> maps;
   double mapEvery = 0;  // > 0: the maps again in turn, every this many seconds while moving

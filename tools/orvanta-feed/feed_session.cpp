@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <sys/uio.h>
 
+#include "georeference/crs_transform.h"
+#include "georeference/map_crs.h"
 #include "tracking/wire_records.h"
 
 namespace orvanta::feed {
@@ -353,6 +355,23 @@ int FeedSession::run() {
     }
     std::printf("DXF: %zu paths to follow in %s\n", routes.pathCount(), o_.dxf.c_str());
   }
+  // Positions leave in the coordinate system asked for.
+  std::unique_ptr<CrsTransform> toSent;
+  bool sentInDegrees = false;
+  if (!o_.crs.empty()) {
+    std::string error, mapCrs = o_.mapCrs;
+    if (mapCrs.empty() && !o_.dxf.empty()) mapCrs = ReadPrjBeside(o_.dxf, error);
+    if (mapCrs.empty()) {
+      std::fprintf(stderr, "orvanta-feed: --crs needs the map's coordinate system: --map-crs, or a .prj beside --dxf\n");
+      return 2;
+    }
+    toSent = CrsTransform::Create(mapCrs, o_.crs, error);
+    if (!toSent) {
+      std::fprintf(stderr, "orvanta-feed: %s\n", error.c_str());
+      return 2;
+    }
+    sentInDegrees = toSent->TargetIsGeographic();
+  }
   if (!openTransport()) return 1;
 
   RecordBuffer buffer{};
@@ -381,10 +400,20 @@ int FeedSession::run() {
   };
 
   std::mt19937 rng(o_.seed + 1);
-  auto text = [](double v) {
+  auto text = [](double v, int decimals = 2) {
     char t[24];
-    std::snprintf(t, sizeof t, "%.2f", v);
+    std::snprintf(t, sizeof t, "%.*f", decimals, v);
     return std::string(t);
+  };
+  // A map point as the control hears it; degrees need 7 decimals for a centimetre.
+  auto place = [&](Point at, auto& x, auto& y) {
+    if (toSent) {
+      double xs[1] = {at.x}, ys[1] = {at.y};
+      toSent->Transform(xs, ys);
+      at = {xs[0], ys[0]};
+    }
+    x = text(at.x, sentInDegrees ? 7 : 2);
+    y = text(at.y, sentInDegrees ? 7 : 2);
   };
   for (int i = 0; i < o_.landmarks; ++i) {
     DataRecord d;
@@ -395,8 +424,7 @@ int FeedSession::run() {
     d.description = "Feed landmark " + std::to_string(d.id);
     d.map = o_.objectMap;
     const Point at = routes.randomPathPoint(2.0 * o_.distance);
-    d.x = text(at.x);
-    d.y = text(at.y);
+    place(at, d.x, d.y);
     d.z = "0";
     waitTurn();
     sendRecord(buffer.data(), encodeRecord(d, buffer));
@@ -411,8 +439,7 @@ int FeedSession::run() {
     d.description = objectName(d.type, d.id);
     d.map = o_.objectMap;
     const Point at = routes.start(i);
-    d.x = text(at.x);
-    d.y = text(at.y);
+    place(at, d.x, d.y);
     d.z = "0";
     d.velocity = "0 km/h";
     waitTurn();
@@ -467,8 +494,7 @@ int FeedSession::run() {
     p.type = d.type;
     const std::size_t slot = static_cast<std::size_t>(k % kTimedRing);
     p.status = kTimedStatusBase + static_cast<std::int32_t>(slot);
-    p.x = text(at.x);
-    p.y = text(at.y);
+    place(at, p.x, p.y);
     p.z = "0";
     char velocity[16];
     std::snprintf(velocity, sizeof velocity, "%.0f km/h", r.kmh);

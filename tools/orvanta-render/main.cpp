@@ -32,14 +32,20 @@ const char* kUsage =
     "\n"
     "Usage: orvanta-render [options] MAP OUT.png\n"
     "\n"
-    "  MAP                a DXF drawing (type 1) or an image (type 2); its .GEO\n"
-    "                     georeference file is taken from beside it\n"
+    "  MAP                a DXF drawing (type 1) or an image (type 2): a picture\n"
+    "                     with its .GEO georeference file beside it, a GeoTIFF,\n"
+    "                     an image with a world file, or an MBTiles tile set;\n"
+    "                     a .prj beside the map gives its coordinate system\n"
     "  --type 1|2         map type (default: 1 for .dxf, else 2)\n"
     "  --size WxH         size of the map area in pixels (default 800x566)\n"
     "  --background RRGGBB  the map's background colour (default FFFFFF)\n"
     "  --fill-closed 0|1  closed shapes filled (default 1, as the settings)\n"
-    "  --print-window     print the world window the picture shows:\n"
-    "                     \"window X0 Y0 X1 Y1\" for its left, bottom, right and top edges\n"
+    "  --print-window     print the world window the picture shows, in the map's\n"
+    "                     coordinate system: \"window X0 Y0 X1 Y1\" for its left,\n"
+    "                     bottom, right and top edges\n"
+    "  --positions-crs CRS  the coordinate system of the positions in --objects and\n"
+    "                     --session (EPSG:4326, a PROJ string or WKT; default: map units)\n"
+    "  --scale-bar        a scale bar in metres, when the map has a coordinate system\n"
     "  --objects FILE     user objects from an object file (.UOB)\n"
     "  --session FILE     objects of a session log (.REC)...\n"
     "  --until MS         ...up to this session time in milliseconds (default: all)\n"
@@ -50,9 +56,9 @@ const char* kUsage =
 
 constexpr int kToolbarHeight = 34;
 
-// The engine's messages have nowhere to go here.
+// The engine's messages go to the standard error.
 class QuietHost final : public TrackingHost {
-  void PostMessage(const std::string&, bool) override {}
+  void PostMessage(const std::string& text, bool) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   void SceneChanged() override {}
   void MapRequested(const MapRequest&) override {}
 };
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
   bool fillClosed = true;
   bool printWindow = false;
   int64_t until = -1;
-  std::string mapPath, outPath, objectsPath, sessionPath;
+  std::string mapPath, outPath, objectsPath, sessionPath, positionsCrs;
   ViewOptions view;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -105,6 +111,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       background = static_cast<uint32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    } else if (a == "--positions-crs") {
+      positionsCrs = value();
+    } else if (a == "--scale-bar") {
+      view.scaleBar = true;
     } else if (a == "--print-window") {
       printWindow = true;
     } else if (a == "--fill-closed") {
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
   MapLoadJob::Request request;
   request.path = mapPath;
   request.type = type;
+  request.geoFile = GeoFileName(extractFileDir(mapPath) + "/", mapPath);
   MapLoadJob job(request);
   MapLoadJob::Result loaded = job.takeResult();
   MapScene scene(dataDir, width, height + kToolbarHeight, kToolbarHeight);
@@ -174,16 +185,21 @@ int main(int argc, char** argv) {
   scene.SetViewOptions(view);
   if (type == 1) {
     scene.ShowDrawing(mapPath, -1, std::move(loaded.drawing), std::move(loaded.tree));
+  } else if (loaded.raster) {
+    scene.ShowGeoRaster(mapPath, -1, std::move(loaded.raster));
   } else if (!loaded.image.isNull()) {
     const GeoRect extent =
         ReadGeoRect(GeoFileName(extractFileDir(mapPath) + "/", mapPath), loaded.image.width(), loaded.image.height());
     scene.ShowImage(mapPath, -1, std::move(loaded.image), extent);
   }
+  for (const std::string& note : loaded.notes) std::fprintf(stderr, "%s\n", note.c_str());
   if (!scene.Loaded()) {
     std::fprintf(stderr, "Map can\u00B4t be loaded: %s\n", mapPath.c_str());
     return 1;
   }
   scene.FitAll();
+  std::string crsError;
+  if (!loaded.crs.empty()) scene.SetCrs(MapCrs::Create(loaded.crs, crsError));
 
   // Its objects go through the tracking engine: the user objects of the
   // object file, and the logged ones as a server's records.
@@ -195,7 +211,11 @@ int main(int argc, char** argv) {
   const double ppu = scene.Project().PixelsPerUnit();
   if (ppu > 0) options.headingStep = 3.0 / ppu;
   engine.SetOptions(options);
+  struct_CONFIG_DATA settings;
+  settings.PositionCrs = positionsCrs;
+  engine.SetSettings(settings);
   engine.SetMapOnShow(mapPath);
+  engine.SetMapCrs(loaded.crs);
   engine.ReadObjectFile(mapPath);
   if (!sessionPath.empty()) {
     std::vector<std::string> lines;
@@ -227,12 +247,16 @@ int main(int argc, char** argv) {
     const QRect area(0, 0, width, height);
     scene.PaintObjects(painter, area, engine.Clock());
     scene.PaintOverlays(painter);
+    if (view.scaleBar) scene.PaintScaleBar(painter);
   }
-  double left = 0, bottom = 0, right = 0, top = 0;
-  // Pixel edges: a pixel's centre stands where its point rounds to.
-  if (printWindow && scene.View().ScreenToVector(-0.5, height - 0.5, left, bottom) &&
-      scene.View().ScreenToVector(width - 0.5, -0.5, right, top))
-    std::printf("window %.17g %.17g %.17g %.17g\n", left, bottom, right, top);
+  for (const std::string& problem : scene.TakeMapProblems()) std::fprintf(stderr, "%s\n", problem.c_str());
+  // Pixel edges: a drawing's pixel centre stands where its point rounds
+  // to; a raster's pixel edges are the picture's.
+  const double edge = type == 1 ? -0.5 : 0.0;
+  const auto bottomLeft = scene.Project().ToWorld(edge, height + edge);
+  const auto topRight = scene.Project().ToWorld(width + edge, edge);
+  if (printWindow && bottomLeft && topRight)
+    std::printf("window %.17g %.17g %.17g %.17g\n", bottomLeft->x, bottomLeft->y, topRight->x, topRight->y);
   if (!picture.copy(0, 0, width, height).save(QString::fromLocal8Bit(outPath.c_str()), "PNG")) {
     std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
     return 1;

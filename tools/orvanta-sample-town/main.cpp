@@ -1,6 +1,6 @@
 // orvanta-sample-town [--streets] [--check] [--data-folder DIR] [FILE]
 // Writes the sample town map, an R12 ASCII DXF drawing, to FILE (default
-// sample_town.dxf). --data-folder writes the demo's data folder instead:
+// sample_town.dxf) with its .prj beside it. --data-folder writes the demo's data folder instead:
 // the town, the settings that open it, a UDP channel and the view options,
 // each file only when it is missing. --streets prints the street centre lines, one street a
 // line ("name<TAB>x,y x,y ..."), for feeds that drive vehicles along them.
@@ -13,6 +13,7 @@
 
 #include "dxf/dxf_object.h"
 #include "base/files.h"
+#include "georeference/map_crs.h"
 #include "sample_folder.h"
 #include "town.h"
 
@@ -69,8 +70,9 @@ int main(int argc, char** argv) {
   }
   std::string text = town::DrawTown();
   if (verify) return check(text);
-  if (!writeFileAtomic(file, text)) {
-    std::fprintf(stderr, "orvanta-sample-town: cannot write %s\n", file.c_str());
+  const std::string prj = file.substr(0, file.rfind('.')) + ".prj";
+  if (!writeFileAtomic(file, text) || !writeFileAtomic(prj, CrsAsWkt(town::kTownCrs) + "\n")) {
+    std::fprintf(stderr, "orvanta-sample-town: cannot write %s or its .prj\n", file.c_str());
     return 1;
   }
   if (streets) {

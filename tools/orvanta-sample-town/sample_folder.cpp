@@ -3,6 +3,7 @@
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "base/ini_file.h"
+#include "georeference/map_crs.h"
 #include "town.h"
 
 namespace orvanta::town {
@@ -18,6 +19,7 @@ ViewOptions SampleViewOptions() {
   v.channelStrip = true;
   v.centerPlace = ViewOptions::CenterPlace::BelowMap;  // the map stays in sight
   v.fillWindow = true;
+  v.scaleBar = true;
   return v;
 }
 
@@ -33,10 +35,14 @@ bool WriteSampleFolder(const std::string& dir, std::string& error) {
   };
   const std::string townFile = paths.DataDir + kTownFileName;
   if (!fileExists(townFile) && !writeFileAtomic(townFile, DrawTown())) return fail(townFile);
+  const std::string prjFile = paths.DataDir + kTownPrjName;
+  if (!fileExists(prjFile) && !writeFileAtomic(prjFile, CrsAsWkt(kTownCrs) + "\n")) return fail(prjFile);
   if (!fileExists(paths.CfgFile)) {
     IniFile cfg;
     cfg.writeString("ORVANTA", "DEFMAP", kTownFileName);
     cfg.writeInteger("ORVANTA", "TYPEMAP", 1);
+    // The feed sends GPS latitude and longitude, as real receivers do.
+    cfg.writeString("ORVANTA", "POSITIONCRS", "EPSG:4326");
     if (!cfg.save(paths.CfgFile)) return fail(paths.CfgFile);
   }
   if (!fileExists(paths.UdpChannelsFile) && !writeTextLines(paths.UdpChannelsFile, {"127.0.0.1#4444@5555"}))

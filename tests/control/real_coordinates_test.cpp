@@ -1,0 +1,146 @@
+// Real coordinates end to end: GPS latitude and longitude over UDP landing
+// where GDAL says on the projected sample town, and GeoTIFF, world-file and
+// MBTiles maps drawn as GDAL draws the same window.
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/files.h"
+#include "control/zelmap.h"
+#include "support/control_on_map.h"
+#include "support/loopback.h"
+#include "support/rasters.h"
+#include "support/records.h"
+#include "tracking/wire_records.h"
+#include "windows/messages_center.h"
+
+using namespace orvanta;
+
+namespace {
+
+using namespace test;
+
+// A GDAL command's standard output; fails the test when it can't run.
+std::string gdal(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+  QProcess tool;
+  tool.start(program, arguments);
+  if (!tool.waitForStarted(10000)) {
+    ADD_FAILURE() << program.toStdString() << " does not run: install gdal-bin";
+    return {};
+  }
+  if (!input.isEmpty()) tool.write(input);
+  tool.closeWriteChannel();
+  EXPECT_TRUE(tool.waitForFinished(60000));
+  EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  return tool.readAllStandardOutput().toStdString();
+}
+
+TEST(RealCoordinates, AGpsPositionOverUdpLandsWhereGdalPlacesIt) {
+  ControlOnMap c("", {"UDP=1", "POSITIONCRS=EPSG:4326"});
+  const std::string town = c.data.file("town.dxf");
+  {
+    QProcess tool;
+    tool.start(ORVANTA_SAMPLE_TOWN_TOOL, {QString::fromStdString(town)});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0);
+  }
+  c.open("town.dxf", 1);
+  ASSERT_TRUE(c.map->Scene().Crs());
+  QUdpSocket server;
+  ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+  c.map->WithChannels([&](Tdatasockets& ch) { ch.ConfigureUdpChannel("127001", "127.0.0.1", 0, server.localPort()); });
+  const quint16 control = c.map->WithChannels([&](Tdatasockets& ch) { return ch.udpLocalPort("UDP_ZEL_127001"); });
+
+  // Near the town's middle, in degrees as a receiver reports them.
+  const char* lon = "-3.7029100";
+  const char* lat = "40.4161200";
+  server.writeDatagram(toQ(encoded(dataRecord(7, 101, lon, lat, "gps car"))), QHostAddress::LocalHost, control);
+  QByteArray reply = readDatagram(server);
+  while (codeOf(reply) == MessageCode::IdentifyReply) reply = readDatagram(server);
+  ASSERT_EQ(codeOf(reply), MessageCode::ObjectAck);
+
+  const std::string placed = gdal("gdaltransform", {"-s_srs", "EPSG:4326", "-t_srs",
+                                                    QString::fromStdString(c.data.file("town.prj")), "-output_xy"},
+                                  QByteArray(lon) + " " + lat + "\n");
+  double x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(placed.c_str(), "%lf %lf", &x, &y), 2) << placed;
+  const auto expected = c.map->Scene().Project().ToScreenExact(x, y);
+  const ObjectView* car = viewOf(*c.map, "OBJZEL_101_e7");
+  ASSERT_TRUE(car && expected);
+  ASSERT_TRUE(car->shown);
+  const auto at = c.map->Scene().Project().ToScreenExact(car->x, car->y);
+  ASSERT_TRUE(at);
+  EXPECT_LE(std::hypot(at->x - expected->x, at->y - expected->y), 1.0)
+      << "ours " << at->x << ", " << at->y << "; GDAL's " << expected->x << ", " << expected->y;
+
+  // The caption adds latitude and longitude under the mouse.
+  QTest::mouseMove(c.map->Picture(), QPoint(roundToInt(at->x), roundToInt(at->y)));
+  bool captioned = false;
+  for (QLabel* label : c.map->findChildren<QLabel*>())
+    captioned |= label->text().startsWith("X:") && label->text().contains("Lat: 40.41");
+  EXPECT_TRUE(captioned);
+}
+
+// Share of pixels of `ours` within `tolerance` of GDAL's, over the pixels
+// GDAL has image in.
+double agreement(const QImage& ours, const QImage& theirs, int tolerance) {
+  if (ours.size() != theirs.size()) return 0;
+  std::size_t counted = 0, close = 0;
+  for (int y = 0; y < ours.height(); ++y)
+    for (int x = 0; x < ours.width(); ++x) {
+      const QColor a = ours.pixelColor(x, y), b = theirs.pixelColor(x, y);
+      if (b.alpha() == 0) continue;
+      ++counted;
+      close += std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+               std::abs(a.blue() - b.blue()) <= tolerance;
+    }
+  return counted ? static_cast<double>(close) / counted : 0;
+}
+
+// Ours, then GDAL's picture of the window ours shows.
+void compareWithGdal(const std::string& map, const QTemporaryDir& dir, double atLeast) {
+  const QString ours = dir.filePath("ours.png"), theirs = dir.filePath("gdal.png");
+  QProcess tool;
+  tool.start(ORVANTA_RENDER_TOOL, {QString::fromStdString(map), ours, "--size", "300x200", "--print-window"});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(tool.readAllStandardOutput().constData(), "window %lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
+  gdal("gdal_translate", {"-q", "-of", "PNG", "-b", "1", "-b", "2", "-b", "3", "-projwin", QString::number(x0, 'g', 17),
+                          QString::number(y1, 'g', 17), QString::number(x1, 'g', 17), QString::number(y0, 'g', 17),
+                          "-outsize", "300", "200", QString::fromStdString(map), theirs});
+  const QImage a(ours), b(theirs);
+  ASSERT_FALSE(b.isNull());
+  EXPECT_GE(agreement(a, b, 6), atLeast) << map;
+}
+
+TEST(RealCoordinates, GeoTiffWorldFileAndTileSetsAreDrawnAsGdalDrawsThem) {
+  QTemporaryDir dir;
+  const std::string tif = dir.filePath("aerial.tif").toStdString();
+  ASSERT_TRUE(WriteCopy(PatternRaster(900, 600, {440000, 2, 0, 4474400, 0, -2}, "EPSG:25830"), "GTiff", tif,
+                        {"TILED=YES"}));
+  ASSERT_TRUE(AddOverviews(tif, {2, 4}));
+  compareWithGdal(tif, dir, 0.97);
+
+  const std::string png = dir.filePath("scan.png").toStdString();
+  ASSERT_TRUE(WriteCopy(PatternRaster(600, 400, {1000, 0.5, 0, 2200, 0, -0.5}, nullptr), "PNG", png,
+                        {"WORLDFILE=YES"}));
+  removeFile(png + ".aux.xml");
+  ASSERT_TRUE(fileExists(dir.filePath("scan.wld").toStdString()));
+  compareWithGdal(png, dir, 0.97);
+
+  const std::string tiles = dir.filePath("town.mbtiles").toStdString();
+  const double res = 2.388657133911758;
+  ASSERT_TRUE(WriteCopy(PatternRaster(768, 512, {-412302.0 - 384 * res, res, 0, 4926000.0, 0, -res}, "EPSG:3857"),
+                        "MBTiles", tiles, {"TILE_FORMAT=PNG"}));
+  ASSERT_TRUE(AddOverviews(tiles, {2, 4}));
+  compareWithGdal(tiles, dir, 0.95);
+}
+
+}  // namespace
