@@ -8,13 +8,16 @@
 # the sample town and a generated drawing of MAP_MB megabytes (20 by
 # default), and the control's memory is shown at the end. VIEW gives the
 # control view options for the run, as KEY=VALUE lines of its view file (the
-# channel strip: VIEW=CHANNELS=1). BUILD names another build folder (a
-# build of an earlier commit, to compare).
+# channel strip: VIEW=CHANNELS=1). POSITIONCRS=EPSG:4326 has the feed send
+# latitude and longitude and the control transform every position onto the
+# projected town. BUILD names another build folder (a build of an earlier
+# commit, to compare).
 #
 #   bash bench/live_feed.sh [udp|tcp|both] [rate] [seconds] [objects]
 #   MAP_EVERY=2 bash bench/live_feed.sh both
 #   MAP_MB=100 MAP_EVERY=5 bash bench/live_feed.sh udp 4000 12 1000
 #   VIEW="CHANNELS=1 TIMESTAMPS=1" bash bench/live_feed.sh both
+#   POSITIONCRS=EPSG:4326 bash bench/live_feed.sh both
 #
 # Run it on a quiet machine: the control and the feed take a core each.
 set -euo pipefail
@@ -38,6 +41,11 @@ run_one() {
     maps=(--map large.dxf:1 --map town.dxf:1 --map-every "$MAP_EVERY")
   fi
   printf '[ORVANTA]\r\nDEFMAP=town.dxf\r\nTYPEMAP=1\r\n' > "$data/orvanta.cfg"
+  local crs=()
+  if [ -n "${POSITIONCRS:-}" ]; then
+    printf 'POSITIONCRS=%s\r\n' "$POSITIONCRS" >> "$data/orvanta.cfg"
+    crs=(--crs "$POSITIONCRS" --map-crs "$(cat "$data/town.prj")")
+  fi
   if [ -n "${VIEW:-}" ]; then
     { printf '[VIEW]\r\n'; for line in $VIEW; do printf '%s\r\n' "$line"; done; } > "$data/orvanta.view"
   fi
@@ -53,7 +61,7 @@ run_one() {
     "$build/src/demo/mapdemo" > "$data/mapdemo.log" 2>&1 &
   local demo=$!
   local args=(--objects "$objects" --landmarks 100 --distance 10 --rate "$rate" --seconds "$seconds"
-              --extent 0,0,1200,840 "${maps[@]}")
+              --extent 0,0,1200,840 "${crs[@]}" "${maps[@]}")
   echo "== $transport: $objects objects, 100 landmarks, $rate positions/s for $seconds s"
   if [ "$transport" = udp ]; then
     sleep 2  # the control binds its channels first

@@ -38,10 +38,6 @@ void StartGdal() {
   });
 }
 
-std::string lastGdalError(const char* otherwise) {
-  const char* text = CPLGetLastErrorMsg();
-  return text && *text ? text : otherwise;
-}
 
 }  // namespace
 
@@ -162,7 +158,19 @@ bool GeoRaster::ReadLevel(double x, double y, double w, double h, int outW, int 
   extra.dfXSize = w;
   extra.dfYSize = h;
   const GSpacing pixel = 4, line = static_cast<GSpacing>(outW) * 4;
-  CPLErrorReset();
+  // GDAL says what failed on the way (a tile that doesn't decode) even
+  // when the read goes on without it: the first failure is kept.
+  struct Failures {
+    std::string first;
+    static void CPL_STDCALL Keep(CPLErr level, CPLErrorNum, const char* text) {
+      auto* self = static_cast<Failures*>(CPLGetErrorHandlerUserData());
+      if (level >= CE_Failure && self->first.empty() && text) self->first = text;
+    }
+  } failures;
+  CPLPushErrorHandlerEx(&Failures::Keep, &failures);
+  struct Pop {
+    ~Pop() { CPLPopErrorHandler(); }
+  } pop;
   CPLErr status = CE_None;
   if (palette_) {
     std::vector<std::uint8_t> index(static_cast<std::size_t>(outW) * outH);
@@ -185,8 +193,9 @@ bool GeoRaster::ReadLevel(double x, double y, double w, double h, int outW, int 
     if (count == 3)
       for (std::size_t i = 0; i < static_cast<std::size_t>(outW) * outH; ++i) rgba[i * 4 + 3] = 255;
   }
+  if (!failures.first.empty()) broken = failures.first;
   if (status != CE_None) {
-    broken = lastGdalError("a part of the map can't be read");
+    if (broken.empty()) broken = "a part of the map can't be read";
     return false;
   }
   return true;

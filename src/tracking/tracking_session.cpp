@@ -102,7 +102,7 @@ void TrackingSession::RebuildTransform() {
     PlaceOnMap(o);
   }
   landmarksDirty_ = true;
-  TouchAll();
+  if (!Objects.empty()) TouchAll();
 }
 
 void TrackingSession::StoreData(TObjetoEscena& object, const DataRecord& r) {

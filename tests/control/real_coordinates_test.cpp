@@ -80,11 +80,10 @@ TEST(RealCoordinates, AGpsPositionOverUdpLandsWhereGdalPlacesIt) {
       << "ours " << at->x << ", " << at->y << "; GDAL's " << expected->x << ", " << expected->y;
 
   // The caption adds latitude and longitude under the mouse.
-  QTest::mouseMove(c.map->Picture(), QPoint(roundToInt(at->x), roundToInt(at->y)));
-  bool captioned = false;
-  for (QLabel* label : c.map->findChildren<QLabel*>())
-    captioned |= label->text().startsWith("X:") && label->text().contains("Lat: 40.41");
-  EXPECT_TRUE(captioned);
+  c.map->ImageMouseMove({}, roundToInt(at->x), roundToInt(at->y));
+  const QString caption = c.map->findChild<QLabel*>("coordLabel")->text();
+  EXPECT_TRUE(caption.startsWith("X: ") && caption.contains("Lat: 40.4161") && caption.contains("Lon: -3.702"))
+      << caption.toStdString();
 }
 
 // Share of pixels of `ours` within `tolerance` of GDAL's, over the pixels
@@ -117,7 +116,9 @@ void compareWithGdal(const std::string& map, const QTemporaryDir& dir, double at
                           "-outsize", "300", "200", QString::fromStdString(map), theirs});
   const QImage a(ours), b(theirs);
   ASSERT_FALSE(b.isNull());
-  EXPECT_GE(agreement(a, b, 6), atLeast) << map;
+  const double agreed = agreement(a, b, 6);
+  EXPECT_GE(agreed, atLeast) << map;
+  ::testing::Test::RecordProperty(extractFileName(map), QString::number(agreed, 'f', 4).toStdString());
 }
 
 TEST(RealCoordinates, GeoTiffWorldFileAndTileSetsAreDrawnAsGdalDrawsThem) {

@@ -126,7 +126,9 @@ TEST(GeoRaster, HugeOrBrokenGeoTiffsShowWhatTheyCanWithALine) {
   ASSERT_TRUE(WriteCopy(PatternRaster(64, 64, kUtm, "EPSG:25830"), "GTiff", huge));
   declareSize(huge, 1'000'000'000, 1'000'000'000);
   std::string error;
-  if (const auto raster = GeoRaster::Open(huge, error)) {
+  {
+    const auto raster = GeoRaster::Open(huge, error);
+    ASSERT_TRUE(raster) << error;
     std::string broken;
     EXPECT_TRUE(read(*raster, 0, 0, raster->Width(), raster->Height(), 800, 600, broken).empty());
     EXPECT_NE(broken.find("too large to read at this zoom"), std::string::npos) << broken;
@@ -184,7 +186,7 @@ TEST_F(MbtilesTest, AMissingLevelIsDrawnFromTheNearestThatExists) {
   const auto raster = open();
   ASSERT_TRUE(raster);
   std::string broken;
-  EXPECT_EQ(holes(*raster, 512, broken), 0.0) << broken;
+  EXPECT_EQ(holes(*raster, raster->Width(), broken), 0.0) << broken;
 }
 
 TEST_F(MbtilesTest, BrokenSetsShowWhatTheyCanAndNameTheRest) {
@@ -195,7 +197,8 @@ TEST_F(MbtilesTest, BrokenSetsShowWhatTheyCanAndNameTheRest) {
   ASSERT_TRUE(RunSql(set, "INSERT INTO tiles VALUES (16, 0, -1, x'00')"));
   if (const auto raster = open()) {
     std::string broken;
-    EXPECT_LT(holes(*raster, 512, broken), 0.5);
+    EXPECT_EQ(holes(*raster, raster->Width(), broken), 0.0);  // the broken tile from the level above
+    EXPECT_FALSE(broken.empty());
   }
   ASSERT_TRUE(RunSql(set, "DELETE FROM metadata"));
   std::string error;

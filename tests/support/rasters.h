@@ -5,6 +5,8 @@
 
 #include <cpl_conv.h>
 #include <gdal.h>
+#include <ogr_srs_api.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <cstdint>
@@ -27,8 +29,9 @@ inline GDALDatasetH PatternRaster(int width, int height, const std::array<double
   for (int b = 0; b < 3; ++b) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) band[static_cast<std::size_t>(y) * width + x] = PatternAt(x, y)[b];
-    (void)GDALRasterIO(GDALGetRasterBand(ds, b + 1), GF_Write, 0, 0, width, height, band.data(), width, height,
-                       GDT_Byte, 0, 0);
+    if (GDALRasterIO(GDALGetRasterBand(ds, b + 1), GF_Write, 0, 0, width, height, band.data(), width, height,
+                     GDT_Byte, 0, 0) != CE_None)
+      return ds;  // the comparison that follows fails
   }
   std::array<double, 6> gt = geoTransform;
   GDALSetGeoTransform(ds, gt.data());
@@ -65,13 +68,11 @@ inline bool AddOverviews(const std::string& path, std::vector<int> factors) {
 
 // SQL on an MBTiles set (SQLite), to break it in ways real sets are broken.
 inline bool RunSql(const std::string& path, const std::string& sql) {
-  const char* const drivers[] = {"SQLite", nullptr};
-  GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers, nullptr, nullptr);
-  if (!ds) return false;
-  OGRLayerH result = GDALDatasetExecuteSQL(ds, sql.c_str(), nullptr, "SQLITE");
-  if (result) GDALDatasetReleaseResultSet(ds, result);
-  GDALClose(ds);
-  return true;
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
 }
 
 }  // namespace orvanta::test

@@ -56,7 +56,7 @@ TEST(MapLoadJob, PolledCancelledOrAwaitedAtAnyMoment) {
   }
   EXPECT_GT(loaded, 0);
   // A job dropped while it runs stops and joins its thread.
-  for (int round = 0; round < 4; ++round) MapLoadJob({source, 1, {}, {}});
+  for (int round = 0; round < 4; ++round) MapLoadJob({source, 1, {}, {}, {}});
   SUCCEED() << cancelled << " cancelled";
 }
 

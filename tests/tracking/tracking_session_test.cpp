@@ -415,9 +415,6 @@ TEST_F(ViewOptionsTest, LastReportAndAlertQuietTime) {
   EXPECT_EQ(sink.alerts.size(), 1u) << "servers still hear every alert";
 }
 
-}  // namespace
-}  // namespace orvanta
-
 // ------------------------------------------------ positions in another system
 
 // Servers send WGS84 longitude and latitude; the map is in ETRS89 / UTM 30N.
@@ -473,14 +470,15 @@ TEST_F(PositionsCrsTest, PositionsThatCantBePlacedHideTheirObjectWithOneLineEach
     int id;
     const char* x;
     const char* y;
-  } bad[] = {{1, "nan", "40.4"}, {2, "1e300", "40.4"}, {3, "-3.7", "91"}, {4, "150", "40"}};
+    bool hidden;  // else it stays where it was: a text that is no number is never applied
+  } bad[] = {{1, "nan", "40.4", false}, {2, "1e300", "40.4", true}, {3, "-3.7", "91", true}, {4, "150", "40", true}};
   for (const auto& b : bad) {
     process(Batch().add(dataRecord(b.id, 101, "-3.70", "40.41", "car")));
     ASSERT_TRUE(shown(TObjetoEscena::ObjectName(101, b.id)).shown) << b.id;
     process(Batch().add(positionRecord(b.id, 101, b.x, b.y)).add(positionRecord(b.id, 101, b.x, b.y)));
-    EXPECT_FALSE(shown(TObjetoEscena::ObjectName(101, b.id)).shown) << b.x << ", " << b.y;
+    EXPECT_EQ(shown(TObjetoEscena::ObjectName(101, b.id)).shown, !b.hidden) << b.x << ", " << b.y;
   }
-  EXPECT_EQ(linesWith("Position off the map's coordinate system"), std::size(bad));
+  EXPECT_EQ(linesWith("Position off the map's coordinate system"), 3u);
   // A good position shows it again.
   process(Batch().add(positionRecord(3, 101, "-3.70", "40.42")));
   EXPECT_TRUE(shown("OBJZEL_101_e3").shown);
@@ -553,3 +551,6 @@ TEST_F(PositionsCrsTest, WhatTheControlTellsServersGoesBackInTheirSystem) {
   EXPECT_EQ(back->decimals, 7);
   EXPECT_FALSE(engine.MapPointToPositions(1e300, 0, 2));
 }
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A 40,000 x 40,000 tiled GeoTIFF with overviews (made once, from the
+# sample town's rendering, in $TMPDIR/orvanta-bench): the first picture of
+# orvanta-render against gdal_translate -outsize for the same window, as
+# paired whole processes, then the control's zoom and pan steps on it and
+# the MBTiles figures (bench_geo_raster).
+#
+#   bash bench/geotiff.sh [side]      (default 40000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+side="${1:-40000}"
+build="${BUILD:-build}"
+render="$build/tools/orvanta-render/orvanta-render"
+[ -x "$render" ] || { echo "build first: bash scripts/run-tests.sh" >&2; exit 1; }
+command -v gdal_translate > /dev/null || { echo "needs gdal-bin" >&2; exit 1; }
+dir="${TMPDIR:-/tmp}/orvanta-bench"
+mkdir -p "$dir"
+big="$dir/town-$side.tif"
+if [ ! -f "$big" ]; then
+  echo "making $big (once)..."
+  "$build/tools/orvanta-sample-town/orvanta-sample-town" "$dir/town.dxf" > /dev/null
+  window=$("$render" "$dir/town.dxf" "$dir/town.png" --size 4000x2800 --print-window)
+  read -r _ x0 y0 x1 y1 <<< "$window"
+  gdal_translate -q -a_srs "$dir/town.prj" -a_ullr "$x0" "$y1" "$x1" "$y0" -outsize "$side" "$side" \
+    -co TILED=YES -co COMPRESS=JPEG -co PHOTOMETRIC=YCBCR -co BIGTIFF=YES "$dir/town.png" "$big.part"
+  gdaladdo -q -r nearest --config COMPRESS_OVERVIEW JPEG --config PHOTOMETRIC_OVERVIEW YCBCR \
+    "$big.part" 2 4 8 16 32 64 128
+  mv "$big.part" "$big"
+fi
+ls -l "$big"
+
+window=$("$render" "$big" "$dir/ours.png" --size 800x566 --print-window)
+read -r _ x0 y0 x1 y1 <<< "$window"
+echo "== first picture, 800x566 at fit: orvanta-render (A) against gdal_translate -outsize (B)"
+farm-bench -n 7 --timeout 600 --vs "gdal_translate -q -of PNG -projwin $x0 $y1 $x1 $y0 -outsize 800 566 $big $dir/gdal.png" \
+  -- "$render" "$big" "$dir/ours.png" --size 800x566
+
+echo "== zoom and pan steps, MBTiles"
+ORVANTA_GEOTIFF="$big" "$build/bench/bench_geo_raster"
