@@ -67,12 +67,14 @@ std::optional<double> MapCrs::MetresPerUnit(double x, double y) const {
   return metres;
 }
 
-std::string CrsAsWkt(const std::string& definition) {
+std::string CrsAsWkt(const std::string& definition, const std::string& name) {
   PJ_CONTEXT* context = proj_context_create();
   proj_log_level(context, PJ_LOG_NONE);
   std::string wkt;
   if (PJ* crs = proj_create(context, definition.c_str())) {
-    if (const char* text = proj_as_wkt(context, crs, PJ_WKT1_GDAL, nullptr)) wkt = text;
+    PJ* named = name.empty() ? nullptr : proj_alter_name(context, crs, name.c_str());
+    if (const char* text = proj_as_wkt(context, named ? named : crs, PJ_WKT1_GDAL, nullptr)) wkt = text;
+    if (named) proj_destroy(named);
     proj_destroy(crs);
   }
   proj_context_destroy(context);

@@ -40,9 +40,9 @@ class MapCrs {
   std::unique_ptr<CrsTransform> toLonLat_;
 };
 
-// The definition as WKT, the way GIS tools write a ".prj"; empty when
-// PROJ can't read it.
-std::string CrsAsWkt(const std::string& definition);
+// The definition as WKT, the way GIS tools write a ".prj", named `name`
+// when one is given; empty when PROJ can't read it.
+std::string CrsAsWkt(const std::string& definition, const std::string& name = {});
 
 // Metres between two points on the WGS84 ellipsoid (the geodesic).
 double GeodesicMetres(LonLat a, LonLat b);

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   std::string text = town::DrawTown();
   if (verify) return check(text);
   const std::string prj = file.substr(0, file.rfind('.')) + ".prj";
-  if (!writeFileAtomic(file, text) || !writeFileAtomic(prj, CrsAsWkt(town::kTownCrs) + "\n")) {
+  if (!writeFileAtomic(file, text) || !writeFileAtomic(prj, CrsAsWkt(town::kTownCrs, town::kTownCrsName) + "\n")) {
     std::fprintf(stderr, "orvanta-sample-town: cannot write %s or its .prj\n", file.c_str());
     return 1;
   }

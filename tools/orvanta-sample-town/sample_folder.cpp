@@ -36,7 +36,7 @@ bool WriteSampleFolder(const std::string& dir, std::string& error) {
   const std::string townFile = paths.DataDir + kTownFileName;
   if (!fileExists(townFile) && !writeFileAtomic(townFile, DrawTown())) return fail(townFile);
   const std::string prjFile = paths.DataDir + kTownPrjName;
-  if (!fileExists(prjFile) && !writeFileAtomic(prjFile, CrsAsWkt(kTownCrs) + "\n")) return fail(prjFile);
+  if (!fileExists(prjFile) && !writeFileAtomic(prjFile, CrsAsWkt(kTownCrs, kTownCrsName) + "\n")) return fail(prjFile);
   if (!fileExists(paths.CfgFile)) {
     IniFile cfg;
     cfg.writeString("ORVANTA", "DEFMAP", kTownFileName);
