@@ -2,6 +2,7 @@
 
 #include <geodesic.h>
 #include <proj.h>
+#include <proj_experimental.h>
 
 #include <cmath>
 #include <cstdio>
