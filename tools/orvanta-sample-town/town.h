@@ -16,7 +16,7 @@ inline constexpr Pt kTownOrigin{5000, 3000};
 // Where the town lies on Earth: a transverse Mercator grid on GRS80 (ETRS89)
 // whose false origin puts the town's middle on Madrid's Puerta del Sol.
 inline constexpr const char* kTownCrs =
-    "+proj=tmerc +lat_0=40.4167754 +lon_0=-3.7037902 +k=1 +x_0=5600 +y_0=3425 +ellps=GRS80 +towgs84=0,0,0 "
+    "+proj=tmerc +lat_0=40.4167754 +lon_0=-3.7037902 +k=1 +x_0=5600 +y_0=3425 +ellps=GRS80 "
     "+units=m +no_defs +type=crs";
 inline constexpr const char* kTownCrsName = "Orvanta sample town grid (transverse Mercator on ETRS89)";
 
