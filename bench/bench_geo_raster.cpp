@@ -2,12 +2,11 @@
 // picture of a large tiled GeoTIFF with overviews and of an MBTiles set, and
 // each zoom or pan step after it, in a map scene with no widget. The
 // GeoTIFF is ORVANTA_GEOTIFF when set (bench/geotiff.sh makes one of
-// 40,000 x 40,000 pixels), else one of 8,192 x 8,192 made here once. Peak
-// memory of the whole run is printed at the end.
+// 40,000 x 40,000 pixels), else one of 8,192 x 8,192 made here once. The
+// peak memory while drawing is printed at the end.
 #include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +125,11 @@ int main(int argc, char** argv) {
   GDALAllRegister();
   const std::string tif = geoTiff(), tiles = tileSet();
   std::printf("GeoTIFF: %s\nMBTiles: %s\n", tif.c_str(), tiles.c_str());
+  // The peak from here on: making the files above is not the control's.
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
   benchmark::RegisterBenchmark("GeoTiff/FirstPicture", FirstPicture, tif)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("GeoTiff/ZoomStep", Steps, tif, Step::Zoom)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("GeoTiff/PanStep", Steps, tif, Step::PanAcross)->Unit(benchmark::kMillisecond);
@@ -136,8 +140,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory of the run: %.0f MB\n", usage.ru_maxrss / 1024.0);
+  // VmHWM, unlike getrusage, starts again at clear_refs.
+  std::string status;
+  readWholeFile("/proc/self/status", status);
+  const auto at = status.find("VmHWM:");
+  if (at != std::string::npos)
+    std::printf("peak memory while drawing: %.0f MB\n", std::atof(status.c_str() + at + 6) / 1024.0);
   return 0;
 }

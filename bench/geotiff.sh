@@ -21,7 +21,7 @@ if [ ! -f "$big" ]; then
   "$build/tools/orvanta-sample-town/orvanta-sample-town" "$dir/town.dxf" > /dev/null
   window=$("$render" "$dir/town.dxf" "$dir/town.png" --size 4000x2800 --print-window)
   read -r _ x0 y0 x1 y1 <<< "$window"
-  gdal_translate -q -a_srs "$dir/town.prj" -a_ullr "$x0" "$y1" "$x1" "$y0" -outsize "$side" "$side" \
+  gdal_translate -q -of GTiff -a_srs "$dir/town.prj" -a_ullr "$x0" "$y1" "$x1" "$y0" -outsize "$side" "$side" \
     -co TILED=YES -co COMPRESS=JPEG -co PHOTOMETRIC=YCBCR -co BIGTIFF=YES "$dir/town.png" "$big.part"
   gdaladdo -q -r nearest --config COMPRESS_OVERVIEW JPEG --config PHOTOMETRIC_OVERVIEW YCBCR \
     "$big.part" 2 4 8 16 32 64 128

@@ -162,10 +162,11 @@ int main(int argc, char** argv) {
   const std::string dataDir = std::string(dir) + "/";
   struct RemoveFolder {
     std::string path;
-    ~RemoveFolder() {
+    void Remove() {
       std::error_code ec;
       std::filesystem::remove_all(path, ec);
     }
+    ~RemoveFolder() { Remove(); }
   } removeFolder{dataDir};
   if (!objectsPath.empty() && !copyFile(objectsPath, SideFileName(dataDir, mapPath, ".UOB"))) {
     std::fprintf(stderr, "cannot read %s\n", objectsPath.c_str());
@@ -198,8 +199,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   scene.FitAll();
+  // The map's coordinate system matters to the scale bar and to objects'
+  // positions only; PROJ is not started without them.
+  const bool placesObjects = !objectsPath.empty() || !sessionPath.empty();
   std::string crsError;
-  if (!loaded.crs.empty()) scene.SetCrs(MapCrs::Create(loaded.crs, crsError));
+  if (!loaded.crs.empty() && view.scaleBar) scene.SetCrs(MapCrs::Create(loaded.crs, crsError));
 
   // Its objects go through the tracking engine: the user objects of the
   // object file, and the logged ones as a server's records.
@@ -215,7 +219,7 @@ int main(int argc, char** argv) {
   settings.PositionCrs = positionsCrs;
   engine.SetSettings(settings);
   engine.SetMapOnShow(mapPath);
-  engine.SetMapCrs(loaded.crs);
+  if (placesObjects) engine.SetMapCrs(loaded.crs);
   engine.ReadObjectFile(mapPath);
   if (!sessionPath.empty()) {
     std::vector<std::string> lines;
@@ -261,5 +265,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
     return 1;
   }
-  return 0;
+  // Done: the picture is written. Tearing the application down would only
+  // start its font database to close it again, a tenth of a raster's run.
+  std::fflush(nullptr);
+  removeFolder.Remove();
+  std::_Exit(0);
 }
