@@ -1,6 +1,7 @@
 // The "General" tab of the configuration dialog: size, start-up map, legend,
-// decimals, DXF fill, the channel kinds with their "Configure..." buttons and
-// the communication, map and session options.
+// decimals, DXF fill, the channel kinds with their "Configure..." buttons,
+// the communication, map and session options, and the coordinate system the
+// servers' positions are in.
 #pragma once
 
 #include <QWidget>

@@ -145,3 +145,33 @@ TEST(RealCoordinates, GeoTiffWorldFileAndTileSetsAreDrawnAsGdalDrawsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RealCoordinates, AMapWithACoordinateSystemCarriesAScaleBarInMetres) {
+  QTemporaryDir dir;
+  const QString town = dir.filePath("town.dxf");
+  {
+    QProcess tool;
+    tool.start(ORVANTA_SAMPLE_TOWN_TOOL, {town});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+  }
+  // The bar's line two pixels thick, 14 pixels above the bottom, from x 12;
+  // the town leaves that corner white.
+  auto barInk = [&](const QStringList& extra) {
+    QProcess tool;
+    tool.start(ORVANTA_RENDER_TOOL, QStringList{town, dir.filePath("out.png"), "--size", "800x566"} + extra);
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    const QImage picture(dir.filePath("out.png"));
+    int dark = 0;
+    for (int x = 13; x < 60; ++x) dark += qGray(picture.pixel(x, 566 - 14)) < 64;
+    return dark;
+  };
+  EXPECT_EQ(barInk({"--scale-bar"}), 47);
+  EXPECT_EQ(barInk({}), 0);
+  // Without its .prj the town is in map units: no bar.
+  ASSERT_TRUE(QFile::remove(dir.filePath("town.prj")));
+  EXPECT_EQ(barInk({"--scale-bar"}), 0);
+}
+
+}  // namespace

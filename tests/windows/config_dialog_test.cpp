@@ -124,7 +124,8 @@ TEST(ConfigDialog, StartUpMapTypeFollowsTheExtensionAndClearingWritesNone) {
   struct Case {
     const char* chosen;
     const char* type;
-  } cases[] = {{"/maps/plan.dxf", "1"}, {"/maps/PLAN.DXF", "1"}, {"/maps/Plan.DxF", "1"}, {"/maps/plan.jpg", "2"}};
+  } cases[] = {{"/maps/plan.dxf", "1"}, {"/maps/PLAN.DXF", "1"}, {"/maps/Plan.DxF", "1"}, {"/maps/plan.jpg", "2"},
+               {"/maps/aerial.tif", "2"}, {"/maps/town.mbtiles", "2"}};
   for (const Case& c : cases) {
     TfrmConfig dialog(nullptr, f.paths);
     modal::setFileResponder([&](const modal::FileRequest& r) {
@@ -152,6 +153,19 @@ TEST(ConfigDialog, StartUpMapTypeFollowsTheExtensionAndClearingWritesNone) {
   EXPECT_NE(cfg.find("DEFMAP=\r\nTYPEMAP=0\r\n"), std::string::npos) << cfg;
   EXPECT_EQ(dialog.SavedSettings->DefMap, "");
   EXPECT_EQ(dialog.SavedSettings->TypeMap, 0);
+}
+
+TEST(ConfigDialog, ThePositionsCoordinateSystemIsShownAndSaved) {
+  DataFolder f;
+  ASSERT_TRUE(writeTextLines(f.file("orvanta.cfg"), {"[ORVANTA]", "POSITIONCRS=EPSG:25830"}));
+  TfrmConfig dialog(nullptr, f.paths);
+  Operated run(dialog, [](TfrmConfig& d) {
+    EXPECT_EQ(d.General->edpositioncrs->text(), "EPSG:25830");
+    d.General->edpositioncrs->setText("  EPSG:4326 ");
+    test::pressButton(d, "aceptarBtn");
+  });
+  ASSERT_TRUE(dialog.SavedSettings.has_value());
+  EXPECT_EQ(ReadSettings(f.file("orvanta.cfg")).PositionCrs, "EPSG:4326");
 }
 
 TEST(ConfigDialog, OnlyTheMouseTogglesConfigure) {
