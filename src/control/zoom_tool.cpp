@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "control/pan_tool.h"
@@ -40,7 +41,8 @@ void ZoomTool::Step(bool in) {
   ViewTransform& view = map_.Scene().View();
   const bool raster = map_.Scene().Kind() == MapKind::Raster;
   if (raster) {
-    if (view.RasterOnShow()) in ? view.RasterZoomInButton() : view.RasterZoomOutButton();
+    if (view.RasterOnShow() && !StepTileLevel(in, view.width() / 2.0, view.mapHeight() / 2.0))
+      in ? view.RasterZoomInButton() : view.RasterZoomOutButton();
     if (in || view.RasterOnShow()) map_.RedrawScene();
   } else if (view.VectorViewValid) {
     view.ZoomBy(in ? 1.0 / view.ZoomStep : view.ZoomStep);
@@ -66,6 +68,7 @@ void ZoomTool::Wheel(int angleDelta, int x, int y) {
   if (!under) return;
   const bool in = steps > 0;
   for (int k = 0; k < std::abs(steps); ++k) {
+    if (raster && StepTileLevel(in, x, y)) continue;  // keeps the point under the pointer itself
     if (raster)
       in ? view.RasterZoomInButton() : view.RasterZoomOutButton();
     else
@@ -80,6 +83,25 @@ void ZoomTool::Wheel(int angleDelta, int x, int y) {
     if (in && map_.Events().OnZoomin) map_.Events().OnZoomin(&map_);
     if (!in && map_.Events().OnZoomout) map_.Events().OnZoomout(&map_);
   }
+}
+
+bool ZoomTool::StepTileLevel(bool in, double x, double y) {
+  MapScene& scene = map_.Scene();
+  if (!scene.Raster() || !scene.Raster()->TileSet()) return false;
+  ViewTransform& view = scene.View();
+  const double k = view.RasterSourcePerScreen();  // finest-level pixels a screen pixel
+  double px = 0, py = 0;
+  if (!(k > 0) || !view.ScreenToSource(x, y, px, py)) return true;
+  const double level = std::log2(k);
+  const double next = std::exp2(in ? std::ceil(level - 1e-6) - 1 : std::floor(level + 1e-6) + 1);
+  if (in && next < 0.25) return true;  // four screen pixels a pixel of the finest level at most
+  const double fitted = std::max(double(view.sourceWidth()) / view.width(), double(view.sourceHeight()) / view.mapHeight());
+  if (!in && next >= fitted) {
+    view.FitRaster();
+    return true;
+  }
+  view.RasterShowAt(px + (view.width() / 2.0 - x) * next, py + (view.mapHeight() / 2.0 - y) * next, next);
+  return true;
 }
 
 bool ZoomTool::InsideRaster(int x, int y) const {

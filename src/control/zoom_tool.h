@@ -42,6 +42,9 @@ class ZoomTool {
 
   // Inside the raster picture, edges excluded.
   bool InsideRaster(int x, int y) const;
+  // A tile set's step from one of its levels to the next, keeping the
+  // point at (x, y) where it is; false when the map is no tile set.
+  bool StepTileLevel(bool in, double x, double y);
 
  private:
   Tzelmap& map_;

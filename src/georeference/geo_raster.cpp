@@ -107,6 +107,7 @@ std::unique_ptr<GeoRaster> GeoRaster::Open(const std::string& path, std::string&
   if (const char* wkt = GDALGetProjectionRef(ds); wkt && *wkt) r->crs_ = wkt;
   GDALRasterBandH first = GDALGetRasterBand(ds, 1);
   r->overviews_ = GDALGetOverviewCount(first);
+  r->tileSet_ = std::string(GDALGetDriverShortName(GDALGetDatasetDriver(ds))) == "MBTiles";
   const auto interp = [&](int band) { return GDALGetRasterColorInterpretation(GDALGetRasterBand(ds, band)); };
   if (bands >= 3) {
     r->bandMap_[0] = 1, r->bandMap_[1] = 2, r->bandMap_[2] = 3;

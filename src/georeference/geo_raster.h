@@ -33,6 +33,8 @@ class GeoRaster {
   const std::string& Crs() const { return crs_; }
   // Zoom levels in the file besides the full one.
   int Overviews() const { return overviews_; }
+  // A tile set (MBTiles): its levels are powers of two apart.
+  bool TileSet() const { return tileSet_; }
 
   // The source window (pixels of the full raster, fractions allowed)
   // scaled to outW x outH, as RGBA bytes, rows of outW * 4. Parts the
@@ -55,6 +57,7 @@ class GeoRaster {
   int overviews_ = 0;
   int bandMap_[4] = {1, 1, 1, 0};  // bands for R, G, B and A (0: opaque)
   bool palette_ = false;
+  bool tileSet_ = false;
 };
 
 // The world file beside an image, when there is one: name.wld, or the

@@ -532,6 +532,38 @@ void ViewTransform::RasterClickZoom(std::int32_t sx, std::int32_t sy) {
   RasterZoomWindow(a, b, a + e, b + e, ZoomButton::None);
 }
 
+void ViewTransform::RasterShowAt(double cx, double cy, double k) {
+  if (!RasterOnShow() || !(k > 0) || !std::isfinite(k)) return;
+  const std::int32_t hm = mapHeight();
+  const double px1 = cx - W_ * k / 2, px2 = cx + W_ * k / 2;
+  const double py1 = cy - hm * k / 2, py2 = cy + hm * k / 2;
+  // World edges of that window, as the extent spreads over the source.
+  const double ux = (RasterXMax - RasterXMin) / sourceW_, uy = (RasterYMax - RasterYMin) / sourceH_;
+  working_ = WorkingPicture{px1, py1, px2, py2, W_, hm};
+  WorkingHeight = hm;
+  WorkingWidth = W_;
+  RasterTop = 0;
+  RasterLeft = 0;
+  RasterBottom = hm;
+  RasterRight = W_;
+  RasterZoom = 1 / k;
+  SetRasterView(rnd(px1), rnd(py1), 5, rnd(px2), rnd(py2), RasterXMin + px1 * ux, RasterXMin + px2 * ux,
+                RasterYMax - py2 * uy, RasterYMax - py1 * uy);
+}
+
+double ViewTransform::RasterSourcePerScreen() const {
+  const WorkingPicture& p = working_;
+  return RasterOnShow() && p.width > 0 ? (p.sourceRight - p.sourceLeft) / p.width : 0;
+}
+
+bool ViewTransform::ScreenToSource(double sx, double sy, double& px, double& py) const {
+  const WorkingPicture& p = working_;
+  if (!RasterOnShow() || p.width <= 0 || p.height <= 0) return false;
+  px = p.sourceLeft + (sx - RasterLeft) * (p.sourceRight - p.sourceLeft) / p.width;
+  py = p.sourceTop + (sy - RasterTop) * (p.sourceBottom - p.sourceTop) / p.height;
+  return true;
+}
+
 void ViewTransform::RasterZoomInButton() {
   if (!RasterOnShow()) return;
   RasterStep = rnd(std::max(working_.width, working_.height) / 20.0);

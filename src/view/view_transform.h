@@ -119,6 +119,8 @@ class ViewTransform {
   // World extent of the raster: left x, bottom y, right x, top y.
   void setRasterExtent(double xMin, double yMin, double xMax, double yMax);
   bool RasterOnShow() const { return WorkingWidth > 0 && WorkingHeight > 0 && sourceW_ > 0 && sourceH_ > 0; }
+  std::int32_t sourceWidth() const { return sourceW_; }
+  std::int32_t sourceHeight() const { return sourceH_; }
 
   void ResetWorking();
   bool ScaleWorking(double f);
@@ -133,6 +135,13 @@ class ViewTransform {
   // The zoom buttons on a raster map.
   void RasterZoomInButton();
   void RasterZoomOutButton();
+  // A cut-out of `sourcePerScreen` source pixels a screen pixel, centred on
+  // source pixel (cx, cy): a tile set's zoom steps from one level to the next.
+  void RasterShowAt(double cx, double cy, double sourcePerScreen);
+  // Source pixels a screen pixel on show, and the source pixel under a
+  // screen point (0 and nothing without a raster).
+  double RasterSourcePerScreen() const;
+  bool ScreenToSource(double sx, double sy, double& px, double& py) const;
 
   const WorkingPicture& working() const { return working_; }
   RasterBlit visibleRaster() const;

@@ -175,3 +175,49 @@ TEST(RealCoordinates, AMapWithACoordinateSystemCarriesAScaleBarInMetres) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tile set zooms from one of its levels to the next: the buttons halve
+// and double the tile pixels a screen pixel shows, the wheel keeps the
+// point under the pointer, and zooming out ends at the whole set.
+TEST(RealCoordinates, ATileSetZoomsByItsLevels) {
+  ControlOnMap c("");
+  const double res = 2.388657133911758;
+  ASSERT_TRUE(WriteCopy(PatternRaster(2048, 2048, {-412302.0 - 1024 * res, res, 0, 4926000.0, 0, -res}, "EPSG:3857"),
+                        "MBTiles", c.data.file("madrid.mbtiles"), {"TILE_FORMAT=PNG"}));
+  ASSERT_TRUE(AddOverviews(c.data.file("madrid.mbtiles"), {2, 4, 8}));
+  c.open("madrid.mbtiles", 2);
+  ASSERT_TRUE(c.map->Scene().Raster() && c.map->Scene().Raster()->TileSet());
+  ViewTransform& view = c.map->Scene().View();
+  const double fitted = view.RasterSourcePerScreen();  // 2048 pixels on the 566 of the map area: 3.6
+  auto zoom = [&](const char* button) { c.map->ZoomStepAction(c.map->Button(button)); };
+  zoom("zoomInBtn");
+  EXPECT_DOUBLE_EQ(view.RasterSourcePerScreen(), 2);
+  zoom("zoomInBtn");
+  EXPECT_DOUBLE_EQ(view.RasterSourcePerScreen(), 1);
+  zoom("zoomInBtn");
+  zoom("zoomInBtn");
+  zoom("zoomInBtn");  // at a quarter it stops
+  EXPECT_DOUBLE_EQ(view.RasterSourcePerScreen(), 0.25);
+  zoom("zoomOutBtn");
+  EXPECT_DOUBLE_EQ(view.RasterSourcePerScreen(), 0.5);
+
+  // The wheel keeps the point under the pointer.
+  double before[2] = {}, after[2] = {};
+  ASSERT_TRUE(view.ScreenToSource(200, 150, before[0], before[1]));
+  c.map->Zoom().Wheel(-120, 200, 150);
+  EXPECT_DOUBLE_EQ(view.RasterSourcePerScreen(), 1);
+  ASSERT_TRUE(view.ScreenToSource(200, 150, after[0], after[1]));
+  EXPECT_NEAR(after[0], before[0], 1.0);
+  EXPECT_NEAR(after[1], before[1], 1.0);
+  // The picture and the world agree on where that point is.
+  const std::optional<WorldPoint> world = c.map->Scene().Project().ToWorld(200, 150);
+  ASSERT_TRUE(world);
+  EXPECT_NEAR(world->x, -412302.0 - 1024 * res + after[0] * res, res);
+  EXPECT_NEAR(world->y, 4926000.0 - after[1] * res, res);
+  for (int i = 0; i < 4; ++i) zoom("zoomOutBtn");
+  EXPECT_DOUBLE_EQ(view.RasterSourcePerScreen(), fitted);
+}
+
+}  // namespace
