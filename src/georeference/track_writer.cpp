@@ -1,0 +1,206 @@
+#include "georeference/track_writer.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_srs_api.h>
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace orvanta {
+
+namespace {
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "2026-12-17T10:20:30Z"
+std::string isoTime(std::int64_t utc) {
+  const std::time_t t = static_cast<std::time_t>(utc);
+  std::tm parts{};
+  gmtime_r(&t, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+void setTime(OGRFeatureH feature, int field, std::int64_t utc) {
+  const std::time_t t = static_cast<std::time_t>(utc);
+  std::tm p{};
+  gmtime_r(&t, &p);
+  OGR_F_SetFieldDateTimeEx(feature, field, p.tm_year + 1900, p.tm_mon + 1, p.tm_mday, p.tm_hour, p.tm_min,
+                           static_cast<float>(p.tm_sec), 100);  // 100: UTC
+}
+
+struct Closer {
+  GDALDatasetH ds = nullptr;
+  OGRSpatialReferenceH wgs84 = nullptr;
+  ~Closer() {
+    if (ds) GDALClose(ds);
+    if (wgs84) OSRDestroySpatialReference(wgs84);
+  }
+};
+
+bool writeGpx(GDALDatasetH ds, const std::vector<Track>& tracks, std::string& error) {
+  OGRLayerH layer = GDALDatasetCreateLayer(ds, "track_points", nullptr, wkbPoint, nullptr);
+  if (!layer) return false;
+  for (const auto& [name, type] : {std::pair{"track_fid", OFTInteger}, std::pair{"track_seg_id", OFTInteger},
+                                   std::pair{"time", OFTDateTime}, std::pair{"name", OFTString}}) {
+    OGRFieldDefnH field = OGR_Fld_Create(name, type);
+    OGR_L_CreateField(layer, field, TRUE);
+    OGR_Fld_Destroy(field);
+  }
+  // The driver keeps GPX's own schema: fields are found by name.
+  OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+  const int fid = OGR_FD_GetFieldIndex(defn, "track_fid"), seg = OGR_FD_GetFieldIndex(defn, "track_seg_id");
+  const int time = OGR_FD_GetFieldIndex(defn, "time"), name = OGR_FD_GetFieldIndex(defn, "name");
+  for (std::size_t t = 0; t < tracks.size(); ++t)
+    for (const TrackPoint& p : tracks[t].points) {
+      OGRFeatureH feature = OGR_F_Create(defn);
+      OGR_F_SetFieldInteger(feature, fid, static_cast<int>(t));
+      OGR_F_SetFieldInteger(feature, seg, 0);
+      if (p.timeUtc && time >= 0) setTime(feature, time, *p.timeUtc);
+      if (name >= 0) OGR_F_SetFieldString(feature, name, tracks[t].name.c_str());
+      OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+      OGR_G_SetPoint_2D(point, 0, p.lon, p.lat);
+      OGR_F_SetGeometryDirectly(feature, point);
+      const bool ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
+      OGR_F_Destroy(feature);
+      if (!ok) return error = CPLGetLastErrorMsg(), false;
+    }
+  return true;
+}
+
+bool writeLines(GDALDatasetH ds, OGRSpatialReferenceH wgs84, bool kml, const std::vector<Track>& tracks,
+                std::string& error) {
+  // A track of one point is a point: a line needs two.
+  const char* rfc7946[] = {"RFC7946=YES", nullptr};
+  OGRLayerH lines =
+      GDALDatasetCreateLayer(ds, "tracks", wgs84, wkbUnknown, kml ? nullptr : const_cast<char**>(rfc7946));
+  if (!lines) return false;
+  OGRFieldDefnH nameField = OGR_Fld_Create("name", OFTString);
+  OGR_L_CreateField(lines, nameField, TRUE);
+  OGR_Fld_Destroy(nameField);
+  if (!kml) {
+    OGRFieldDefnH times = OGR_Fld_Create("times", OFTStringList);
+    OGR_L_CreateField(lines, times, TRUE);
+    OGR_Fld_Destroy(times);
+  }
+  for (const Track& track : tracks) {
+    OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(lines));
+    OGR_F_SetFieldString(feature, 0, track.name.c_str());
+    OGRGeometryH line = OGR_G_CreateGeometry(track.points.size() > 1 ? wkbLineString : wkbPoint);
+    std::vector<std::string> times;
+    for (const TrackPoint& p : track.points) {
+      if (track.points.size() > 1)
+        OGR_G_AddPoint_2D(line, p.lon, p.lat);
+      else
+        OGR_G_SetPoint_2D(line, 0, p.lon, p.lat);
+      times.push_back(p.timeUtc ? isoTime(*p.timeUtc) : std::string());
+    }
+    OGR_F_SetGeometryDirectly(feature, line);
+    if (!kml) {
+      std::vector<char*> list;
+      for (std::string& t : times) list.push_back(t.data());
+      list.push_back(nullptr);
+      OGR_F_SetFieldStringList(feature, 1, list.data());
+    }
+    const bool ok = OGR_L_CreateFeature(lines, feature) == OGRERR_NONE;
+    OGR_F_Destroy(feature);
+    if (!ok) return error = CPLGetLastErrorMsg(), false;
+  }
+  if (!kml) return true;
+  // KML: each point a placemark of its own with its time stamp.
+  OGRLayerH points = GDALDatasetCreateLayer(ds, "track_points", wgs84, wkbPoint, nullptr);
+  if (!points) return false;
+  for (const auto& [name, type] : {std::pair{"name", OFTString}, std::pair{"timestamp", OFTDateTime}}) {
+    OGRFieldDefnH field = OGR_Fld_Create(name, type);
+    OGR_L_CreateField(points, field, TRUE);
+    OGR_Fld_Destroy(field);
+  }
+  for (const Track& track : tracks)
+    for (const TrackPoint& p : track.points) {
+      OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(points));
+      OGR_F_SetFieldString(feature, 0, track.name.c_str());
+      if (p.timeUtc) setTime(feature, 1, *p.timeUtc);
+      OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+      OGR_G_SetPoint_2D(point, 0, p.lon, p.lat);
+      OGR_F_SetGeometryDirectly(feature, point);
+      const bool ok = OGR_L_CreateFeature(points, feature) == OGRERR_NONE;
+      OGR_F_Destroy(feature);
+      if (!ok) return error = CPLGetLastErrorMsg(), false;
+    }
+  return true;
+}
+
+}  // namespace
+
+std::optional<TrackFormat> TrackFormatNamed(std::string_view name) {
+  const std::string n = lowered(name);
+  if (n == "gpx") return TrackFormat::Gpx;
+  if (n == "kml") return TrackFormat::Kml;
+  if (n == "geojson" || n == "json") return TrackFormat::GeoJson;
+  return std::nullopt;
+}
+
+std::optional<TrackFormat> TrackFormatFor(std::string_view path) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  return TrackFormatNamed(path.substr(dot + 1));
+}
+
+bool WriteTracks(const std::string& path, TrackFormat format, const std::vector<Track>& tracks,
+                 std::string& error) {
+  GDALAllRegister();
+  const char* driverName = format == TrackFormat::Gpx ? "GPX" : format == TrackFormat::Kml ? "LIBKML" : "GeoJSON";
+  GDALDriverH driver = GDALGetDriverByName(driverName);
+  if (!driver && format == TrackFormat::Kml) driver = GDALGetDriverByName("KML");
+  if (!driver) {
+    error = std::string("GDAL has no ") + driverName + " driver";
+    return false;
+  }
+  // Written beside, then put in place: a failed write leaves no half file.
+  const std::string part = path + ".part" + (format == TrackFormat::Gpx ? ".gpx" : format == TrackFormat::Kml ? ".kml" : ".geojson");
+  std::error_code ignored;
+  std::filesystem::remove(part, ignored);
+  CPLErrorReset();
+  bool ok = false;
+  {
+    Closer c;
+    c.ds = GDALCreate(driver, part.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!c.ds) {
+      error = CPLGetLastErrorMsg();
+      return false;
+    }
+    c.wgs84 = OSRNewSpatialReference(nullptr);
+    OSRSetWellKnownGeogCS(c.wgs84, "WGS84");
+    OSRSetAxisMappingStrategy(c.wgs84, OAMS_TRADITIONAL_GIS_ORDER);
+    ok = format == TrackFormat::Gpx ? writeGpx(c.ds, tracks, error)
+                                    : writeLines(c.ds, c.wgs84, format == TrackFormat::Kml, tracks, error);
+  }
+  if (ok && CPLGetLastErrorType() >= CE_Failure) {
+    error = CPLGetLastErrorMsg();
+    ok = false;
+  }
+  if (ok) {
+    std::filesystem::rename(part, path, ignored);
+    if (ignored) {
+      error = ignored.message();
+      ok = false;
+    }
+  }
+  if (!ok) {
+    if (error.empty()) error = "the file can't be written";
+    std::filesystem::remove(part, ignored);
+  }
+  return ok;
+}
+
+}  // namespace orvanta
