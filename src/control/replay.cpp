@@ -1,9 +1,11 @@
 // The control's side of playing a session log back: the play button, the
 // checks and the confirmation, the replay clock on the toolbar's slider
-// and its speed keys, and the loopback channels the replay driver sends
-// its records over.
+// and its speed keys, the replay bar (pause, speeds, a time to go to), and
+// the loopback channels the replay driver sends its records over.
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -71,6 +73,7 @@ void Tzelmap::PlaySession(const std::string& fileName) {
     records_->StopReplayClock();
     Engine().Replay().Stop();
     sliderPanel_->hide();
+    replayBar_->hide();
     ShowFrame();
     return;
   }
@@ -122,6 +125,8 @@ void Tzelmap::PlaySession(const std::string& fileName) {
   SetPlayButton(true);
   ShowReplayClock();
   sliderPanel_->show();
+  replayBar_->show();
+  replayBar_->raise();
   records_->StartReplayClock(interval);
   if (cutShort)
     PostMessage("The session log " + cp1252::shownName(fileName) + " was cut short: it plays up to its last entry, at " +
@@ -176,6 +181,77 @@ void Tzelmap::SetReplaySpeed(int speed) {
   ShowReplayClock();
 }
 
+void Tzelmap::SetReplayPaused(bool paused) {
+  Engine().Replay().SetPaused(paused);
+  ShowReplayClock();
+}
+
+bool Tzelmap::JumpReplayTo(const QString& clock) {
+  const QStringList parts = clock.trimmed().split(':');
+  bool ok = parts.size() == 3;
+  int ms = 0;
+  for (int i = 0; ok && i < 3; ++i) {
+    const int n = parts[i].toInt(&ok);
+    ok = ok && n >= 0 && (i == 0 || n < 60);
+    ms = ms * 60 + n;
+  }
+  ms *= 1000;
+  {
+    auto engine = Engine();
+    ReplayDriver& replay = engine.Replay();
+    if (!ok || !replay.Running() || ms < replay.MinValue() || ms > replay.MaxValue()) return false;
+    replay.SetClock(ms);
+  }
+  FollowReplayClock();
+  return true;
+}
+
+void Tzelmap::MakeReplayBar() {
+  replayBar_ = new QWidget(this);
+  replayBar_->setObjectName("replayBar");
+  replayBar_->setAutoFillBackground(true);
+  replayBar_->setToolTip("The replay's pace, and the time of the session to go to");
+  auto* row = new QHBoxLayout(replayBar_);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(2);
+  auto button = [&](const char* name, const QString& text) {
+    auto* b = new QToolButton(replayBar_);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    row->addWidget(b);
+    return b;
+  };
+  QToolButton* pause = button("replayPause", "Pause");
+  connect(pause, &QToolButton::clicked, this, [this](bool checked) { SetReplayPaused(checked); });
+  for (int speed : kReplaySpeeds) {
+    QToolButton* b = button(QString("replaySpeed%1").arg(speed).toLatin1().constData(),
+                            QString("%1×").arg(speed));
+    connect(b, &QToolButton::clicked, this, [this, speed] {
+      SetReplaySpeed(speed);
+      SetReplayPaused(false);
+    });
+  }
+  auto* time = new QLineEdit(replayBar_);
+  time->setObjectName("replayTime");
+  time->setPlaceholderText("hh:mm:ss");
+  time->setToolTip("A time of the session to go to, then Enter");
+  time->setFixedWidth(72);
+  row->addWidget(time);
+  connect(time, &QLineEdit::returnPressed, this, [this, time] {
+    const bool jumped = JumpReplayTo(time->text());
+    time->setStyleSheet(jumped ? QString() : QString("color: #b00000;"));
+    if (jumped) time->clear();
+  });
+  replayBar_->hide();
+}
+
+void Tzelmap::PlaceReplayBar() {
+  replayBar_->adjustSize();
+  replayBar_->move(width() - replayBar_->width() - 4, height() - kToolbarHeight - replayBar_->height() - 4);
+}
+
 void Tzelmap::ShowReplayClock() {
   bool paused = false;
   int speed = 1;
@@ -184,6 +260,10 @@ void Tzelmap::ShowReplayClock() {
     paused = engine.Replay().Paused();
     speed = engine.Replay().Speed();
   }
+  // The bar shows the pace the keys and the buttons set.
+  replayBar_->findChild<QToolButton*>("replayPause")->setChecked(paused);
+  for (int s : kReplaySpeeds)
+    replayBar_->findChild<QToolButton*>(QString("replaySpeed%1").arg(s))->setChecked(!paused && s == speed);
   replaySlider_->setToolTip(QString("%1  %2\n+ faster, - slower, space pauses")
                                 .arg(clockText(replaySlider_->Value()),
                                      paused ? QString("paused") : QString("%1\u00D7").arg(speed)));
@@ -209,13 +289,11 @@ void Tzelmap::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus:
       if (at != speeds && at != end) SetReplaySpeed(*(at - 1));
       break;
-    case Qt::Key_Space:
-      {
-        auto engine = Engine();
-        engine.Replay().SetPaused(!engine.Replay().Paused());
-      }
-      ShowReplayClock();
+    case Qt::Key_Space: {
+      const bool paused = Engine().Replay().Paused();  // the engine's lock is let go before it is taken again
+      SetReplayPaused(!paused);
       break;
+    }
     default: QWidget::keyPressEvent(event); return;
   }
   event->accept();

@@ -393,6 +393,7 @@ void Tzelmap::CreateChildControls() {
   replaySlider_->OnMouseDown = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseDown(); };
   replaySlider_->OnMouseUp = [this](TZELCustomSlider*, Qt::MouseButton, int, int) { SliderMouseUp(); };
   replaySlider_->OnChange = [this](TZELCustomSlider*) { SliderMoved(); };
+  MakeReplayBar();
 
   QFont labelFont("FF_ARIAL");
   labelFont.setPixelSize(15);
@@ -450,6 +451,7 @@ void Tzelmap::LayoutChildren() {
   // cutSessionBtn to configBtn.
   sliderPanel_->setGeometry(playBtn_->x() + playBtn_->width(), 0, 224, kToolbarHeight);
   replaySlider_->setGeometry(2, 6, sliderPanel_->width() - 4, 24);
+  PlaceReplayBar();
   coordLabel_->move(5, 2);
   scaleLabel_->move(5, 17);
   coordLabel_->adjustSize();

@@ -269,6 +269,10 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   // Replay speed: the clock runs this many times faster; paused, it stands.
   static constexpr int kReplaySpeeds[] = {1, 2, 5, 10, 60};
   void SetReplaySpeed(int speed);
+  void SetReplayPaused(bool paused);
+  // The replay's clock goes to this time of the session ("hh:mm:ss", as its
+  // clock shows it); false, with nothing changed, for a time it can't take.
+  bool JumpReplayTo(const QString& clock);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -314,6 +318,10 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
 
   // Replay (replay.cpp).
   void ShowReplayClock();
+  // The bar over the map's bottom-right corner while a replay runs: pause,
+  // the speeds, and the time to jump to.
+  void MakeReplayBar();
+  void PlaceReplayBar();
   void SetPlayButton(bool playing);
   // The slider shows the replay's clock; the operator's moves set it.
   void SetSlider(int min, int max, int value);
@@ -341,6 +349,7 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
               *printBtn_ = nullptr, *msgCenterBtn_ = nullptr, *communicateBtn_ = nullptr;
   QWidget* sliderPanel_ = nullptr;
   TZELSlider* replaySlider_ = nullptr;
+  QWidget* replayBar_ = nullptr;
   QLabel* coordLabel_ = nullptr;
   QLabel* scaleLabel_ = nullptr;
   QLabel* legendImage_ = nullptr;

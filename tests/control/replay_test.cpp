@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -238,6 +239,51 @@ TEST(Replay, SpeedKeysRunTheClockFaster) {
   c.map->ReplayTick();
   EXPECT_EQ(c.map->findChild<TZELSlider*>("replaySlider")->Value(), before) << "paused";
   EXPECT_TRUE(c.map->findChild<TZELSlider*>("replaySlider")->toolTip().contains("paused"));
+}
+
+// The bar over the map drives the same clock as the keys: pause, a speed,
+// and a typed time of the session to go to; a time the session doesn't
+// have changes nothing.
+TEST(Replay, TheReplayBarSetsThePaceAndGoesToATime) {
+  ReplayControl c;
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"), busLog()));
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive());
+  QWidget* bar = c.map->findChild<QWidget*>("replayBar");
+  ASSERT_TRUE(bar && !bar->isHidden());
+  auto* slider = c.map->findChild<TZELSlider*>("replaySlider");
+  const int interval = c.map->Engine().Replay().IntervalMs();
+  EXPECT_TRUE(bar->findChild<QToolButton*>("replaySpeed1")->isChecked());
+
+  bar->findChild<QToolButton*>("replaySpeed10")->click();
+  EXPECT_EQ(c.map->Engine().Replay().Speed(), 10);
+  int before = slider->Value();
+  c.map->ReplayTick();
+  EXPECT_EQ(slider->Value() - before, 10 * interval);
+  bar->findChild<QToolButton*>("replayPause")->click();
+  EXPECT_TRUE(c.map->Engine().Replay().Paused());
+  EXPECT_FALSE(bar->findChild<QToolButton*>("replaySpeed10")->isChecked());
+  before = slider->Value();
+  c.map->ReplayTick();
+  EXPECT_EQ(slider->Value(), before);
+  QTest::keyClick(c.map.get(), Qt::Key_Space);  // the key and the bar agree
+  EXPECT_FALSE(bar->findChild<QToolButton*>("replayPause")->isChecked());
+  EXPECT_TRUE(bar->findChild<QToolButton*>("replaySpeed10")->isChecked());
+
+  auto* time = bar->findChild<QLineEdit*>("replayTime");
+  const struct {
+    const char* typed;
+    bool jumps;
+  } times[] = {{"00:00:15", true}, {"00:61:00", false}, {"soon", false}, {"99:00:00", false}};
+  for (const auto& t : times) {
+    const int at = slider->Value();
+    time->setText(t.typed);
+    QTest::keyClick(time, Qt::Key_Return);
+    EXPECT_EQ(slider->Value(), t.jumps ? 15000 : at) << t.typed;
+    EXPECT_EQ(c.map->Engine().Replay().Clock(), slider->Value()) << t.typed;
+  }
+  c.map->Button("playBtn")->click();
+  EXPECT_TRUE(bar->isHidden());
 }
 
 // A log without its footer (the control was killed, the machine went down)
