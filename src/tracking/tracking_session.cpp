@@ -67,19 +67,29 @@ void TrackingSession::SetMapOnShow(const std::string& path) {
 void TrackingSession::SetSettings(const struct_CONFIG_DATA& settings) {
   const bool crsChanged = settings.PositionCrs != settings_.PositionCrs;
   settings_ = settings;
-  if (crsChanged) RebuildTransform();
+  if (!crsChanged) return;
+  RebuildTransform();
+  TellIfMapHasNoCrs();
 }
 
 void TrackingSession::SetMapCrs(const std::string& definition) {
-  if (definition == mapCrsDefinition_ && (mapCrs_ || definition.empty())) return;
-  mapCrsDefinition_ = definition;
-  mapCrs_.reset();
-  if (!definition.empty()) {
-    std::string error;
-    mapCrs_ = MapCrs::Create(definition, error);
-    if (!mapCrs_) host_.PostMessage(error + "; the map is shown in its own units", false);
+  // The same system again (the same map reloaded): nothing to place again.
+  if (definition != mapCrsDefinition_ || (!definition.empty() && !mapCrs_)) {
+    mapCrsDefinition_ = definition;
+    mapCrs_.reset();
+    if (!definition.empty()) {
+      std::string error;
+      mapCrs_ = MapCrs::Create(definition, error);
+      if (!mapCrs_) host_.PostMessage(error + "; the map is shown in its own units", false);
+    }
+    RebuildTransform();
   }
-  RebuildTransform();
+  TellIfMapHasNoCrs();
+}
+
+void TrackingSession::TellIfMapHasNoCrs() {
+  if (!settings_.PositionCrs.empty() && !mapOnShow_.empty() && mapCrsDefinition_.empty())
+    host_.PostMessage("The map has no coordinate system; positions are placed as map units", false);
 }
 
 void TrackingSession::RebuildTransform() {
@@ -90,8 +100,6 @@ void TrackingSession::RebuildTransform() {
     std::string error;
     toMap_ = CrsTransform::Create(positions, mapCrs_->Definition(), error);
     if (!toMap_) host_.PostMessage(error + "; positions are placed as map units", false);
-  } else if (!positions.empty() && !mapOnShow_.empty() && !mapCrs_ && mapCrsDefinition_.empty()) {
-    host_.PostMessage("The map has no coordinate system; positions are placed as map units", true);
   }
   // Every object again, from what its last record said.
   for (const auto& object : Objects) {

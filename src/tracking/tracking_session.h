@@ -194,6 +194,8 @@ class TrackingSession final : public RecordBatchHandler {
   void PlaceOnMap(TObjetoEscena& object);
   // The transform for the settings' positions' system and the map's.
   void RebuildTransform();
+  // Positions in a system of their own on a map in map units: said.
+  void TellIfMapHasNoCrs();
   // Whether a landmark's reach holds the point, measured as the map asks.
   bool WithinReach(double lx, double ly, double reach2, double x, double y) const;
   // A log entry could not be written: the log has stopped, and the

@@ -505,11 +505,15 @@ TEST_F(PositionsCrsTest, DefinitionsThatFailAreNamedAndTheMapKeepsItsUnits) {
     process(Batch().add(dataRecord(9, 101, "12.5", "40", "car")));
     EXPECT_DOUBLE_EQ(engine.FindObject("OBJZEL_101_e9")->WorldX, 12.5);
   }
-  // A positions' system with a map that names none: placed as map units, and said.
+  // A positions' system with a map that names none: placed as map units,
+  // and said for each such map shown.
   host.messages.clear();
   positionsIn("EPSG:4326");
   engine.SetMapCrs("");
   EXPECT_EQ(linesWith("The map has no coordinate system"), 1u);
+  engine.SetMapOnShow("/maps/other.dxf");
+  engine.SetMapCrs("");
+  EXPECT_EQ(linesWith("The map has no coordinate system"), 2u);
 }
 
 TEST_F(PositionsCrsTest, OnAMapInDegreesLandmarksReachInMetres) {
