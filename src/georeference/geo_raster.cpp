@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/files.h"
-#include "georeference/map_crs.h"
 
 namespace orvanta {
 
@@ -37,7 +36,6 @@ void StartGdal() {
     CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_EXTENSIONS", "none");
   });
 }
-
 
 }  // namespace
 
