@@ -28,7 +28,10 @@
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "scene/map_disposal.h"
+#include "georeference/track_writer.h"
+#include "platform/message_box.h"
 #include "tracking/object_file.h"
+#include "tracking/session_tracks.h"
 #include "windows/communicate_window.h"
 #include "windows/messages_center.h"
 #include "windows/object_data_dialog.h"
@@ -676,6 +679,10 @@ void Tzelmap::ShowDataDialog(const std::string& name) {
     FollowObject(dialog.ObjectName);
     return;
   }
+  if (dialog.ExportRequested) {
+    ExportTrack(object->Data.type, object->Data.id);
+    return;
+  }
   if (!dialog.DeleteRequested) return;
   // The object may have gone while the dialog was open.
   try {
@@ -687,6 +694,51 @@ void Tzelmap::ShowDataDialog(const std::string& name) {
     return;  // a failure here only ends the deletion
   }
   SaveMapObjects();
+}
+
+void Tzelmap::ExportTrack(std::int32_t type, std::int32_t id) {
+  if (!SessionLogActive()) {
+    ShowMessageBox("The track can\xB4t be exported: no session log is being recorded to take it from.", mkInformation);
+    return;
+  }
+  // The positions' system, else the map's own when positions are in map units.
+  std::string crs = settings_.PositionCrs;
+  if (crs.empty() && scene_->Crs()) crs = scene_->Crs()->Definition();
+  if (crs.empty()) {
+    ShowMessageBox("The track can\xB4t be given in latitude and longitude: neither the positions nor the map "
+                   "have a coordinate system.",
+                   mkWarning);
+    return;
+  }
+  modal::FileRequest request{modal::FileMode::Save, "Export track", pathToQString(paths_.DataDir),
+                             "GPX (*.gpx);;KML (*.kml);;GeoJSON (*.geojson)"};
+  request.askBeforeReplacing = false;
+  const std::optional<QString> chosen = modal::chooseFile(this, request);
+  if (!chosen) return;
+  std::string target = pathFromQString(*chosen);
+  if (!TrackFormatFor(target)) target += ".gpx";
+  if (!ConfirmReplace(target)) return;
+
+  std::string error;
+  std::vector<std::string> lines;
+  const auto toWgs84 = CrsTransform::Create(crs, "EPSG:4326", error);
+  const std::optional<SessionBegin> begin =
+      toWgs84 && readTextLines(SessionFileName(), lines) ? ReadSessionBegin(lines) : std::nullopt;
+  std::vector<Track> tracks;
+  std::size_t dropped = 0;
+  if (begin) {
+    std::vector<SessionTrack> found = ReadSessionTracks(lines, *begin, {{id}, {}, {}});
+    std::erase_if(found, [type](const SessionTrack& t) { return t.type != type; });
+    tracks = TracksInWgs84(std::move(found), *toWgs84, dropped);
+  } else if (error.empty()) {
+    error = "the session log " + cp1252::shownName(SessionFileName()) + " can\xB4t be read";
+  }
+  if (!error.empty() || !WriteTracks(target, *TrackFormatFor(target), tracks, error)) {
+    ShowMessageBox("The track can\xB4t be exported to " + cp1252::shownName(target) + ":\r" + error, mkWarning);
+    return;
+  }
+  const std::size_t points = tracks.empty() ? 0 : tracks.front().points.size();
+  PostMessage("Track exported: " + std::to_string(points) + " positions to " + cp1252::shownName(target), false);
 }
 
 void Tzelmap::HighlightObject(const ObjectView& object, int sx, int sy) {

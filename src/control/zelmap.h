@@ -313,6 +313,8 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   void CloseProgressForm();
   void FinishMapLoad(MapLoadJob::Result result);
   void Retire(MapScene::Retired retired);
+  // An object's track of the running session, to a GPX, KML or GeoJSON file.
+  void ExportTrack(std::int32_t type, std::int32_t id);
   // The map's coordinate system to the scene and the engine ("" for none).
   void ShowMapCrs(const std::string& definition);
 

@@ -1,6 +1,7 @@
 #include "tracking/session_tracks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -28,6 +29,23 @@ std::optional<SessionBegin> ReadSessionBegin(const std::vector<std::string>& lin
     return SessionBegin{static_cast<std::int64_t>(utc), secondOfDay};
   }
   return std::nullopt;
+}
+
+std::vector<Track> TracksInWgs84(std::vector<SessionTrack> tracks, const CrsTransform& toWgs84, std::size_t& dropped) {
+  std::vector<Track> out;
+  for (SessionTrack& t : tracks) {
+    toWgs84.Transform(t.x, t.y);
+    Track track{std::move(t.name), {}};
+    for (std::size_t i = 0; i < t.x.size(); ++i) {
+      if (std::isnan(t.x[i])) {
+        ++dropped;
+        continue;
+      }
+      track.points.push_back({t.x[i], t.y[i], i < t.timeUtc.size() ? std::optional(t.timeUtc[i]) : std::nullopt});
+    }
+    if (!track.points.empty()) out.push_back(std::move(track));
+  }
+  return out;
 }
 
 std::optional<int> ClockSeconds(const std::string& text) {

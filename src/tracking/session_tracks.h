@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "georeference/crs_transform.h"
+#include "georeference/track_writer.h"
+
 namespace orvanta {
 
 struct SessionTrack {
@@ -37,6 +40,11 @@ std::optional<SessionBegin> ReadSessionBegin(const std::vector<std::string>& lin
 // number are passed over.
 std::vector<SessionTrack> ReadSessionTracks(const std::vector<std::string>& lines, const SessionBegin& begin,
                                             const SessionTrackFilter& filter);
+
+// The tracks in WGS84, through `toWgs84` from the positions' system, each
+// point with its time; positions that don't transform are left out and
+// counted in `dropped`, tracks left without points go.
+std::vector<Track> TracksInWgs84(std::vector<SessionTrack> tracks, const CrsTransform& toWgs84, std::size_t& dropped);
 
 // "HH:MM:SS" as seconds from midnight.
 std::optional<int> ClockSeconds(const std::string& text);

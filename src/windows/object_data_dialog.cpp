@@ -37,6 +37,9 @@ Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object, std::o
   followBtn = addGlyphButton("followBtn", "OBJFIND", QRect(165, 260, 110, 38), "Follow");
   connect(followBtn, &QToolButton::clicked, this, &Tfrmdialogobj::followBtnClick);
   followBtn->setVisible(!object.UserObject);
+  exportBtn = addGlyphButton("exportBtn", "BTN_SAVE", QRect(283, 260, 120, 38), "Export track...");
+  connect(exportBtn, &QToolButton::clicked, this, &Tfrmdialogobj::exportBtnClick);
+  exportBtn->setVisible(!object.UserObject);
   deleteBtn->setVisible(object.UserObject);
   ObjectName = object.componentName();
   QStringList lines;
@@ -51,6 +54,11 @@ void Tfrmdialogobj::aceptarBtnClick() {
 
 void Tfrmdialogobj::followBtnClick() {
   FollowRequested = true;
+  accept();
+}
+
+void Tfrmdialogobj::exportBtnClick() {
+  ExportRequested = true;
   accept();
 }
 

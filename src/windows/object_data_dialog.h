@@ -21,6 +21,7 @@ class Tfrmdialogobj : public SmallDialog {
 
   bool DeleteRequested = false;
   bool FollowRequested = false;  // keep the view centred on it
+  bool ExportRequested = false;  // its track of this session to a file
   std::string ObjectName;
 
   QLabel* lbltitle = nullptr;
@@ -28,10 +29,12 @@ class Tfrmdialogobj : public SmallDialog {
   QToolButton* aceptarBtn = nullptr;
   QToolButton* deleteBtn = nullptr;
   QToolButton* followBtn = nullptr;
+  QToolButton* exportBtn = nullptr;
 
   void aceptarBtnClick();
   void deleteBtnClick();
   void followBtnClick();
+  void exportBtnClick();
 };
 
 }  // namespace orvanta

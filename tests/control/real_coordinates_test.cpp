@@ -221,3 +221,42 @@ TEST(RealCoordinates, ATileSetZoomsByItsLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Export track..." in an object's data dialog writes its track of the
+// running session, in WGS84, as the file's extension asks.
+TEST(RealCoordinates, AnObjectsTrackIsExportedFromItsDataDialog) {
+  ControlOnMap c("plan.dxf", {"POSITIONCRS=EPSG:4326"});
+  ASSERT_TRUE(c.map->BeginSessionLog());
+  {
+    const RecordOrigin origin{RecordOrigin::Source::Server, ChannelRef{ChannelRef::Kind::Udp, "127001", "127.0.0.1"}};
+    std::vector<Bytes> bytes{encoded(dataRecord(7, 101, "-3.7000000", "40.4100000", "bus 7")),
+                             encoded(dataRecord(8, 101, "-3.7100000", "40.4200000", "bus 8"))};
+    for (int s = 1; s <= 3; ++s) bytes.push_back(encoded(positionRecord(7, 101, "-3.70" + std::to_string(s) + "0000", "40.41")));
+    std::vector<ReceivedRecord> records;
+    for (const Bytes& b : bytes) records.push_back({readRecordCode(b), std::span<const std::uint8_t>(b).subspan(kCodeSize)});
+    NoReplies none;
+    c.map->Engine()->Process(origin, records, none);
+  }
+  c.file = QString::fromStdString(c.data.file("bus 7"));  // no extension: GPX
+  c.dialogs = [](QDialog& d) { return pressButton(d, "exportBtn"); };
+  c.map->ShowDataDialog("OBJZEL_101_e7");
+  std::string gpx;
+  ASSERT_TRUE(readWholeFile(c.data.file("bus 7.gpx"), gpx)) << (c.boxes.empty() ? "" : c.boxes.back());
+  std::size_t points = 0;
+  for (std::size_t at = gpx.find("<trkpt"); at != std::string::npos; at = gpx.find("<trkpt", at + 1)) ++points;
+  EXPECT_EQ(points, 4u) << gpx;
+  EXPECT_NE(gpx.find("lon=\"-3.703\""), std::string::npos) << gpx;
+  EXPECT_NE(gpx.find("<time>"), std::string::npos) << gpx;
+  EXPECT_NE(gpx.find("<name>bus 7</name>"), std::string::npos) << gpx;
+  EXPECT_NE(c.map->MessagesCenter()->lastLine().find("Track exported: 4 positions"), std::string::npos);
+
+  // Without a session log there is no track to take.
+  c.map->EndSessionLog();
+  c.map->ShowDataDialog("OBJZEL_101_e7");
+  ASSERT_FALSE(c.boxes.empty());
+  EXPECT_EQ(c.boxes.back(), "The track can\u00b4t be exported: no session log is being recorded to take it from.");
+}
+
+}  // namespace

@@ -2,7 +2,6 @@
 // time-stamped track per object) or a .PATH file (one line), transforms
 // it to WGS84 longitude and latitude, and writes GPX 1.1, KML 2.2 or
 // GeoJSON through GDAL.
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -134,32 +133,19 @@ int main(int argc, char** argv) {
 
   std::vector<Track> tracks;
   std::size_t dropped = 0;
-  auto add = [&](std::string name, std::vector<double> x, std::vector<double> y, const std::vector<std::int64_t>& t) {
-    toWgs84->Transform(x, y);
-    Track track{std::move(name), {}};
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      if (std::isnan(x[i])) {
-        ++dropped;
-        continue;
-      }
-      track.points.push_back({x[i], y[i], i < t.size() ? std::optional<std::int64_t>(t[i]) : std::nullopt});
-    }
-    if (!track.points.empty()) tracks.push_back(std::move(track));
-  };
   if (path) {
-    std::vector<double> x, y;
+    SessionTrack line{0, 0, extractFileName(input), {}, {}, {}};
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
       double a = 0, b = 0;
       if (!parseDouble(lines[i], a) || !parseDouble(lines[i + 1], b)) return fail(input + " is not a path file");
-      x.push_back(a);
-      y.push_back(b);
+      line.x.push_back(a);
+      line.y.push_back(b);
     }
-    add(extractFileName(input), std::move(x), std::move(y), {});
+    tracks = TracksInWgs84({std::move(line)}, *toWgs84, dropped);
   } else {
     const std::optional<SessionBegin> begin = ReadSessionBegin(lines);
     if (!begin) return fail(input + " is not a session log: it has no begin line");
-    for (SessionTrack& t : ReadSessionTracks(lines, *begin, filter))
-      add(t.name, std::move(t.x), std::move(t.y), t.timeUtc);
+    tracks = TracksInWgs84(ReadSessionTracks(lines, *begin, filter), *toWgs84, dropped);
   }
   if (dropped > 0) std::fprintf(stderr, "orvanta-export: %zu positions had no place in WGS84 and were left out\n", dropped);
   if (!WriteTracks(output, *format, tracks, error)) return fail("can't write " + output + ": " + error);
