@@ -37,12 +37,18 @@ void StartGdal() {
   });
 }
 
+// Where a path's extension begins, or npos when its name has none.
+std::size_t extensionDot(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.rfind('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : std::string::npos;
+}
+
 }  // namespace
 
 std::string WorldFileBeside(const std::string& imagePath) {
-  const auto slash = imagePath.find_last_of('/');
-  const auto dot = imagePath.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  const auto dot = extensionDot(imagePath);
+  if (dot == std::string::npos) return {};
   const std::string base = imagePath.substr(0, dot);
   const std::string ext = imagePath.substr(dot + 1);
   std::vector<std::string> names{".wld"};
@@ -59,10 +65,7 @@ std::string WorldFileBeside(const std::string& imagePath) {
 
 std::vector<std::string> PlacingFilesBeside(const std::string& mapPath) {
   std::vector<std::string> files;
-  const auto slash = mapPath.find_last_of('/');
-  const auto dot = mapPath.rfind('.');
-  const std::string base =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? mapPath.substr(0, dot) : mapPath;
+  const std::string base = mapPath.substr(0, extensionDot(mapPath));
   for (const std::string& prj : {base + ".prj", base + ".PRJ"})
     if (fileExists(prj)) files.push_back(prj);
   if (std::string world = WorldFileBeside(mapPath); !world.empty()) files.push_back(std::move(world));

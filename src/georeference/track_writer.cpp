@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 namespace orvanta {
 
@@ -48,15 +50,30 @@ struct Closer {
   }
 };
 
-bool writeGpx(GDALDatasetH ds, const std::vector<Track>& tracks, std::string& error) {
-  OGRLayerH layer = GDALDatasetCreateLayer(ds, "track_points", nullptr, wkbPoint, nullptr);
-  if (!layer) return false;
-  for (const auto& [name, type] : {std::pair{"track_fid", OFTInteger}, std::pair{"track_seg_id", OFTInteger},
-                                   std::pair{"time", OFTDateTime}, std::pair{"name", OFTString}}) {
+void addFields(OGRLayerH layer, std::initializer_list<std::pair<const char*, OGRFieldType>> fields) {
+  for (const auto& [name, type] : fields) {
     OGRFieldDefnH field = OGR_Fld_Create(name, type);
     OGR_L_CreateField(layer, field, TRUE);
     OGR_Fld_Destroy(field);
   }
+}
+
+// A point feature with its fields already set, into the layer; the
+// feature is let go.
+bool addPoint(OGRLayerH layer, OGRFeatureH feature, const TrackPoint& p, std::string& error) {
+  OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+  OGR_G_SetPoint_2D(point, 0, p.lon, p.lat);
+  OGR_F_SetGeometryDirectly(feature, point);
+  const bool ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
+  OGR_F_Destroy(feature);
+  if (!ok) error = CPLGetLastErrorMsg();
+  return ok;
+}
+
+bool writeGpx(GDALDatasetH ds, const std::vector<Track>& tracks, std::string& error) {
+  OGRLayerH layer = GDALDatasetCreateLayer(ds, "track_points", nullptr, wkbPoint, nullptr);
+  if (!layer) return false;
+  addFields(layer, {{"track_fid", OFTInteger}, {"track_seg_id", OFTInteger}, {"time", OFTDateTime}, {"name", OFTString}});
   // The driver keeps GPX's own schema: fields are found by name.
   OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
   const int fid = OGR_FD_GetFieldIndex(defn, "track_fid"), seg = OGR_FD_GetFieldIndex(defn, "track_seg_id");
@@ -68,12 +85,7 @@ bool writeGpx(GDALDatasetH ds, const std::vector<Track>& tracks, std::string& er
       OGR_F_SetFieldInteger(feature, seg, 0);
       if (p.timeUtc && time >= 0) setTime(feature, time, *p.timeUtc);
       if (name >= 0) OGR_F_SetFieldString(feature, name, tracks[t].name.c_str());
-      OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
-      OGR_G_SetPoint_2D(point, 0, p.lon, p.lat);
-      OGR_F_SetGeometryDirectly(feature, point);
-      const bool ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
-      OGR_F_Destroy(feature);
-      if (!ok) return error = CPLGetLastErrorMsg(), false;
+      if (!addPoint(layer, feature, p, error)) return false;
     }
   return true;
 }
@@ -85,14 +97,8 @@ bool writeLines(GDALDatasetH ds, OGRSpatialReferenceH wgs84, bool kml, const std
   OGRLayerH lines =
       GDALDatasetCreateLayer(ds, "tracks", wgs84, wkbUnknown, kml ? nullptr : const_cast<char**>(rfc7946));
   if (!lines) return false;
-  OGRFieldDefnH nameField = OGR_Fld_Create("name", OFTString);
-  OGR_L_CreateField(lines, nameField, TRUE);
-  OGR_Fld_Destroy(nameField);
-  if (!kml) {
-    OGRFieldDefnH times = OGR_Fld_Create("times", OFTStringList);
-    OGR_L_CreateField(lines, times, TRUE);
-    OGR_Fld_Destroy(times);
-  }
+  addFields(lines, {{"name", OFTString}});
+  if (!kml) addFields(lines, {{"times", OFTStringList}});
   for (const Track& track : tracks) {
     OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(lines));
     OGR_F_SetFieldString(feature, 0, track.name.c_str());
@@ -120,22 +126,13 @@ bool writeLines(GDALDatasetH ds, OGRSpatialReferenceH wgs84, bool kml, const std
   // KML: each point a placemark of its own with its time stamp.
   OGRLayerH points = GDALDatasetCreateLayer(ds, "track_points", wgs84, wkbPoint, nullptr);
   if (!points) return false;
-  for (const auto& [name, type] : {std::pair{"name", OFTString}, std::pair{"timestamp", OFTDateTime}}) {
-    OGRFieldDefnH field = OGR_Fld_Create(name, type);
-    OGR_L_CreateField(points, field, TRUE);
-    OGR_Fld_Destroy(field);
-  }
+  addFields(points, {{"name", OFTString}, {"timestamp", OFTDateTime}});
   for (const Track& track : tracks)
     for (const TrackPoint& p : track.points) {
       OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(points));
       OGR_F_SetFieldString(feature, 0, track.name.c_str());
       if (p.timeUtc) setTime(feature, 1, *p.timeUtc);
-      OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
-      OGR_G_SetPoint_2D(point, 0, p.lon, p.lat);
-      OGR_F_SetGeometryDirectly(feature, point);
-      const bool ok = OGR_L_CreateFeature(points, feature) == OGRERR_NONE;
-      OGR_F_Destroy(feature);
-      if (!ok) return error = CPLGetLastErrorMsg(), false;
+      if (!addPoint(points, feature, p, error)) return false;
     }
   return true;
 }

@@ -498,7 +498,13 @@ void ViewTransform::RasterZoomWindow(std::int32_t x1, std::int32_t y1, std::int3
   double wxl = 0, wyt = 0, wxr = 0, wyb = 0;
   ScreenToRaster(x1, y1, wxl, wyt);
   ScreenToRaster(x2, y2, wxr, wyb);
-  working_ = WorkingPicture{double(px1), double(py1), double(px2), double(py2), W_, hm};
+  ShowSourceWindow(px1, py1, px2, py2, zoom, wxl, wxr, wyb, wyt);
+}
+
+void ViewTransform::ShowSourceWindow(double px1, double py1, double px2, double py2, double zoom, double worldLeft,
+                                     double worldRight, double worldBottom, double worldTop) {
+  const std::int32_t hm = mapHeight();
+  working_ = WorkingPicture{px1, py1, px2, py2, W_, hm};
   WorkingHeight = hm;
   WorkingWidth = W_;
   RasterTop = 0;
@@ -506,7 +512,7 @@ void ViewTransform::RasterZoomWindow(std::int32_t x1, std::int32_t y1, std::int3
   RasterBottom = hm;
   RasterRight = W_;
   RasterZoom = zoom;
-  SetRasterView(px1, py1, 5, px2, py2, wxl, wxr, wyb, wyt);
+  SetRasterView(rnd(px1), rnd(py1), 5, rnd(px2), rnd(py2), worldLeft, worldRight, worldBottom, worldTop);
 }
 
 void ViewTransform::RasterClickZoom(std::int32_t sx, std::int32_t sy) {
@@ -539,16 +545,8 @@ void ViewTransform::RasterShowAt(double cx, double cy, double k) {
   const double py1 = cy - hm * k / 2, py2 = cy + hm * k / 2;
   // World edges of that window, as the extent spreads over the source.
   const double ux = (RasterXMax - RasterXMin) / sourceW_, uy = (RasterYMax - RasterYMin) / sourceH_;
-  working_ = WorkingPicture{px1, py1, px2, py2, W_, hm};
-  WorkingHeight = hm;
-  WorkingWidth = W_;
-  RasterTop = 0;
-  RasterLeft = 0;
-  RasterBottom = hm;
-  RasterRight = W_;
-  RasterZoom = 1 / k;
-  SetRasterView(rnd(px1), rnd(py1), 5, rnd(px2), rnd(py2), RasterXMin + px1 * ux, RasterXMin + px2 * ux,
-                RasterYMax - py2 * uy, RasterYMax - py1 * uy);
+  ShowSourceWindow(px1, py1, px2, py2, 1 / k, RasterXMin + px1 * ux, RasterXMin + px2 * ux, RasterYMax - py2 * uy,
+                   RasterYMax - py1 * uy);
 }
 
 double ViewTransform::RasterSourcePerScreen() const {

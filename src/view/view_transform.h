@@ -191,6 +191,10 @@ class ViewTransform {
   void setWorkingFromSource(double f);
 
   std::int32_t W_ = 0, H_ = 0, toolbar_ = 34;
+  // The source window (px1, py1)-(px2, py2) over the whole map area, at
+  // `zoom` screen pixels a source pixel, with its world edges.
+  void ShowSourceWindow(double px1, double py1, double px2, double py2, double zoom, double worldLeft,
+                        double worldRight, double worldBottom, double worldTop);
   std::int32_t sourceW_ = 0, sourceH_ = 0;
   WorkingPicture working_;
   std::string scaleCaption_ = kResetScaleText;
