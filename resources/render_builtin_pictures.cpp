@@ -226,7 +226,8 @@ std::vector<Picture> allPictures() {
       {"BTN_CANCEL", 0xe5c9, QColor(190, 0, 0)}, {"BTN_CLEAN", 0xe16c, toolbar},
       {"BTN_CLOSE", 0xe5cd, toolbar},          {"BTN_SEND", 0xe163, QColor(0, 90, 170)},
       {"BTN_PICTURE", 0xe3f4, toolbar},       {"BTN_DELETE", 0xe872, QColor(170, 0, 0)},
-      {"BTN_ADD", 0xe145, QColor(0, 130, 0)}, {"BTN_OPEN", 0xe2c7, toolbar}};
+      {"BTN_ADD", 0xe145, QColor(0, 130, 0)}, {"BTN_OPEN", 0xe2c7, toolbar},
+      {"GEOFENCE", 0xe3c2, QColor(150, 40, 190)}};
   for (const auto& g : toolbarGlyphs) out.push_back(glyphPicture(g.name, g.code, g.colour));
 
   out.push_back(glyphPicture("I0", 0xe002, QColor(230, 180, 0), 32, 32));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/cp1252.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
 #include "platform/qt_colour.h"
@@ -110,6 +111,12 @@ void TActiveFormX::Initialize() {
   OnDeactivate = [this] { DeactivateEvent(); };
   OnKeyPress = [this](int16_t& key) { KeyPressEvent(key); };
   OnPaint = [this] { PaintEvent(); };
+  zelmap1->Events().OnGeofence = [this](const std::string& object, const std::string& fence, bool entering) {
+    // Arguments last to first, as a sink reads them.
+    com::Variant args[3] = {com::Variant::Bool(entering), com::Variant::String(cp1252::toUtf8(fence)),
+                            com::Variant::String(object)};
+    FireEvent(dispid::OnGeofence, args, 3);
+  };
 }
 
 com::HRESULT TActiveFormX::EventSinkChanged(com::IUnknown* sink) {

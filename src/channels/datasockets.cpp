@@ -124,6 +124,24 @@ class Tdatasockets::DirectSink final : public ReplySink {
   Tdatasockets& module_;
 };
 
+// A receiver's records are answered by no one; landmark alerts they raise
+// go to every server once the batch is logged.
+class Tdatasockets::ReceiverReplies final : public ReplySink {
+ public:
+  explicit ReceiverReplies(Tdatasockets& module) : module_(module) {}
+  bool Reply(std::span<const std::uint8_t>) override { return true; }
+  void SendToAllServers(std::span<const std::uint8_t> bytes) override { alerts_.add(bytes); }
+  void Flush() override {
+    if (alerts_.empty()) return;
+    for (const auto& channel : module_.channels_)
+      if (channel->server()) channel->SendQueued(alerts_);
+  }
+
+ private:
+  Tdatasockets& module_;
+  MessageQueue alerts_;
+};
+
 Tdatasockets::Tdatasockets(RecordBatchHandler& handler, QObject* parent)
     : Tdatasockets(handler, LoopbackPorts{}, ReconnectDelays{}, parent) {}
 
@@ -142,6 +160,7 @@ Tdatasockets::~Tdatasockets() {
   // channel that cannot send does not keep the others from theirs.
   for (const auto& channel : channels_)
     if (channel->tcp) channel->tcp->Deactivate();
+  if (gpsd_) gpsd_->Deactivate();
   for (const auto& channel : channels_) {
     try {
       channel->SendCloseNotice();
@@ -197,6 +216,40 @@ void Tdatasockets::CreateChannels(const FilePaths& paths, bool tcpEnabled, bool 
   if (udpEnabled)
     for (const ChannelConfig& c : ChannelConfigsFrom(udpLines, ChannelKind::Udp))
       ConfigureUdpChannel(c.key, c.host, c.port, c.remotePort);
+}
+
+void Tdatasockets::ConfigureGpsd(const GpsdSettings& settings) {
+  if (!settings.enabled) {
+    gpsd_.reset();
+    gpsdSettings_ = settings;
+    return;
+  }
+  AisTypeTable::WriteDefaultIfMissing(settings.aisTypesFile);
+  if (gpsd_ && settings.address == gpsdSettings_.address && settings.gpsType == gpsdSettings_.gpsType &&
+      settings.aisTypesFile == gpsdSettings_.aisTypesFile)
+    return;
+  gpsdSettings_ = settings;
+  GpsdChannel::Config config;
+  if (!GpsdChannel::ParseAddress(settings.address, config.host, config.port)) {
+    notice("The gpsd address " + settings.address + " is not host:port; gpsd is not read");
+    gpsd_.reset();
+    return;
+  }
+  config.gpsType = settings.gpsType;
+  if (!config.aisTypes.Read(settings.aisTypesFile))
+    notice("The AIS ship types can't be read from " + settings.aisTypesFile + "; every vessel shows as a ship");
+  if (!gpsd_) {
+    gpsd_ = std::make_unique<GpsdChannel>(
+        GpsdChannel::Handlers{[this](std::span<const ReceivedRecord> records) {
+                                const ChannelRef ref{ChannelRef::Kind::Receiver, GpsdChannel::kName,
+                                                     GpsdChannel::kName};
+                                ReceiverReplies alerts(*this);
+                                handler_.Process({RecordOrigin::Source::Server, ref}, records, alerts);
+                              },
+                              [this](const std::string& line) { notice(line); }},
+        reconnect_);
+  }
+  gpsd_->Configure(std::move(config));
 }
 
 Tdatasockets::Channel* Tdatasockets::findByKey(const char* prefix, std::string_view key) const {
@@ -285,6 +338,7 @@ std::vector<ChannelStatus> Tdatasockets::ChannelStatuses() const {
   std::vector<ChannelStatus> statuses;
   for (const auto& channel : channels_)
     if (channel->server()) statuses.push_back(channel->Status());
+  if (gpsd_) statuses.push_back(gpsd_->Status());
   return statuses;
 }
 

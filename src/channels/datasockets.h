@@ -20,6 +20,7 @@
 
 #include "base/component_registry.h"
 #include "channels/channel_status.h"
+#include "channels/gpsd_channel.h"
 #include "channels/message_queue.h"
 #include "channels/send_result.h"
 #include "channels/tcp_connection.h"
@@ -56,6 +57,16 @@ class Tdatasockets : public QObject {
   void ConfigureUdpChannel(const std::string& key, const std::string& host, std::uint16_t localPort,
                            std::uint16_t remotePort);
   void EnsureLoopbackChannels();
+  // The gpsd channel: made, changed or closed as the settings ask ("GPSD"
+  // records, logged with that host and never answered).
+  struct GpsdSettings {
+    bool enabled = false;
+    std::string address;  // "host:port"
+    std::int32_t gpsType = 101;
+    std::string aisTypesFile;
+  };
+  void ConfigureGpsd(const GpsdSettings& settings);
+  bool HasGpsd() const { return gpsd_ != nullptr; }
 
   // One datagram to the channel's configured remote host and port; "LOCAL1"
   // and "LOCAL2" select the loopback channels, any other key "UDP_ZEL_" + key.
@@ -117,6 +128,7 @@ class Tdatasockets : public QObject {
   struct Channel;
   class BatchReplies;
   class DirectSink;
+  class ReceiverReplies;
 
   Channel* findChannel(const std::string& name) const { return channels_.find(name); }
   Channel* findByKey(const char* prefix, std::string_view key) const;
@@ -135,6 +147,8 @@ class Tdatasockets : public QObject {
   std::function<void(const std::string&)> noticeHandler_;
   std::vector<std::string> pendingNotices_;
   std::unique_ptr<DirectSink> directReplies_;
+  std::unique_ptr<GpsdChannel> gpsd_;
+  GpsdSettings gpsdSettings_;
 };
 
 }  // namespace orvanta

@@ -46,6 +46,8 @@ inline constexpr DISPID Visible = 1, AutoScroll = 2, AutoSize = 3, AxBorderStyle
 // IActiveFormXEvents.
 inline constexpr DISPID OnActivate = 1, OnClick = 2, OnCreate = 3, OnDblClick = 5, OnDestroy = 6,
                         OnDeactivate = 7, OnKeyPress = 11, OnPaint = 16;
+// An object went into a geofence or out of one (ObjectName, FenceName, Entering).
+inline constexpr DISPID OnGeofence = 201;
 }  // namespace dispid
 
 // The dual interface: every property through Invoke by DISPID or name, and

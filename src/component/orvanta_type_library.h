@@ -61,6 +61,9 @@ constexpr TypeLibrary OrvantaTypeLibrary() {
       {"OnDeactivate", dispid::OnDeactivate, {}},
       {"OnKeyPress", dispid::OnKeyPress, {{"Key", "short", VT_I2, true}}},
       {"OnPaint", dispid::OnPaint, {}},
+      {"OnGeofence", dispid::OnGeofence,
+       {{"ObjectName", "BSTR", VT_BSTR, false}, {"FenceName", "BSTR", VT_BSTR, false},
+        {"Entering", "VARIANT_BOOL", VT_BOOL, false}}},
   };
   lib.interfaces = {form, events};
   lib.coclasses = {{"ActiveFormX", CLSID_ActiveFormX, "ActiveFormX Control", true, true, "IActiveFormX",

@@ -13,6 +13,7 @@
 #include "platform/image_loading.h"
 #include "channels/datasockets.h"
 #include "control/landmark_tool.h"
+#include "control/overlay_layers.h"
 #include "control/zoom_tool.h"
 #include "scene/map_disposal.h"
 #include "control/zelmap.h"
@@ -231,9 +232,12 @@ void Tzelmap::ShowMapCrs(const std::string& definition) {
   // map in its own units then.
   std::string error;
   scene_->SetCrs(MapOnShow().empty() || definition.empty() ? nullptr : MapCrs::Create(definition, error));
-  auto engine = Engine();
-  engine->SetMapOnShow(MapOnShow());
-  engine->SetMapCrs(MapOnShow().empty() ? std::string() : definition);
+  {
+    auto engine = Engine();
+    engine->SetMapOnShow(MapOnShow());
+    engine->SetMapCrs(MapOnShow().empty() ? std::string() : definition);
+  }
+  overlays_->MapChanged(scene_->Crs() ? definition : std::string());
 }
 
 void Tzelmap::ResetMap(std::uint64_t placedUpTo) {

@@ -119,6 +119,7 @@ std::size_t RecordPath::ReplayWindow() const {
 
 void RecordPath::PostMessage(const std::string& text, bool noRepeat) { Queue(Message{text, noRepeat}); }
 void RecordPath::MapRequested(const MapRequest& request) { Queue(request); }
+void RecordPath::GeofenceCrossed(const GeofenceCrossing& crossing) { Queue(crossing); }
 void RecordPath::OpenReplayMap(const std::string& name, std::int32_t type) { Queue(ReplayMap{name, type}); }
 
 void RecordPath::SceneChanged() {
@@ -175,6 +176,8 @@ void RecordPath::Deliver(Event& event) {
     screen_.MapRequested(*request);
   } else if (auto* replay = std::get_if<ReplayMap>(&event)) {
     screen_.OpenReplayMap(replay->name, replay->type);
+  } else if (auto* crossing = std::get_if<GeofenceCrossing>(&event)) {
+    screen_.GeofenceCrossed(*crossing);
   } else {
     screen_.SceneChanged();
   }

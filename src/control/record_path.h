@@ -39,6 +39,7 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
     virtual void MapRequested(const MapRequest& request) = 0;
     virtual void OpenReplayMap(const std::string& name, std::int32_t type) = 0;
     virtual void SceneChanged() = 0;
+    virtual void GeofenceCrossed(const GeofenceCrossing& crossing) = 0;
 
    protected:
     ~Screen() = default;
@@ -106,6 +107,7 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   void PostMessage(const std::string& text, bool noRepeat) override;
   void SceneChanged() override;
   void MapRequested(const MapRequest& request) override;
+  void GeofenceCrossed(const GeofenceCrossing& crossing) override;
   // ReplayLink: the loopback pair, on the record thread.
   bool SendReplayBatch(std::span<const std::span<const std::uint8_t>> records) override;
   std::size_t ReplayWindow() const override;
@@ -125,7 +127,7 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
     std::int32_t type;
   };
   struct SceneMoved {};
-  using Event = std::variant<Message, MapRequest, ReplayMap, SceneMoved>;
+  using Event = std::variant<Message, MapRequest, ReplayMap, SceneMoved, GeofenceCrossing>;
   void Queue(Event event);
   void Deliver(Event& event);
 

@@ -14,7 +14,11 @@
 namespace orvanta {
 
 void Tzelmap::CreateChannels() {
-  WithChannels([&](Tdatasockets& channels) { channels.CreateChannels(paths_, settings_.Tcp, settings_.Udp); });
+  WithChannels([&](Tdatasockets& channels) {
+    channels.CreateChannels(paths_, settings_.Tcp, settings_.Udp);
+    channels.ConfigureGpsd({settings_.Gps, settings_.Gpsd, settings_.GpsType,
+                            paths_.DataDir + AisTypeTable::kFileName});
+  });
 }
 
 bool Tzelmap::BeginSessionLog() {
@@ -56,6 +60,10 @@ void Tzelmap::PostMessage(const std::string& text, bool noRepeat) {
   }
   messagesCenter_->ShowWindow();
   messagesCenter_->AddMessage(text, noRepeat);
+}
+
+void Tzelmap::GeofenceCrossed(const GeofenceCrossing& crossing) {
+  if (events_.OnGeofence) events_.OnGeofence(crossing.object, crossing.fence, crossing.entering);
 }
 
 void Tzelmap::MapRequested(const MapRequest& request) {

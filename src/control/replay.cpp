@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "control/geofence_tool.h"
 #include "control/path_tool.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
@@ -270,6 +271,11 @@ void Tzelmap::ShowReplayClock() {
 }
 
 void Tzelmap::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && Geofences().Drawing() != GeofenceTool::Mode::Off) {
+    Geofences().Cancel();
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_Escape && !followName_.empty()) {
     StopFollowing();
     event->accept();

@@ -43,6 +43,8 @@ void Tzelmap::ConfigAction() {
   if (saved) {
     // The background colour has its own command; the one in use stays.
     const int32_t colour = settings_.BkColor;
+    if (saved->Gps != settings_.Gps || saved->Gpsd != settings_.Gpsd || saved->GpsType != settings_.GpsType)
+      channelsChanged = true;
     settings_ = *saved;
     settings_.BkColor = colour;
     Engine()->SetSettings(settings_);

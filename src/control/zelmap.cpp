@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -18,7 +19,9 @@
 #include "base/cp1252.h"
 #include "base/files.h"
 #include "control/find_tool.h"
+#include "control/geofence_tool.h"
 #include "control/landmark_tool.h"
+#include "control/overlay_layers.h"
 #include "control/pan_tool.h"
 #include "control/path_tool.h"
 #include "control/zoom_tool.h"
@@ -255,6 +258,8 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   path_ = std::make_unique<PathTool>(*this);
   landmarks_ = std::make_unique<LandmarkTool>(*this);
   find_ = std::make_unique<FindTool>(*this);
+  geofences_ = std::make_unique<GeofenceTool>(*this);
+  overlays_ = std::make_unique<OverlayLayers>(*this);
 
   // Timers: the zoom buttons' repeat, the frames.
   zoomRepeatTimer_ = new QTimer(this);
@@ -282,6 +287,7 @@ Tzelmap::Tzelmap(QWidget* owner, bool designing) : QWidget(owner), designing_(de
   // Only now do records come in: opening a map sets aside the landmarks
   // placed before it, and a server's first landmarks belong to this map.
   if (!designing_) {
+    geofences_->Load();
     CreateChannels();
     messagesCenter_->SetChannelSource(
         [this] { return WithChannels([](Tdatasockets& channels) { return channels.ChannelStatuses(); }); });
@@ -357,6 +363,13 @@ void Tzelmap::CreateChildControls() {
   printBtn_ = MakeButton("printBtn", "PRNVISTA", "Print view");
   msgCenterBtn_ = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");
   communicateBtn_ = MakeButton("communicateBtn", "ZELCHAT", "Communicate");
+  layersBtn_ = MakeButton("layersBtn", "GEOFENCE", "Geofences and overlays");
+  layersMenu_ = new QMenu(layersBtn_);
+  layersMenu_->setObjectName("layersMenu");
+  layersBtn_->setMenu(layersMenu_);
+  layersBtn_->setPopupMode(QToolButton::InstantPopup);
+  layersBtn_->setStyleSheet("QToolButton::menu-indicator { image: none; }");
+  connect(layersMenu_, &QMenu::aboutToShow, this, &Tzelmap::FillLayersMenu);
   connect(fitAllBtn_, &QToolButton::clicked, this, &Tzelmap::FitAllAction);
   connect(cutSessionBtn_, &QToolButton::clicked, this, &Tzelmap::CutSession);
   connect(lastViewBtn_, &QToolButton::clicked, this, &Tzelmap::LastViewAction);
@@ -450,6 +463,7 @@ void Tzelmap::LayoutChildren() {
                                   pathBtn_, bkColorBtn_, legendBtn_, landmarkBtn_, findBtn_,
                                   cutSessionBtn_, playBtn_, printBtn_, msgCenterBtn_, communicateBtn_};
   for (int k = 1; k <= 15; ++k) rightToLeft[k - 1]->move(w - k * kButtonSize, 1);
+  layersBtn_->move(w - 16 * kButtonSize, 1);
   // Shown during a replay, its 224 pixels cover the seven buttons from
   // cutSessionBtn to configBtn.
   sliderPanel_->setGeometry(playBtn_->x() + playBtn_->width(), 0, 224, kToolbarHeight);
@@ -530,7 +544,7 @@ void Tzelmap::ShowCoordinates(int x, int y) {
 // ------------------------------------------------------- the mouse on the map
 
 void Tzelmap::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  if (button == Qt::LeftButton) zoom_->Press(x, y);
+  if (button == Qt::LeftButton && !geofences_->Press(x, y)) zoom_->Press(x, y);
   if (events_.OnMouseDown) events_.OnMouseDown(this, button, shift, x, y);
 }
 
@@ -538,7 +552,7 @@ void Tzelmap::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
   if (!scene_->ObjectAt(QPoint(x, y)))
     mapImage_->setCursor(
         MapCursorShape(landmarks_->Armed() ? crLandmark : path_->Active() ? crPath : crMapCross));
-  if (scene_->Loaded()) {
+  if (scene_->Loaded() && !geofences_->Move(x, y)) {
     if (zoom_->Dragging()) {
       zoom_->Move(x, y);
       mapImage_->update();
@@ -554,7 +568,9 @@ void Tzelmap::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
   const QPoint down = zoom_->Down();
   const bool click = button == Qt::LeftButton && std::abs(x - down.x()) <= 1 && std::abs(y - down.y()) <= 1;
   const bool raster = scene_->Kind() == MapKind::Raster;
-  if (scene_->Loaded()) {
+  if (scene_->Loaded() && geofences_->Release(button, x, y)) {
+    zoom_->CancelDrag();
+  } else if (scene_->Loaded()) {
     if (click) {
       zoom_->CancelDrag();
       path_->ClearShort();
@@ -596,6 +612,30 @@ void Tzelmap::ZoomStepAction(QToolButton* button) { zoom_->Step(button == zoomIn
 void Tzelmap::PathAction() { path_->Action(); }
 void Tzelmap::LandmarkAction() { landmarks_->Arm(); }
 void Tzelmap::FindAction() { find_->Find(); }
+
+void Tzelmap::FillLayersMenu() {
+  layersMenu_->clear();
+  layersMenu_->addAction("Draw a circular geofence", this,
+                         [this] { geofences_->Start(GeofenceTool::Mode::Circle); })->setObjectName("actFenceCircle");
+  layersMenu_->addAction("Draw a polygonal geofence", this,
+                         [this] { geofences_->Start(GeofenceTool::Mode::Polygon); })->setObjectName("actFencePolygon");
+  layersMenu_->addAction("Geofences...", this, [this] { geofences_->ShowList(); })->setObjectName("actFences");
+  layersMenu_->addSection("Overlays");
+  for (const OverlayLayers::Entry& entry : overlays_->Entries()) {
+    QAction* shown = layersMenu_->addAction(pathToQString(entry.file));
+    shown->setObjectName(pathToQString("overlay:" + entry.file));
+    shown->setCheckable(true);
+    shown->setChecked(entry.shown);
+    connect(shown, &QAction::toggled, this, [this, file = entry.file](bool on) { overlays_->SetShown(file, on); });
+  }
+  layersMenu_->addAction("Add overlay...", this, &Tzelmap::AddOverlayAction)->setObjectName("actAddOverlay");
+}
+
+void Tzelmap::AddOverlayAction() {
+  const std::optional<QString> chosen = modal::chooseFile(
+      this, {modal::FileMode::Open, "Add overlay", {}, "Overlays (*.geojson *.json *.gpx *.kml);;All (*.*)"});
+  if (chosen) overlays_->Add(pathFromQString(*chosen));
+}
 
 void Tzelmap::ZoomBtnMouseDown(QToolButton* button) {
   zoomRepeatIn_ = button == zoomInBtn_;

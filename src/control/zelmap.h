@@ -31,6 +31,8 @@ class QToolButton;
 namespace orvanta {
 
 class FindTool;
+class GeofenceTool;
+class OverlayLayers;
 class LandmarkTool;
 class MapDisposal;
 class PanTool;
@@ -97,6 +99,9 @@ struct MapEvents {
   std::function<void(QObject* sender, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown,
       OnMouseUp;
   std::function<void(QObject* sender, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+  // An object went into a geofence or out of one, in record order: its
+  // component name, the fence's name (code page 1252) and which way.
+  std::function<void(const std::string& object, const std::string& fence, bool entering)> OnGeofence;
 };
 
 class Tzelmap : public QWidget, private RecordPath::Screen {
@@ -144,6 +149,10 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   PanTool& Pan() { return *pan_; }
   PathTool& Path() { return *path_; }
   LandmarkTool& Landmarks() { return *landmarks_; }
+  GeofenceTool& Geofences() { return *geofences_; }
+  OverlayLayers& Overlays() { return *overlays_; }
+  // Asks for a GeoJSON, GPX or KML file and adds it to the overlays.
+  void AddOverlayAction();
 
   // --- the map: loading (map_loading.cpp) ---
   // Loads a map by file name or path; type 1 vector, 2 raster. noSave: the
@@ -206,6 +215,8 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   void PathAction();
   void LandmarkAction();
   void FindAction();
+  // The geofences and overlays menu, filled as it opens.
+  void FillLayersMenu();
   void ConfigAction();
   void BackColorAction();
   void LegendAction();
@@ -293,6 +304,7 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   // RecordPath::Screen
   void MapRequested(const MapRequest& request) override;
   void OpenReplayMap(const std::string& name, std::int32_t type) override;
+  void GeofenceCrossed(const GeofenceCrossing& crossing) override;
 
   // Map loading (map_loading.cpp).
   struct MapFile {
@@ -349,6 +361,9 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
               *configBtn_ = nullptr, *pathBtn_ = nullptr, *bkColorBtn_ = nullptr, *legendBtn_ = nullptr,
               *landmarkBtn_ = nullptr, *findBtn_ = nullptr, *cutSessionBtn_ = nullptr, *playBtn_ = nullptr,
               *printBtn_ = nullptr, *msgCenterBtn_ = nullptr, *communicateBtn_ = nullptr;
+  // Beside the fifteen: geofences and overlays, from a menu.
+  QToolButton* layersBtn_ = nullptr;
+  QMenu* layersMenu_ = nullptr;
   QWidget* sliderPanel_ = nullptr;
   TZELSlider* replaySlider_ = nullptr;
   QWidget* replayBar_ = nullptr;
@@ -364,6 +379,8 @@ class Tzelmap : public QWidget, private RecordPath::Screen {
   std::unique_ptr<PathTool> path_;
   std::unique_ptr<LandmarkTool> landmarks_;
   std::unique_ptr<FindTool> find_;
+  std::unique_ptr<GeofenceTool> geofences_;
+  std::unique_ptr<OverlayLayers> overlays_;
 
   // Frames.
   std::function<void(std::function<void()>)> startFrame_;

@@ -1,6 +1,7 @@
 #include "scene/map_scene.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,12 +9,24 @@
 #include "base/cp1252.h"
 #include "base/number_format.h"
 #include "platform/qt_colour.h"
+#include "platform/qt_text.h"
 #include "scene/drawing_painter.h"
 
 namespace orvanta {
 
 namespace {
 constexpr std::uint32_t kPathColour = 0xFF0000;  // 0x00BBGGRR: blue
+// Geofences: a violet no map layer or object picture uses.
+const QColor kFenceColour(150, 40, 190);
+
+// A ring of world points on the picture; points that don't show are left out.
+QPolygonF ScreenRing(const Projection& projection, const FenceRing& ring) {
+  QPolygonF polygon;
+  polygon.reserve(static_cast<qsizetype>(ring.size()));
+  for (const FencePoint& p : ring)
+    if (const std::optional<ScreenPointF> s = projection.ToScreenExact(p.x, p.y)) polygon.append(QPointF(s->x, s->y));
+  return polygon;
+}
 }  // namespace
 
 MapScene::MapScene(std::string dataDir, int width, int height, int toolbarHeight)
@@ -130,6 +143,52 @@ void MapScene::RenderMap(QImage& picture) {
   } else if (kind_ == MapKind::Raster) {
     PaintRaster(picture);
   }
+  PaintVectorOverlays(picture);
+}
+
+void MapScene::PaintVectorOverlays(QImage& picture) const {
+  if (kind_ == MapKind::None || overlays_.empty()) return;
+  // One colour per overlay, in turn.
+  static const QColor kColours[] = {QColor(0, 140, 140), QColor(220, 110, 0), QColor(30, 90, 200),
+                                    QColor(40, 150, 40), QColor(200, 0, 120)};
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF shown(0, 0, view_.width(), view_.mapHeight());
+  std::size_t index = 0;
+  for (const auto& overlay : overlays_) {
+    const QColor colour = kColours[index++ % std::size(kColours)];
+    QColor fill = colour;
+    fill.setAlpha(50);
+    for (const OverlayFeature& f : overlay->features) {
+      if (f.kind == OverlayFeature::Kind::Point) {
+        const std::optional<ScreenPointF> at = projection_.ToScreenExact(f.parts[0][0].x, f.parts[0][0].y);
+        if (!at || !shown.contains(at->x, at->y)) continue;
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(at->x, at->y), 4.5, 4.5);
+        if (!f.name.empty()) {
+          p.setPen(colour.darker(150));
+          p.drawText(QPointF(at->x + 7, at->y + 4), toQString(f.name));
+        }
+        continue;
+      }
+      QPainterPath path;
+      path.setFillRule(Qt::OddEvenFill);
+      for (const FenceRing& part : f.parts) {
+        const QPolygonF line = ScreenRing(projection_, part);
+        if (f.kind == OverlayFeature::Kind::Polygon)
+          path.addPolygon(line);
+        else if (!line.isEmpty()) {
+          path.moveTo(line.front());
+          for (qsizetype i = 1; i < line.size(); ++i) path.lineTo(line[i]);
+        }
+      }
+      if (!path.intersects(shown) && !shown.contains(path.boundingRect())) continue;
+      p.setPen(QPen(colour, f.kind == OverlayFeature::Kind::Line ? 3 : 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(f.kind == OverlayFeature::Kind::Polygon ? QBrush(fill) : QBrush(Qt::NoBrush));
+      p.drawPath(path);
+    }
+  }
 }
 
 void MapScene::PaintRaster(QImage& picture) {
@@ -155,6 +214,7 @@ void MapScene::PaintRaster(QImage& picture) {
 
 void MapScene::PaintObjects(QPainter& painter, const QRect& area, std::int64_t nowMs) {
   if (kind_ == MapKind::None) return;
+  PaintFences(painter);
   ObjectPainter::Frame frame;
   frame.objects = &objects_;
   frame.pictures = &pictures_;
@@ -162,6 +222,48 @@ void MapScene::PaintObjects(QPainter& painter, const QRect& area, std::int64_t n
   frame.nowMs = nowMs;
   frame.projection = &projection_;
   objectPainter_.Paint(painter, area, frame);
+}
+
+void MapScene::PaintFences(QPainter& painter) const {
+  const auto& fences = objects_.fences;
+  if (kind_ == MapKind::None || ((!fences || fences->empty()) && fenceDraft_.empty())) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QColor line(kFenceColour.red(), kFenceColour.green(), kFenceColour.blue(), 210);
+  const QColor fill(kFenceColour.red(), kFenceColour.green(), kFenceColour.blue(), 45);
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.setFont(font);
+  const QRectF picture(0, 0, view_.width(), view_.mapHeight());
+  for (const FenceShape& fence : fences ? *fences : std::vector<FenceShape>{}) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);  // holes stay open
+    for (const FenceRing& ring : fence.rings) path.addPolygon(ScreenRing(projection_, ring));
+    if (!path.intersects(picture)) continue;
+    painter.setPen(QPen(line, 2));
+    painter.setBrush(fill);
+    painter.drawPath(path);
+    const std::optional<ScreenPointF> at = projection_.ToScreenExact(fence.label.x, fence.label.y);
+    if (!at) continue;
+    const QString name = toQString(fence.name);
+    const QRectF box = QFontMetricsF(font).boundingRect(name);
+    const QPointF origin(at->x - box.width() / 2, at->y + box.height() / 4);
+    // A white halo keeps the name legible on any map.
+    QPainterPath text;
+    text.addText(origin, font, name);
+    painter.setPen(QPen(QColor(255, 255, 255, 220), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(text);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(line.darker(130));
+    painter.drawPath(text);
+  }
+  if (fenceDraft_.size() >= 2) {
+    painter.setPen(QPen(line, 2, Qt::DashLine));
+    painter.setBrush(fill);
+    painter.drawPolygon(ScreenRing(projection_, fenceDraft_));
+  }
+  painter.restore();
 }
 
 void MapScene::PaintOverlays(QPainter& painter) const {

@@ -25,6 +25,7 @@
 #include "georeference/geo_file.h"
 #include "georeference/geo_raster.h"
 #include "georeference/map_crs.h"
+#include "georeference/vector_overlay.h"
 #include "scene/object_painter.h"
 #include "scene/object_pictures.h"
 #include "settings/view_options.h"
@@ -106,11 +107,21 @@ class MapScene {
   ObjectPictures& Pictures() { return pictures_; }
   // The path being traced, as x, y pairs of world coordinates.
   void SetPath(std::span<const double> coordinates) { path_.assign(coordinates.begin(), coordinates.end()); }
+  // The overlays shown, in drawing order, placed in map coordinates. Drawn
+  // into the map picture: the caller renders it again after a change.
+  void SetOverlays(std::vector<std::shared_ptr<const Overlay>> overlays) { overlays_ = std::move(overlays); }
+  const std::vector<std::shared_ptr<const Overlay>>& Overlays() const { return overlays_; }
+  // A geofence being drawn: its outline in world coordinates (none: empty).
+  void SetFenceDraft(FenceRing outline) { fenceDraft_ = std::move(outline); }
 
-  // The map picture: background, then the map as the view shows it.
+  // The map picture: background, then the map as the view shows it, then
+  // the overlays.
   void RenderMap(QImage& picture);
-  // One frame over the map picture, within `area`: objects, then overlays.
+  // One frame over the map picture, within `area`: the geofences, then the
+  // objects.
   void PaintObjects(QPainter& painter, const QRect& area, std::int64_t nowMs);
+  // The geofences of the snapshot: translucent, with their names.
+  void PaintFences(QPainter& painter) const;
   void PaintOverlays(QPainter& painter) const;
   // The scale bar in the map picture's bottom-left corner: a round number
   // of metres or kilometres, when the map has a coordinate system.
@@ -125,6 +136,7 @@ class MapScene {
 
  private:
   void PaintRaster(QImage& picture);
+  void PaintVectorOverlays(QImage& picture) const;
   void NoteProblem(const std::string& text);
 
   std::string dataDir_;
@@ -146,6 +158,8 @@ class MapScene {
   SceneSnapshot objects_;
   ObjectPictures pictures_;
   std::vector<double> path_;
+  FenceRing fenceDraft_;
+  std::vector<std::shared_ptr<const Overlay>> overlays_;
   std::unique_ptr<DrawingPainter> drawingPainter_;
   ObjectPainter objectPainter_;
 };

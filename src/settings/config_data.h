@@ -34,6 +34,10 @@ struct struct_CONFIG_DATA {
   // The coordinate system of the servers' positions ("EPSG:4326", a PROJ
   // string or WKT); empty: the map's own units.
   std::string PositionCrs;
+  // With Gps on, the gpsd daemon that reads the GPS and AIS receivers
+  // ("host:port"), and the object type of a receiver's own position.
+  std::string Gpsd = "localhost:2947";
+  int32_t GpsType = 101;
 
   // A start-up map to open: a name that is not blank.
   bool HasStartupMap() const { return DefMap.find_first_not_of(" \t") != std::string::npos; }
@@ -60,7 +64,7 @@ struct ConfigField {
 };
 
 // In the order the dialog writes them.
-inline const std::array<ConfigField, 18> kConfigFields = {{
+inline const std::array<ConfigField, 20> kConfigFields = {{
     {"WIDTH", &struct_CONFIG_DATA::Width, 32, 8192, "width"},
     {"HEIGHT", &struct_CONFIG_DATA::Height, 64, 8192, "height"},
     {"DEFMAP", &struct_CONFIG_DATA::DefMap},
@@ -78,6 +82,8 @@ inline const std::array<ConfigField, 18> kConfigFields = {{
     {"FUNC", &struct_CONFIG_DATA::Func, 0, 1, nullptr, "chkFuncion"},
     {"GPS", &struct_CONFIG_DATA::Gps, 0, 1, nullptr, "chkGPS"},
     {"POSITIONCRS", &struct_CONFIG_DATA::PositionCrs},
+    {"GPSD", &struct_CONFIG_DATA::Gpsd},
+    {"GPSTYPE", &struct_CONFIG_DATA::GpsType, 1, 99999, "GPS object type"},
     {"BKCOLOR", &struct_CONFIG_DATA::BkColor, std::numeric_limits<int32_t>::min(),
      std::numeric_limits<int32_t>::max(), nullptr, nullptr, false},
 }};

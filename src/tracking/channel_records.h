@@ -14,7 +14,7 @@ namespace orvanta {
 
 // The views point into the channel and stay valid while its batch is handled.
 struct ChannelRef {
-  enum class Kind { Tcp, Udp, Loopback };
+  enum class Kind { Tcp, Udp, Loopback, Receiver };  // Receiver: gpsd, no replies
   Kind kind = Kind::Udp;
   std::string_view key;   // "LOCAL1"/"LOCAL2" for the loopback channels
   std::string_view host;  // for log entries: UDP the configured remote host, TCP the peer address

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tracking/geofence_index.h"
 #include "tracking/short_string.h"
 #include "tracking/trail.h"
 
@@ -32,6 +34,7 @@ struct ObjectView {
 struct SceneSnapshot {
   std::vector<ObjectView> objects;    // in creation order
   std::vector<std::string> pictures;  // picture names, by index
+  std::shared_ptr<const std::vector<FenceShape>> fences;  // the geofences' outlines
   // Counts the updates that changed anything: a frame that finds the same
   // number has nothing new to draw.
   std::uint64_t version = 0;

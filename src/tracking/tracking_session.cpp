@@ -111,6 +111,7 @@ void TrackingSession::RebuildTransform() {
   }
   landmarksDirty_ = true;
   if (!Objects.empty()) TouchAll();
+  PlaceFences();
 }
 
 void TrackingSession::StoreData(TObjetoEscena& object, const DataRecord& r) {
@@ -193,8 +194,11 @@ void TrackingSession::NoteReport(TObjetoEscena& o) {
 }
 
 bool TrackingSession::AlertLineDue(const TObjetoEscena& o, const TObjetoEscena& l) {
+  return QuietLineDue((reinterpret_cast<std::uintptr_t>(&o) * 31) ^ reinterpret_cast<std::uintptr_t>(&l));
+}
+
+bool TrackingSession::QuietLineDue(std::uint64_t key) {
   if (options_.alertQuietMs <= 0) return true;
-  const std::uint64_t key = (reinterpret_cast<std::uintptr_t>(&o) * 31) ^ reinterpret_cast<std::uintptr_t>(&l);
   const std::int64_t now = Clock();
   auto [it, added] = alertShownAt_.try_emplace(key, now);
   if (added) return true;
@@ -339,6 +343,7 @@ void TrackingSession::ApplyData(TObjetoEscena& object, const std::string& name, 
   else
     RemovePlaced(name);
   CheckLandmarks(object);
+  CheckFences(object);
   Touch(object);
 }
 
@@ -347,6 +352,7 @@ void TrackingSession::ApplyPosition(TObjetoEscena& object, const PositionRecord&
   if (object.State == osLandmark) landmarksDirty_ = true;
   NoteReport(object);
   CheckLandmarks(object);
+  CheckFences(object);
   Touch(object);
 }
 
@@ -416,6 +422,132 @@ void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
     RecordBuffer buffer{};
     alerts->SendToAllServers(bytesOf(buffer, encodeRecord(makeLandmarkAlert(l->Data, o.Data), buffer)));
   }
+}
+
+// ---------------------------------------------------------------- geofences
+
+void TrackingSession::SetGeofences(GeofenceFile file) {
+  for (const std::string& line : file.problems) host_.PostMessage(line, false);
+  file.problems.clear();
+  fenceFile_ = std::move(file);
+  PlaceFences();
+}
+
+void TrackingSession::PlaceFences() {
+  fencesToMap_.reset();
+  std::vector<std::string> problems;
+  bool placeable = true;
+  if (!fenceFile_.mapUnits && mapCrs_) {
+    std::string error;
+    fencesToMap_ = CrsTransform::Create("EPSG:4326", mapCrs_->Definition(), error);
+    if (!fencesToMap_ && !fenceFile_.fences.empty()) problems.push_back(error + "; the geofences are not checked");
+    placeable = fencesToMap_ != nullptr;
+  } else if (!fenceFile_.mapUnits && !fenceFile_.fences.empty()) {
+    if (!mapOnShow_.empty())
+      problems.push_back("The geofences are in latitude and longitude and the map has no coordinate system: they are not checked");
+    placeable = false;
+  }
+  std::vector<MapFence> placed;
+  for (const Geofence& fence : placeable ? fenceFile_.fences : std::vector<Geofence>{}) {
+    MapFence m{fence.name, fence.circle, fence.centre, fence.radius, fence.parts};
+    bool inside = true;
+    auto place = [&](FencePoint& p) {
+      if (!fencesToMap_) return;
+      double x[1] = {p.x}, y[1] = {p.y};
+      fencesToMap_->Transform(x, y);
+      if (std::isnan(x[0])) inside = false;
+      p = {x[0], y[0]};
+    };
+    // A circle's radius stays in metres: measured on the ellipsoid on a map
+    // in degrees, taken as the map's own units on a projected one.
+    if (fence.circle) place(m.centre);
+    for (auto& rings : m.parts)
+      for (FenceRing& ring : rings)
+        for (FencePoint& p : ring) place(p);
+    if (!inside) {
+      problems.push_back("The geofence " + fence.name + " lies outside the map's coordinate system and is not checked");
+      continue;
+    }
+    placed.push_back(std::move(m));
+  }
+  fences_.Set(std::move(placed), geodesic_ && !fenceFile_.mapUnits, problems);
+  for (const std::string& line : problems) host_.PostMessage(line, false);
+  fenceShapes_ = std::make_shared<const std::vector<FenceShape>>(fences_.Shapes());
+  // Who is inside what now, without a word.
+  insideFences_.clear();
+  for (const auto& object : Objects) {
+    const TObjetoEscena& o = *object;
+    if (o.State != osOrdinary || o.UserObject || !o.PositionValid) continue;
+    fences_.Containing(o.WorldX, o.WorldY, fenceScratch_);
+    if (!fenceScratch_.empty()) insideFences_[o.Slot] = fenceScratch_;
+  }
+  host_.SceneChanged();
+}
+
+void TrackingSession::CheckFences(TObjetoEscena& o) {
+  if (fences_.Size() == 0 || sliderDragging_ || o.State != osOrdinary || o.UserObject || !o.PositionValid) return;
+  fences_.Containing(o.WorldX, o.WorldY, fenceScratch_);
+  const auto it = insideFences_.find(o.Slot);
+  if (it == insideFences_.end() ? fenceScratch_.empty() : it->second == fenceScratch_) return;
+  static const std::vector<std::uint32_t> kNone;
+  const std::vector<std::uint32_t>& before = it == insideFences_.end() ? kNone : it->second;
+  auto crossed = [&](std::uint32_t fence, bool entering) {
+    const std::string& name = fences_.Fence(fence).name;
+    const std::uint64_t key = (reinterpret_cast<std::uintptr_t>(&o) * 31) ^ ((fence + 1ull) << 1 | entering) * 0x9E3779B97F4A7C15ull;
+    if (QuietLineDue(key))
+      host_.PostMessage((entering ? "Entering: " : "Leaving: ") + o.Data.description.str() + " - " + name, false);
+    host_.GeofenceCrossed({o.componentName(), o.Data.description.str(), name, entering});
+  };
+  // Both lists are in fence order.
+  for (const std::uint32_t f : before)
+    if (!std::binary_search(fenceScratch_.begin(), fenceScratch_.end(), f)) crossed(f, false);
+  for (const std::uint32_t f : fenceScratch_)
+    if (!std::binary_search(before.begin(), before.end(), f)) crossed(f, true);
+  if (fenceScratch_.empty())
+    insideFences_.erase(it);
+  else
+    insideFences_[o.Slot] = fenceScratch_;
+}
+
+std::optional<std::size_t> TrackingSession::FenceAt(double x, double y) {
+  fences_.Containing(x, y, fenceScratch_);
+  if (fenceScratch_.empty()) return std::nullopt;
+  return fenceScratch_.front();
+}
+
+std::optional<Geofence> TrackingSession::FenceFromMap(const MapFence& drawn, std::string& why) const {
+  Geofence fence{drawn.name, drawn.circle, drawn.centre, drawn.radius, drawn.parts};
+  if (FencesInMapUnits()) return fence;
+  if (!mapCrs_) {
+    why = "The geofences are in latitude and longitude and this map has no coordinate system";
+    return std::nullopt;
+  }
+  std::string error;
+  const auto back = CrsTransform::Create("EPSG:4326", mapCrs_->Definition(), error);
+  if (!back) {
+    why = error;
+    return std::nullopt;
+  }
+  bool placed = true;
+  auto toWgs84 = [&](FencePoint& p) {
+    double x[1] = {p.x}, y[1] = {p.y};
+    back->TransformBack(x, y);
+    if (std::isnan(x[0])) placed = false;
+    p = {x[0], y[0]};
+  };
+  if (fence.circle) {
+    // The radius in metres: along the ground on a map in degrees.
+    if (geodesic_) fence.radius = GeodesicMetres({drawn.centre.x, drawn.centre.y}, {drawn.centre.x + drawn.radius, drawn.centre.y});
+    toWgs84(fence.centre);
+  }
+  for (auto& rings : fence.parts)
+    for (FenceRing& ring : rings)
+      for (FencePoint& p : ring) toWgs84(p);
+  if (!placed) {
+    why = "The geofence has no place in latitude and longitude";
+    return std::nullopt;
+  }
+  return fence;
 }
 
 // ------------------------------------------------------------ scene objects
@@ -494,7 +626,8 @@ bool TrackingSession::WriteObjectFile(const std::string& mapPath) {
 // ----------------------------------------------------------------- snapshot
 
 void TrackingSession::UpdateSnapshot(SceneSnapshot& snapshot) {
-  const bool any = allTouched_ || !touched_.empty() || snapshot.pictures.size() != pictureNames_.size();
+  const bool any = allTouched_ || !touched_.empty() || snapshot.pictures.size() != pictureNames_.size() ||
+                   snapshot.fences != fenceShapes_;
   if (!any) return;
   auto copy = [&](const TObjetoEscena& o, ObjectView& v) {
     v.name = o.componentName();
@@ -526,6 +659,7 @@ void TrackingSession::UpdateSnapshot(SceneSnapshot& snapshot) {
   snapshot.pictures.resize(pictureNames_.size());
   for (std::size_t i = 0; i < pictureNames_.size(); ++i)
     if (snapshot.pictures[i].empty()) snapshot.pictures[i] = pictureNames_[i];
+  snapshot.fences = fenceShapes_;
   ++snapshot.version;
 }
 

@@ -24,6 +24,7 @@
 #include "settings/config_data.h"
 #include "settings/object_types.h"
 #include "tracking/channel_records.h"
+#include "tracking/geofence_index.h"
 #include "tracking/record_cutter.h"
 #include "tracking/scene_object.h"
 #include "tracking/scene_snapshot.h"
@@ -40,6 +41,13 @@ struct MapRequest {
   std::uint64_t placedUpTo = 0;  // see TrackingSession::ClearPlaced
 };
 
+struct GeofenceCrossing {
+  std::string object;       // the object's component name
+  std::string description;  // its description, code page 1252
+  std::string fence;        // the fence's name, code page 1252
+  bool entering = true;
+};
+
 // What the engine tells the control it serves. The calls come on the
 // thread that handles the records; a host passes them on to its own.
 class TrackingHost {
@@ -52,6 +60,8 @@ class TrackingHost {
   // A server or a replay asks for another map. The host loads it after the
   // batch at hand, never inside it.
   virtual void MapRequested(const MapRequest& request) = 0;
+  // An object went into a geofence or out of one, in record order.
+  virtual void GeofenceCrossed(const GeofenceCrossing& crossing) {}
 
  protected:
   ~TrackingHost() = default;
@@ -115,6 +125,24 @@ class TrackingSession final : public RecordBatchHandler {
   bool ReplayActive() const { return replayActive_; }
   // The operator drags the replay's slider: no alerts meanwhile.
   void SetSliderDragging(bool dragging) { sliderDragging_ = dragging; }
+
+  // --- geofences ---
+  // The fences of the data folder's file, placed on the map on show (again
+  // at each map change). Lines name what can't be placed or checked. Who is
+  // inside which fence is worked out again without events.
+  void SetGeofences(GeofenceFile file);
+  const GeofenceFile& Geofences() const { return fenceFile_; }
+  std::size_t CheckedGeofences() const { return fences_.Size(); }
+  // Whether the map point lies in a fence, and which (the first).
+  std::optional<std::size_t> FenceAt(double x, double y);
+  // Whether the file's fences are (or a new file's would be) in map units:
+  // a new file is when the map has no coordinate system.
+  bool FencesInMapUnits() const { return fenceFile_.fences.empty() ? !mapCrs_ : fenceFile_.mapUnits; }
+  // A fence drawn on the map, as the file holds it; none, with `why`, when
+  // it has no place in the file's system.
+  std::optional<Geofence> FenceFromMap(const MapFence& drawn, std::string& why) const;
+  // The outlines, for the screen (shared, replaced at each change).
+  std::shared_ptr<const std::vector<FenceShape>> FenceShapes() const { return fenceShapes_; }
 
   // --- what the view options ask of the records (all off by default) ---
   struct Options {
@@ -205,6 +233,10 @@ class TrackingSession final : public RecordBatchHandler {
   void NoteReport(TObjetoEscena& object);
   // Whether an alert line for that pair may be shown now (the quiet time).
   bool AlertLineDue(const TObjetoEscena& object, const TObjetoEscena& landmark);
+  bool QuietLineDue(std::uint64_t key);
+  // The fences of the file in map coordinates, indexed; who is inside what.
+  void PlaceFences();
+  void CheckFences(TObjetoEscena& object);
   // The object changed: the snapshot copies it again, the host repaints.
   void Touch(TObjetoEscena& object);
   // Everything the screen shows of the objects may have changed.
@@ -241,7 +273,15 @@ class TrackingSession final : public RecordBatchHandler {
   ReplySink* idleReplies_ = nullptr;
   std::mt19937 random_{std::random_device{}()};
   Options options_;
-  std::unordered_map<std::uint64_t, std::int64_t> alertShownAt_;  // by object and landmark
+  std::unordered_map<std::uint64_t, std::int64_t> alertShownAt_;  // by object and landmark or fence
+  GeofenceFile fenceFile_;
+  std::unique_ptr<CrsTransform> fencesToMap_;  // WGS84 fences on a map with a system
+  GeofenceIndex fences_;
+  std::shared_ptr<const std::vector<FenceShape>> fenceShapes_ = std::make_shared<std::vector<FenceShape>>();
+  // The fences each object is inside, by its place in Objects (those
+  // inside none are not kept).
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> insideFences_;
+  std::vector<std::uint32_t> fenceScratch_;
   std::vector<std::string> pictureNames_;
   std::unordered_map<std::string, std::int32_t> pictureIndex_;
   PictureFiles pictureFiles_{dataDir_};

@@ -37,6 +37,8 @@ std::array<QString, 4> ChannelStripCells(const ChannelStripEntry& entry) {
   // the port the control listens on and the server it answers.
   if (c.kind == ChannelRef::Kind::Tcp)
     cells[0] = QString("TCP client %1:%2").arg(host).arg(c.port);
+  else if (c.kind == ChannelRef::Kind::Receiver)
+    cells[0] = QString("gpsd %1:%2").arg(host).arg(c.port);
   else
     cells[0] = QString("UDP server %1 for %2:%3").arg(c.port).arg(host).arg(c.remotePort);
   switch (c.state) {

@@ -92,10 +92,17 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
   btnudp = MakeFlatButton(GroupBox3, "btnudp", QRect(200, 48, 90, 24));
   chkRS232 = check(GroupBox3, "chkRS232", QRect(12, 78, 180, 21));
   btrs232 = MakeFlatButton(GroupBox3, "btrs232", QRect(200, 76, 90, 24));
-  chkGPS = check(GroupBox3, "chkGPS", QRect(12, 106, 180, 21));
-  chkFuncion = check(GroupBox3, "chkFuncion", QRect(12, 134, 180, 21));
+  chkGPS = check(GroupBox3, "chkGPS", QRect(12, 134, 180, 21));
+  edgpsd = edit(GroupBox3, "edgpsd", QRect(200, 134, 200, 21));
+  edgpsd->setPlaceholderText("localhost:2947");
+  LabelGpsType = MakeLabel(GroupBox3, "LabelGpsType", QRect(410, 134, 90, 21));
+  spGpsType = new QSpinBox(GroupBox3);
+  spGpsType->setObjectName("spGpsType");
+  spGpsType->setGeometry(500, 134, 62, 21);
+  spGpsType->setRange(FindConfigField("GPSTYPE")->min, FindConfigField("GPSTYPE")->max);
+  chkFuncion = check(GroupBox3, "chkFuncion", QRect(12, 106, 180, 21));
   // Kept and written back; no feature reads them yet.
-  for (QWidget* w : std::initializer_list<QWidget*>{chkRS232, btrs232, chkGPS, chkFuncion}) w->hide();
+  for (QWidget* w : std::initializer_list<QWidget*>{chkRS232, btrs232, chkFuncion}) w->hide();
   chksilentmode = check(GroupBox3, "chksilentmode", QRect(300, 22, 270, 21));
   chkchangemap = check(GroupBox3, "chkchangemap", QRect(300, 50, 270, 21));
   chkloadMap = check(GroupBox3, "chkloadMap", QRect(300, 78, 270, 21));
@@ -127,7 +134,11 @@ void GeneralTab::SetTexts() {
   chkTCP->setText(" TCP Protocol");
   chkUDP->setText(" UDP Protocol");
   chkRS232->setText(" Serial Port RS-232");
-  chkGPS->setText(" Data from GPS");
+  chkGPS->setText(" Data from GPS (gpsd)");
+  edgpsd->setToolTip("Where gpsd runs, host:port. It reads the GPS receivers and AIS decoders;\n"
+                     "their positions are WGS84 latitude and longitude.");
+  LabelGpsType->setText(" GPS type");
+  spGpsType->setToolTip("The object type of a receiver's own position");
   chkFuncion->setText(" Function call");
   for (QToolButton* b : {btntcp, btnudp, btrs232}) b->setText("Configure...");
   chksilentmode->setText(" Comunications: use silent mode");
@@ -148,6 +159,8 @@ void GeneralTab::ShowValues(const GeneralValues& v) {
   edleyenda->setText(pathToQString(c.Legend));
   UpDownDecimales->setValue(c.NumDec);
   edpositioncrs->setText(QString::fromStdString(c.PositionCrs));
+  edgpsd->setText(QString::fromStdString(c.Gpsd));
+  spGpsType->setValue(c.GpsType);
   for (const ConfigField& field : kConfigFields)
     if (field.checkBox) findChild<QCheckBox*>(field.checkBox)->setChecked(c.*std::get<bool struct_CONFIG_DATA::*>(field.member));
   btntcp->setEnabled(c.Tcp);
@@ -165,6 +178,8 @@ GeneralValues GeneralTab::Values() const {
   c.Legend = pathFromQString(edleyenda->text());
   c.NumDec = static_cast<int16_t>(UpDownDecimales->value());
   c.PositionCrs = edpositioncrs->text().trimmed().toStdString();
+  c.Gpsd = edgpsd->text().trimmed().toStdString();
+  c.GpsType = spGpsType->value();
   for (const ConfigField& field : kConfigFields)
     if (field.checkBox) c.*std::get<bool struct_CONFIG_DATA::*>(field.member) = findChild<QCheckBox*>(field.checkBox)->isChecked();
   return v;

@@ -60,6 +60,9 @@ class GeneralTab : public QWidget {
   MouseUpCheckBox* chksesionlog = nullptr;
   QLabel* LabelCrs = nullptr;
   QLineEdit* edpositioncrs = nullptr;
+  QLineEdit* edgpsd = nullptr;
+  QLabel* LabelGpsType = nullptr;
+  QSpinBox* spGpsType = nullptr;
 
   void btndefmapClick();
   void deldefmapClick();
