@@ -12,16 +12,17 @@ mode="${1:-all}"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg62-turbo-dev libproj-dev libgdal-dev
+  libjpeg62-turbo-dev libproj-dev libgdal-dev libgeos-dev libgps-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth
 )
 if [ "$mode" != demo ]; then
   # qt6-tools-dev: Designer's plugin interface; file: cpack reads libraries' dependencies with it;
   # poppler-utils: the print test reads the PDF it prints back; gdal-bin: the
-  # tests hold our maps and positions against GDAL's own tools.
+  # tests hold our maps and positions against GDAL's own tools; gpsd: the
+# receiver tests run a real one.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev qt6-tools-dev file poppler-utils
-    gdal-bin)
+    gdal-bin gpsd)
 fi
 missing=()
 for p in "${packages[@]}"; do

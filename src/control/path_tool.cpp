@@ -10,6 +10,8 @@
 #include "base/cp1252.h"
 #include "platform/qt_text.h"
 #include "tracking/path_file.h"
+#include "base/files.h"
+#include "georeference/map_crs.h"
 
 namespace orvanta {
 
@@ -42,13 +44,17 @@ void PathTool::Action() {
   active_ = false;
   anchor_ = rubber_ = QPoint(-1, -1);
   if (count_ >= 4) {
-    // The file written ends in .PATH whatever the operator typed: the
-    // question about replacing names that file.
-    modal::FileRequest request{modal::FileMode::Save, "Save path", pathToQString(map_.Paths().DataDir), QString()};
+    // The file written ends in .PATH whatever the operator typed, unless
+    // the name ends in .gpx, .kml or .geojson: the question about replacing
+    // names the file written.
+    modal::FileRequest request{modal::FileMode::Save, "Save path", pathToQString(map_.Paths().DataDir),
+                               "Paths (*.PATH);;GPX tracks (*.gpx);;GeoJSON (*.geojson)"};
     request.askBeforeReplacing = false;
     if (const std::optional<QString> chosen = modal::chooseFile(&map_, request)) {
-      const std::string target = PathFileTarget(pathFromQString(*chosen));
-      if (!ConfirmReplace(target) || !Write(target)) {
+      const std::string name = pathFromQString(*chosen);
+      const std::optional<TrackFormat> format = TrackFormatFor(name);
+      const std::string target = format ? name : PathFileTarget(name);
+      if (!ConfirmReplace(target) || !(format ? WriteTrack(target, *format) : Write(target))) {
         // The path stays on the map, still being traced, so that ending it
         // again offers to save it elsewhere.
         active_ = true;
@@ -70,6 +76,28 @@ bool PathTool::Write(const std::string& fileName) {
                        ".\rEnd the path again to save it elsewhere.",
                    mkWarning);
   return result.written;
+}
+
+bool PathTool::WriteTrack(const std::string& fileName, TrackFormat format) {
+  const MapCrs* crs = map_.Scene().Crs();
+  std::string error = "the map has no coordinate system, so the path has no latitude and longitude";
+  Track track{extractFileName(fileName), {}};
+  for (int k = 0; crs && k + 1 < count_; k += 2) {
+    const std::optional<LonLat> p = crs->ToLonLat(coords_[static_cast<std::size_t>(k)], coords_[static_cast<std::size_t>(k + 1)]);
+    if (!p) {
+      error = "a vertex has no place in latitude and longitude";
+      track.points.clear();
+      break;
+    }
+    track.points.push_back({p->lon, p->lat, std::nullopt});
+  }
+  if (track.points.empty() || !WriteTracks(fileName, format, {track}, error)) {
+    ShowMessageBox("The path could not be saved to " + cp1252::shownName(fileName) + "\r" + error +
+                       ".\rEnd the path again to save it elsewhere.",
+                   mkWarning);
+    return false;
+  }
+  return true;
 }
 
 void PathTool::Drop() {

@@ -1,6 +1,6 @@
 // The path tool: the path button begins a path, right clicks add vertices,
 // and the button again ends it and offers to save it as a .PATH file of
-// world coordinates. The path is drawn over the map by the scene; a rubber
+// world coordinates, or as a GPX, KML or GeoJSON track in WGS84. The path is drawn over the map by the scene; a rubber
 // band runs from its last vertex to the pointer.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "georeference/track_writer.h"
 
 class QPainter;
 
@@ -27,6 +29,9 @@ class PathTool {
   // Writes the path file; a failure is shown with the file and the reason
   // and gives false.
   bool Write(const std::string& fileName);
+  // The path as a track in WGS84 for other GIS tools (GPX, KML, GeoJSON),
+  // when the map has a coordinate system; a failure is shown.
+  bool WriteTrack(const std::string& fileName, TrackFormat format);
 
   // A right click while tracing: one more vertex at (x, y), world (wx, wy).
   // At most 1024 vertices; further clicks only move the rubber band's

@@ -99,13 +99,16 @@ void GpsdReports::TakeLine(std::string_view line, BuiltRecords& out) {
   const std::string_view kind = ClassOf(line);
   // SKY, DEVICES, WATCH and the rest say nothing about where things are.
   if (kind != "TPV" && kind != "AIS" && kind != "VERSION" && kind != "ERROR") return;
-  std::string text(line);  // the library reads from a writable buffer
-  std::memset(&data_->gps, 0, sizeof data_->gps);
-  data_->gps.fix.latitude = data_->gps.fix.longitude = NAN;
-  if (gps_unpack(text.data(), &data_->gps) != 0) {
+  // The library reads what it can of a report and says nothing of the
+  // rest: a line that is not one whole object is told here.
+  if (line.front() != '{' || line.back() != '}') {
     Note("unreadable", "gpsd sent a report that can't be read: " + std::string(line.substr(0, 80)));
     return;
   }
+  std::string text(line);  // the library reads from a writable buffer
+  std::memset(&data_->gps, 0, sizeof data_->gps);
+  data_->gps.fix.latitude = data_->gps.fix.longitude = NAN;
+  gps_unpack(text.data(), &data_->gps);
   if (kind == "VERSION") {
     const version_t& v = data_->gps.version;
     if (v.proto_major != kProtocolMajor)
@@ -228,6 +231,12 @@ void GpsdReports::TakeAis(BuiltRecords& out) {
     default:
       return;  // base stations, safety messages, binary data
   }
+  if (position && (lon == noLon || lat == noLat || std::abs(lon) > 180 * unit || std::abs(lat) > 90 * unit)) {
+    Note("position", "AIS vessels without a position (181, 91) are passed over until they report one; the first: " +
+                         std::to_string(ais.mmsi));
+    if (name.empty() && shipType < 0) return;
+    position = false;  // what else it says still counts
+  }
   Vessel* vessel = VesselFor(ais.mmsi, shipType);
   if (!vessel) return;
   if (!name.empty() && name != vessel->name) {
@@ -240,11 +249,6 @@ void GpsdReports::TakeAis(BuiltRecords& out) {
   const auto id = static_cast<std::int32_t>(ais.mmsi);
   const std::string description = vessel->name.empty() ? "MMSI " + std::to_string(ais.mmsi) : vessel->name;
   if (position) {
-    if (lon == noLon || lat == noLat || std::abs(lon) > 180 * unit || std::abs(lat) > 90 * unit) {
-      Note("position", "AIS vessels without a position (181, 91) are passed over until they report one; the first: " +
-                           std::to_string(ais.mmsi));
-      return;
-    }
     vessel->lon = static_cast<double>(lon) / unit;
     vessel->lat = static_cast<double>(lat) / unit;
     vessel->hasPosition = true;

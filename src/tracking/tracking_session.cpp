@@ -300,6 +300,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
       object->ReplayShown = true;
       if (catchUp) {
         StoreData(*object, r);
+        CheckFences(*object, true);
         Touch(*object);
       } else {
         ApplyData(*object, name, r);
@@ -317,6 +318,7 @@ void TrackingSession::ProcessReplayRecord(std::int32_t code, std::span<const std
       object->ReplayShown = true;
       if (catchUp) {
         StorePosition(*object, p);
+        CheckFences(*object, true);
         Touch(*object);
       } else {
         ApplyPosition(*object, p);
@@ -484,7 +486,7 @@ void TrackingSession::PlaceFences() {
   host_.SceneChanged();
 }
 
-void TrackingSession::CheckFences(TObjetoEscena& o) {
+void TrackingSession::CheckFences(TObjetoEscena& o, bool quiet) {
   if (fences_.Size() == 0 || sliderDragging_ || o.State != osOrdinary || o.UserObject || !o.PositionValid) return;
   fences_.Containing(o.WorldX, o.WorldY, fenceScratch_);
   const auto it = insideFences_.find(o.Slot);
@@ -499,10 +501,12 @@ void TrackingSession::CheckFences(TObjetoEscena& o) {
     host_.GeofenceCrossed({o.componentName(), o.Data.description.str(), name, entering});
   };
   // Both lists are in fence order.
-  for (const std::uint32_t f : before)
-    if (!std::binary_search(fenceScratch_.begin(), fenceScratch_.end(), f)) crossed(f, false);
-  for (const std::uint32_t f : fenceScratch_)
-    if (!std::binary_search(before.begin(), before.end(), f)) crossed(f, true);
+  if (!quiet) {
+    for (const std::uint32_t f : before)
+      if (!std::binary_search(fenceScratch_.begin(), fenceScratch_.end(), f)) crossed(f, false);
+    for (const std::uint32_t f : fenceScratch_)
+      if (!std::binary_search(before.begin(), before.end(), f)) crossed(f, true);
+  }
   if (fenceScratch_.empty())
     insideFences_.erase(it);
   else

@@ -236,7 +236,9 @@ class TrackingSession final : public RecordBatchHandler {
   bool QuietLineDue(std::uint64_t key);
   // The fences of the file in map coordinates, indexed; who is inside what.
   void PlaceFences();
-  void CheckFences(TObjetoEscena& object);
+  // With `quiet`, who is inside what is noted without a line or an event
+  // (a replay catching up).
+  void CheckFences(TObjetoEscena& object, bool quiet = false);
   // The object changed: the snapshot copies it again, the host repaints.
   void Touch(TObjetoEscena& object);
   // Everything the screen shows of the objects may have changed.

@@ -429,3 +429,45 @@ TEST(Replay, ViewChangesKeepTheReplayedObjectsAndLandmarksInSight) {
   }
   EXPECT_EQ(map.FollowedObject(), "OBJREPRO_101_e7");
 }
+
+namespace {
+
+// Following a replayed object works as it does live: the view keeps it in
+// its middle as the replay moves it, through a jump to another time.
+TEST(Replay, AReplayedObjectIsFollowedAsALiveOneIs) {
+  ReplayControl c;
+  ASSERT_TRUE(writeFileAtomic(c.data.file("s.REC"),
+                              LogBuilder()
+                                  .data(1000, unit(7, "100", "100", "bus"))
+                                  .position(20000, positionRecord(7, 101, "300", "250"))
+                                  .position(40000, positionRecord(7, 101, "450", "120"))
+                                  .finish()));
+  c.play(c.data.file("s.REC"));
+  ASSERT_TRUE(c.map->ReplayActive());
+  c.runTo(5000);
+  const std::string bus = "OBJREPRO_101_e7";
+  c.map->FollowObject(bus);
+  ASSERT_EQ(c.map->FollowedObject(), bus);
+  auto centred = [&] {
+    c.map->ShowFrame();
+    const ObjectView* o = c.map->Scene().FindObject(bus);
+    if (!o) return false;
+    const auto at = c.map->Scene().Project().ToScreenExact(o->x, o->y);
+    const ViewTransform& view = c.map->Scene().View();
+    return at && std::abs(at->x - view.width() / 2.0) <= 1 && std::abs(at->y - view.mapHeight() / 2.0) <= 1;
+  };
+  EXPECT_TRUE(centred());
+  c.runTo(25000);
+  EXPECT_TRUE(centred()) << "moved at 20 s";
+  EXPECT_EQ(c.map->Scene().FindObject(bus)->x, 300);
+  // Back in time: the replay catches up, and the bus is still followed.
+  auto* time = c.map->findChild<QLineEdit*>("replayTime");
+  time->setText("00:00:02");
+  QTest::keyClick(time, Qt::Key_Return);
+  c.settle();
+  EXPECT_EQ(c.map->FollowedObject(), bus);
+  EXPECT_TRUE(centred());
+  EXPECT_EQ(c.map->Scene().FindObject(bus)->x, 100);
+}
+
+}  // namespace

@@ -27,6 +27,7 @@ class CountingScreen final : public RecordPath::Screen {
   void MapRequested(const MapRequest&) override {}
   void OpenReplayMap(const std::string&, std::int32_t) override {}
   void SceneChanged() override { ++scenes; }
+  void GeofenceCrossed(const GeofenceCrossing&) override {}
 };
 
 TEST(RecordPath, RecordsAndFramesSideBySide) {

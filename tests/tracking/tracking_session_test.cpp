@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "support/records.h"
 #include "support/temp_dir.h"
+#include "georeference/geofence_file.h"
 
 namespace orvanta {
 namespace {
@@ -36,6 +37,8 @@ class FakeHost final : public TrackingHost {
   }
   void SceneChanged() override { ++sceneChanges; }
   void MapRequested(const MapRequest& request) override { mapRequests.push_back(request); }
+  std::vector<GeofenceCrossing> crossings;
+  void GeofenceCrossed(const GeofenceCrossing& crossing) override { crossings.push_back(crossing); }
 };
 
 // Keeps every reply and alert in order, and what the log file held when
@@ -554,6 +557,171 @@ TEST_F(PositionsCrsTest, WhatTheControlTellsServersGoesBackInTheirSystem) {
   EXPECT_NEAR(back->y, kLat, 1e-4);
   EXPECT_EQ(back->decimals, 7);
   EXPECT_FALSE(engine.MapPointToPositions(1e300, 0, 2));
+}
+
+
+// ---------------------------------------------------------------- geofences
+
+class GeofencesTest : public ViewOptionsTest {
+ protected:
+  static Geofence square(const std::string& name, double x0, double y0, double x1, double y1) {
+    return {name, false, {}, 0, {{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}}}};
+  }
+  static Geofence circle(const std::string& name, double x, double y, double r) { return {name, true, {x, y}, r, {}}; }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    for (const auto& [line, noRepeat] : host.messages) out.push_back(line);
+    return out;
+  }
+  std::string crossings() const {
+    std::string out;
+    for (const GeofenceCrossing& c : host.crossings)
+      out += (c.entering ? "+" : "-") + c.fence + "(" + c.object + ") ";
+    return out;
+  }
+};
+
+TEST_F(GeofencesTest, CrossingAFenceRaisesItsLineAndEventOnceEachWay) {
+  engine.SetGeofences({true, {square("yard", 0, 0, 100, 100), circle("gate", 300, 0, 50)}, {}});
+  ASSERT_EQ(engine.CheckedGeofences(), 2u);
+  process(Batch().add(dataRecord(8, 102, "-50", "50", "van")));
+  for (const char* x : {"50", "60", "99", "200", "300", "310", "500"})
+    process(Batch().add(positionRecord(8, 102, x, x == std::string("300") || x == std::string("310") ? "10" : "50")));
+  EXPECT_EQ(crossings(), "+yard(OBJZEL_102_e8) -yard(OBJZEL_102_e8) +gate(OBJZEL_102_e8) -gate(OBJZEL_102_e8) ");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Entering: van - yard", "Leaving: van - yard", "Entering: van - gate",
+                                               "Leaving: van - gate"}));
+
+  // In and out again within the alert quiet time: events every time, the
+  // lines once.
+  host.messages.clear();
+  host.crossings.clear();
+  engine.SetOptions({0, false, 30000});
+  for (int round = 0; round < 3; ++round) {
+    process(Batch().add(positionRecord(8, 102, "50", "50")));
+    process(Batch().add(positionRecord(8, 102, "150", "50")));
+    now += 1000;
+  }
+  EXPECT_EQ(host.crossings.size(), 6u);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Entering: van - yard", "Leaving: van - yard"}));
+
+  // Fences that come while an object is inside one raise nothing for it.
+  process(Batch().add(positionRecord(8, 102, "50", "50")));
+  host.crossings.clear();
+  engine.SetGeofences({true, {square("yard", 0, 0, 100, 100), square("field", 40, 40, 60, 60)}, {}});
+  EXPECT_TRUE(host.crossings.empty());
+  process(Batch().add(positionRecord(8, 102, "70", "50")));
+  EXPECT_EQ(crossings(), "-field(OBJZEL_102_e8) ");
+  // Replayed objects cross fences as live ones do; a catch-up does not.
+  host.crossings.clear();
+  replay(Batch().add(dataRecord(3, 104, "500", "500", "bus")), RecordOrigin::Source::CatchUp);
+  replay(Batch().add(positionRecord(3, 104, "50", "50")), RecordOrigin::Source::CatchUp);
+  EXPECT_TRUE(host.crossings.empty());
+  replay(Batch().add(positionRecord(3, 104, "10", "10")));
+  replay(Batch().add(positionRecord(3, 104, "500", "10")));
+  EXPECT_EQ(crossings(), "-field(OBJREPRO_104_e3) -yard(OBJREPRO_104_e3) ")
+      << "it was in both when the replay caught up";
+}
+
+TEST_F(GeofencesTest, FencesThatCantBeCheckedAreNamedAndTheOthersHold) {
+  TempDir files;
+  // A bow tie crosses itself; a fence of a million vertices is too large.
+  std::string tooLarge = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"huge","units":"map"},"geometry":{"type":"Polygon","coordinates":[[)";
+  for (int i = 0; i < 1'000'000; ++i) {
+    const double a = 2 * M_PI * i / 1'000'000;
+    tooLarge += "[" + std::to_string(std::cos(a)) + "," + std::to_string(std::sin(a)) + "],";
+  }
+  tooLarge += "[1,0]]]}}]}";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"not json", "this is not { json", "The geofences file is not GeoJSON"},
+      {"bow tie",
+       R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"bow","units":"map"},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,10],[10,0],[0,10],[0,0]]]}},)"
+       R"({"type":"Feature","properties":{"name":"good","units":"map"},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,0],[10,10],[0,10],[0,0]]]}}]})",
+       "The geofence bow is not a valid polygon (Self-intersection"},
+      {"huge", tooLarge, "The geofence huge has over 100000 vertices and is passed over"},
+      {"a line", R"({"type":"Feature","properties":{"name":"road"},"geometry":{"type":"LineString","coordinates":[[0,0],[1,1]]}})",
+       "The geofence road is neither a polygon nor a circle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.messages.clear();
+    const std::string file = files.path() + "/" + c.name + ".geojson";
+    ASSERT_TRUE(writeFileAtomic(file, c.text));
+    engine.SetGeofences(ReadGeofences(file));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.front().first.rfind(c.line, 0), 0u) << host.messages.front().first;
+  }
+  // The sound fence beside the bow tie is checked.
+  ASSERT_TRUE(writeFileAtomic(files.path() + "/both.geojson", cases[1].text));
+  engine.SetGeofences(ReadGeofences(files.path() + "/both.geojson"));
+  EXPECT_EQ(engine.CheckedGeofences(), 1u);
+}
+
+TEST_F(GeofencesTest, FencesInLatitudeAndLongitudeOnAProjectedMap) {
+  struct_CONFIG_DATA settings;
+  settings.PositionCrs = "EPSG:4326";
+  engine.SetSettings(settings);
+  engine.SetMapCrs("EPSG:25830");
+  // 100 m around the Puerta del Sol, in the file's WGS84.
+  engine.SetGeofences({false, {circle("sol", -3.7037902, 40.4167754, 100)}, {}});
+  process(Batch().add(dataRecord(1, 101, "-3.7037902", "40.4187754", "car")));  // 222 m north
+  process(Batch().add(positionRecord(1, 101, "-3.7037902", "40.4173754")));      // 67 m
+  process(Batch().add(positionRecord(1, 101, "-3.7037902", "40.4177754")));      // 111 m
+  EXPECT_EQ(crossings(), "+sol(OBJZEL_101_e1) -sol(OBJZEL_101_e1) ");
+
+  // What the operator draws on the map goes into the file as WGS84, a
+  // circle's radius in metres.
+  EXPECT_FALSE(engine.FencesInMapUnits());
+  std::string why;
+  const auto drawn = engine.FenceFromMap({"drawn", true, {440291.0, 4474254.0}, 250, {}}, why);
+  ASSERT_TRUE(drawn) << why;
+  EXPECT_NEAR(drawn->centre.x, -3.70379, 1e-4);
+  EXPECT_NEAR(drawn->centre.y, 40.41678, 1e-4);
+  EXPECT_DOUBLE_EQ(drawn->radius, 250);
+
+  // On a map without a system, fences in degrees can't be placed: said.
+  host.messages.clear();
+  engine.SetMapCrs("");
+  EXPECT_EQ(engine.CheckedGeofences(), 0u);
+  const std::vector<std::string> said = lines();
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& l) {
+    return l.find("the map has no coordinate system: they are not checked") != std::string::npos;
+  }));
+  EXPECT_FALSE(engine.FenceFromMap({"drawn", true, {1, 1}, 5, {}}, why));
+}
+
+TEST(GeofenceFileTest, WhatIsWrittenIsReadBack) {
+  TempDir dir;
+  const std::string file = dir.path() + "/geofences.geojson";
+  const std::vector<Geofence> fences = {
+      {"yard é", false, {}, 0, {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 2}}}}},
+      {"gate", true, {50.5, -20.25}, 12.5, {}}};
+  for (const bool mapUnits : {true, false}) {
+    SCOPED_TRACE(mapUnits ? "map units" : "WGS84");
+    std::string error;
+    ASSERT_TRUE(WriteGeofences(file, fences, mapUnits, error)) << error;
+    const GeofenceFile back = ReadGeofences(file);
+    EXPECT_TRUE(back.problems.empty());
+    EXPECT_EQ(back.mapUnits, mapUnits);
+    ASSERT_EQ(back.fences.size(), 2u);
+    EXPECT_EQ(back.fences[0].name, "yard é");
+    EXPECT_FALSE(back.fences[0].circle);
+    ASSERT_EQ(back.fences[0].parts.size(), 1u);
+    EXPECT_EQ(back.fences[0].parts[0].size(), 2u) << "the hole stays";
+    EXPECT_TRUE(back.fences[1].circle);
+    EXPECT_EQ(back.fences[1].centre, (FencePoint{50.5, -20.25}));
+    EXPECT_EQ(back.fences[1].radius, 12.5);
+  }
+  // A point with a radius, as a tool may write it, is a circle too.
+  ASSERT_TRUE(writeFileAtomic(file, R"({"type":"Feature","properties":{"name":"p","radius":30},"geometry":{"type":"Point","coordinates":[1,2]}})"));
+  const GeofenceFile point = ReadGeofences(file);
+  ASSERT_EQ(point.fences.size(), 1u);
+  EXPECT_TRUE(point.fences[0].circle);
+  EXPECT_EQ(point.fences[0].radius, 30);
+  EXPECT_TRUE(ReadGeofences(dir.path() + "/none.geojson").fences.empty());
 }
 
 }  // namespace

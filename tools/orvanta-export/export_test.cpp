@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "georeference/geofence_file.h"
 #include "support/records.h"
 #include "support/session_logs.h"
 #include "support/temp_dir.h"
@@ -102,6 +103,25 @@ TEST(Export, APathInTheMapsSystemIsGivenInDegrees) {
   ASSERT_EQ(run(dir, kTool + " route.PATH route.geojson").code, 0);
   const Outcome back = run(dir, "ogrinfo -ro -al -q route.geojson");
   EXPECT_NE(back.out.find("LINESTRING (-3.7037902 40.4167754,-3.70261"), std::string::npos) << back.out;
+}
+
+TEST(Export, TheGeofencesAsOutlines) {
+  TempDir dir;
+  // In map units on the sample town's grid: the .prj beside the file places them.
+  ASSERT_TRUE(writeFileAtomic(dir.file("geofences.prj"),
+                              "+proj=tmerc +lat_0=40.4167754 +lon_0=-3.7037902 +k=1 +x_0=5600 +y_0=3425 "
+                              "+ellps=GRS80 +units=m +no_defs +type=crs\n"));
+  std::string error;
+  ASSERT_TRUE(WriteGeofences(dir.file("geofences.geojson"),
+                             {{"yard", false, {}, 0, {{{{5600, 3425}, {5700, 3425}, {5700, 3525}, {5600, 3425}}}}},
+                              {"gate", true, {5600, 3425}, 50, {}}},
+                             true, error))
+      << error;
+  ASSERT_EQ(run(dir, kTool + " geofences.geojson fences.gpx").code, 0);
+  const Outcome back = run(dir, "ogrinfo -ro -al -q fences.gpx tracks");
+  EXPECT_NE(back.out.find("yard"), std::string::npos) << back.out;
+  EXPECT_NE(back.out.find("gate"), std::string::npos) << back.out;
+  EXPECT_NE(back.out.find("(-3.7037902 40.4167754,-3.70261"), std::string::npos) << back.out;
 }
 
 TEST(Export, WhatItCantDoIsSaidAndNothingIsWritten) {

@@ -1,5 +1,6 @@
 // orvanta-export: tracks for other GIS tools. Reads a session log (one
-// time-stamped track per object) or a .PATH file (one line), transforms
+// time-stamped track per object), a .PATH file (one line) or the
+// geofences (an outline each), transforms
 // it to WGS84 longitude and latitude, and writes GPX 1.1, KML 2.2 or
 // GeoJSON through GDAL.
 #include <cstdio>
@@ -7,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/cp1252.h"
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "georeference/crs_transform.h"
+#include "georeference/geofence_file.h"
 #include "georeference/map_crs.h"
 #include "georeference/track_writer.h"
 #include "settings/config_data.h"
@@ -27,7 +30,8 @@ const char* kUsage =
     "Usage: orvanta-export [options] INPUT OUTPUT\n"
     "\n"
     "  INPUT              a session log (.REC): one time-stamped track per object;\n"
-    "                     or a traced path (.PATH): one line\n"
+    "                     or a traced path (.PATH): one line;\n"
+    "                     or the geofences (geofences.geojson): an outline each\n"
     "  OUTPUT             the file to write; its extension names the format\n"
     "                     (.gpx, .kml, .geojson) unless --format does\n"
     "  --format F         gpx, kml or geojson\n"
@@ -121,8 +125,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines;
   if (!readTextLines(input, lines)) return fail("can't read " + input);
   const bool path = UpperCase(input).ends_with(".PATH");
+  const bool fences = UpperCase(input).ends_with(".GEOJSON") || UpperCase(input).ends_with(".JSON");
+  GeofenceFile fenceFile;
   std::string told = "--positions-crs";
-  if (crs.empty()) crs = InputCrs(input, !path, told);
+  if (fences) {
+    fenceFile = ReadGeofences(input);
+    for (const std::string& problem : fenceFile.problems) std::fprintf(stderr, "orvanta-export: %s\n", problem.c_str());
+    if (fenceFile.fences.empty()) return fail(input + " holds no geofences");
+    // Fences not in map units are in WGS84 already, whatever is asked.
+    if (!fenceFile.mapUnits) crs = "EPSG:4326", told = input;
+  }
+  if (crs.empty()) crs = InputCrs(input, !path && !fences, told);
   if (crs.empty())
     return fail("the coordinate system of " + input +
                 " is not known, so its places can't be given in latitude and longitude: give --positions-crs, "
@@ -133,7 +146,22 @@ int main(int argc, char** argv) {
 
   std::vector<Track> tracks;
   std::size_t dropped = 0;
-  if (path) {
+  if (fences) {
+    std::vector<SessionTrack> outlines;
+    for (const Geofence& fence : fenceFile.fences) {
+      std::vector<FenceRing> rings;
+      if (fence.circle)
+        rings.push_back(CircleRing(fence.centre, fence.radius, !fenceFile.mapUnits));
+      else
+        for (const auto& part : fence.parts) rings.push_back(part.front());
+      for (const FenceRing& ring : rings) {
+        SessionTrack outline{0, 0, cp1252::toUtf8(fence.name), {}, {}, {}};
+        for (const FencePoint& p : ring) outline.x.push_back(p.x), outline.y.push_back(p.y);
+        outlines.push_back(std::move(outline));
+      }
+    }
+    tracks = TracksInWgs84(std::move(outlines), *toWgs84, dropped);
+  } else if (path) {
     SessionTrack line{0, 0, extractFileName(input), {}, {}, {}};
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
       double a = 0, b = 0;

@@ -52,6 +52,8 @@ const char* kUsage =
     "  --labels           objects' labels drawn under their pictures\n"
     "  --heading          arrows along the objects' last moves\n"
     "  --trails N         the objects' last N positions as trails\n"
+    "  --overlay FILE     a GeoJSON, GPX or KML file drawn over the map (again for more)\n"
+    "  --geofences FILE   geofences (geofences.geojson) drawn over the map\n"
     "  --help             this text\n";
 
 constexpr int kToolbarHeight = 34;
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
   bool fillClosed = true;
   bool printWindow = false;
   int64_t until = -1;
-  std::string mapPath, outPath, objectsPath, sessionPath, positionsCrs;
+  std::string mapPath, outPath, objectsPath, sessionPath, positionsCrs, fencesPath;
+  std::vector<std::string> overlayPaths;
   ViewOptions view;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -129,6 +132,10 @@ int main(int argc, char** argv) {
       view.labels = true;
     } else if (a == "--heading") {
       view.heading = true;
+    } else if (a == "--overlay") {
+      overlayPaths.push_back(value());
+    } else if (a == "--geofences") {
+      fencesPath = value();
     } else if (a == "--trails") {
       view.trailPoints = std::clamp(std::atoi(value().c_str()), 0, ViewOptions::kMaxTrailPoints);
     } else if (mapPath.empty()) {
@@ -201,7 +208,7 @@ int main(int argc, char** argv) {
   scene.FitAll();
   // The map's coordinate system matters to the scale bar and to objects'
   // positions only; PROJ is not started without them.
-  const bool placesObjects = !objectsPath.empty() || !sessionPath.empty();
+  const bool placesObjects = !objectsPath.empty() || !sessionPath.empty() || !fencesPath.empty();
   std::string crsError;
   if (!loaded.crs.empty() && view.scaleBar) scene.SetCrs(MapCrs::Create(loaded.crs, crsError));
 
@@ -220,6 +227,14 @@ int main(int argc, char** argv) {
   engine.SetSettings(settings);
   engine.SetMapOnShow(mapPath);
   if (placesObjects) engine.SetMapCrs(loaded.crs);
+  if (!fencesPath.empty()) engine.SetGeofences(ReadGeofences(fencesPath));
+  std::vector<std::shared_ptr<const Overlay>> overlays;
+  for (const std::string& path : overlayPaths) {
+    auto overlay = std::make_shared<const Overlay>(ReadOverlay(path, loaded.crs));
+    for (const std::string& problem : overlay->problems) std::fprintf(stderr, "%s\n", problem.c_str());
+    overlays.push_back(std::move(overlay));
+  }
+  scene.SetOverlays(std::move(overlays));
   engine.ReadObjectFile(mapPath);
   if (!sessionPath.empty()) {
     std::vector<std::string> lines;
