@@ -157,6 +157,11 @@ bool WriteGeofences(const std::string& path, const std::vector<Geofence>& fences
   const std::string part = path + ".part";
   std::error_code ignored;
   std::filesystem::remove(part, ignored);
+  // GDAL's complaints come back as `error`, not on the terminal.
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  struct PopHandler {
+    ~PopHandler() { CPLPopErrorHandler(); }
+  } pop;
   CPLErrorReset();
   bool ok = true;
   {

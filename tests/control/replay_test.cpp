@@ -464,6 +464,7 @@ TEST(Replay, AReplayedObjectIsFollowedAsALiveOneIs) {
   auto* time = c.map->findChild<QLineEdit*>("replayTime");
   time->setText("00:00:02");
   QTest::keyClick(time, Qt::Key_Return);
+  c.map->ReplayTick();  // the clock's next tick catches up
   c.settle();
   EXPECT_EQ(c.map->FollowedObject(), bus);
   EXPECT_TRUE(centred());
