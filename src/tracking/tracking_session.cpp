@@ -474,6 +474,8 @@ void TrackingSession::PlaceFences() {
   }
   fences_.Set(std::move(placed), geodesic_ && !fenceFile_.mapUnits, problems);
   for (const std::string& line : problems) host_.PostMessage(line, false);
+  // The screen hears of it when there is something to draw or to take away.
+  const bool redraw = !fenceShapes_->empty() || fences_.Size() > 0;
   fenceShapes_ = std::make_shared<const std::vector<FenceShape>>(fences_.Shapes());
   // Who is inside what now, without a word.
   insideFences_.clear();
@@ -483,7 +485,7 @@ void TrackingSession::PlaceFences() {
     fences_.Containing(o.WorldX, o.WorldY, fenceScratch_);
     if (!fenceScratch_.empty()) insideFences_[o.Slot] = fenceScratch_;
   }
-  host_.SceneChanged();
+  if (redraw) host_.SceneChanged();
 }
 
 void TrackingSession::CheckFences(TObjetoEscena& o, bool quiet) {

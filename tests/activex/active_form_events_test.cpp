@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "activex_test_support.h"
+#include "control/zelmap.h"
+#include "support/records.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -209,4 +211,25 @@ TEST(ActiveFormXEvents, ReleasedFromInsideItsOwnEvent) {
   EXPECT_FALSE(control);
   EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }));
   EXPECT_TRUE(Has(sink->events, dispid::OnDestroy));
+}
+
+// A geofence crossing reaches the sink with the object, the fence and which
+// way, in record order.
+TEST(ActiveFormXEvents, GeofenceCrossingsReachTheSinkInRecordOrder) {
+  RegisteredLibrary library;
+  Ref<IActiveFormX> control = CreateControl();
+  ASSERT_TRUE(control);
+  Ref<RecordingSink> sink = RecordingSink::Make();
+  Connect(control.get(), sink.get());
+  Host host(control.get());
+  auto* map = host.form->findChild<Tzelmap*>("zelmap1");
+  ASSERT_NE(map, nullptr);
+  map->Engine()->SetGeofences({true, {{"pier \xE9", true, {0, 0}, 10, {}}}, {}});
+  std::vector<Bytes> batch = {encoded(dataRecord(5, 109, "50", "0", "boat")), encoded(positionRecord(5, 109, "5", "0")),
+                              encoded(positionRecord(5, 109, "-5", "0")), encoded(positionRecord(5, 109, "-50", "0"))};
+  std::vector<ReceivedRecord> records;
+  for (const Bytes& b : batch) records.push_back({readRecordCode(b), std::span<const std::uint8_t>(b).subspan(kCodeSize)});
+  NoReplies none;
+  map->Engine()->Process({RecordOrigin::Source::Server, {ChannelRef::Kind::Udp, "1", "h"}}, records, none);
+  EXPECT_EQ(sink->geofences, (std::vector<std::string>{"OBJZEL_109_e5 pier \u00e9 +", "OBJZEL_109_e5 pier \u00e9 -"}));
 }

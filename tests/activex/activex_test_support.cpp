@@ -31,6 +31,11 @@ HRESULT RecordingSink::Invoke(DISPID id, uint16_t flags, DispParams* params, Var
     EXPECT_EQ(params->args[0].vt, VT_I2 | VT_BYREF);
     keys.push_back(*params->args[0].piVal);
     if (keyAnswer >= 0) *params->args[0].piVal = static_cast<int16_t>(keyAnswer);
+  } else if (id == dispid::OnGeofence) {
+    // Last argument first.
+    EXPECT_EQ(params->count, 3u);
+    geofences.push_back(params->args[2].bstrVal + " " + params->args[1].bstrVal + " " +
+                        (params->args[0].boolVal ? "+" : "-"));
   } else {
     EXPECT_TRUE(!params || params->count == 0);
   }

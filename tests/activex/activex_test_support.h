@@ -63,6 +63,7 @@ class RecordingSink final : public IDispatch {
   }
   std::vector<DISPID> events;
   std::vector<int16_t> keys;
+  std::vector<std::string> geofences;  // "object fence +" or "-", as fired
   int keyAnswer = -1;  // -1: leave the key as it is
   std::function<void(DISPID)> onEvent;
 

@@ -62,7 +62,7 @@ TEST(TypeLibrary, DescribesTheControlsInterface) {
   EXPECT_EQ(methods, (std::vector<std::pair<std::string, DISPID>>{{"OnActivate", 1}, {"OnClick", 2}, {"OnCreate", 3},
                                                                  {"OnDblClick", 5}, {"OnDestroy", 6},
                                                                  {"OnDeactivate", 7}, {"OnKeyPress", 11},
-                                                                 {"OnPaint", 16}}));
+                                                                 {"OnPaint", 16}, {"OnGeofence", 201}}));
   EXPECT_EQ(events->methods[6].params, (std::vector<TypeLibrary::Parameter>{{"Key", "short", VT_I2, true}}));
 
   std::vector<std::pair<std::string, size_t>> enums;

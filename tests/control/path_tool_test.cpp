@@ -71,7 +71,7 @@ TEST(PathTool, TwoVerticesAreOfferedAndSavedAsFourLines) {
   EXPECT_EQ(c.fileRequests[0].mode, modal::FileMode::Save);
   EXPECT_EQ(c.fileRequests[0].title, "Save path");
   EXPECT_EQ(c.fileRequests[0].directory.toStdString(), c.map->Paths().DataDir);
-  EXPECT_TRUE(c.fileRequests[0].filter.isEmpty());
+  EXPECT_EQ(c.fileRequests[0].filter, "Paths (*.PATH);;GPX tracks (*.gpx);;GeoJSON (*.geojson)");
 
   const std::vector<std::string> lines = fileLines(c.data.file("route.PATH"));
   ASSERT_EQ(lines.size(), 4u);
@@ -92,6 +92,18 @@ TEST(PathTool, TwoVerticesAreOfferedAndSavedAsFourLines) {
   EXPECT_FALSE(c.map->Path().Active());
   EXPECT_EQ(c.map->Path().Count(), 0);
   EXPECT_TRUE(c.boxes.empty());
+
+  // As a GPX track it needs latitude and longitude: on a map without a
+  // coordinate system the path stays, and the operator hears why.
+  c.map->Button("pathBtn")->click();
+  c.click(100, 100, Qt::RightButton);
+  c.click(200, 150, Qt::RightButton);
+  c.file = QString::fromStdString(c.data.file("route.gpx"));
+  c.map->Button("pathBtn")->click();
+  ASSERT_EQ(c.boxes.size(), 1u);
+  EXPECT_NE(c.boxes[0].find("no coordinate system"), std::string::npos) << c.boxes[0];
+  EXPECT_TRUE(c.map->Path().Active());
+  EXPECT_FALSE(fileExists(c.data.file("route.gpx")));
 }
 
 TEST(PathTool, OneVertexIsNeverSavedNorAskedAbout) {

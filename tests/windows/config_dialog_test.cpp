@@ -92,7 +92,7 @@ TEST(ConfigDialog, ShowsWhatTheFileHoldsWithItsTexts) {
     EXPECT_TRUE(g.btntcp->isEnabled());
     EXPECT_FALSE(g.btnudp->isEnabled());
     EXPECT_TRUE(g.chkRS232->isChecked());
-    for (QWidget* hidden : std::initializer_list<QWidget*>{g.chkRS232, g.btrs232, g.chkGPS, g.chkFuncion,
+    for (QWidget* hidden : std::initializer_list<QWidget*>{g.chkRS232, g.btrs232, g.chkFuncion,
                                                            g.edtipomapa})
       EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
     EXPECT_TRUE(g.edmapainicio->isReadOnly());

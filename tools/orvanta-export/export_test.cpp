@@ -117,8 +117,8 @@ TEST(Export, TheGeofencesAsOutlines) {
                               {"gate", true, {5600, 3425}, 50, {}}},
                              true, error))
       << error;
-  ASSERT_EQ(run(dir, kTool + " geofences.geojson fences.gpx").code, 0);
-  const Outcome back = run(dir, "ogrinfo -ro -al -q fences.gpx tracks");
+  ASSERT_EQ(run(dir, kTool + " geofences.geojson fences.json").code, 0);
+  const Outcome back = run(dir, "ogrinfo -ro -al -q fences.json");
   EXPECT_NE(back.out.find("yard"), std::string::npos) << back.out;
   EXPECT_NE(back.out.find("gate"), std::string::npos) << back.out;
   EXPECT_NE(back.out.find("(-3.7037902 40.4167754,-3.70261"), std::string::npos) << back.out;
