@@ -46,9 +46,12 @@ void BM_PositionAgainstFences(benchmark::State& state) {
 BENCHMARK(BM_PositionAgainstFences)->Arg(100)->Arg(1000);
 
 class QuietHost final : public TrackingHost {
+ public:
+  std::int64_t crossings = 0;
   void PostMessage(const std::string&, bool) override {}
   void SceneChanged() override {}
   void MapRequested(const MapRequest&) override {}
+  void GeofenceCrossed(const GeofenceCrossing&) override { ++crossings; }
 };
 
 // 10,000 objects moving at random over the square, 32 positions a batch.
@@ -65,6 +68,7 @@ void RunEngine(benchmark::State& state, bool fences) {
     r.type = 101;
     r.x = coordinate();
     r.y = coordinate();
+    r.z = "0";
     engine.CreateSceneObject(false, r).StoreData(r, "/nonexistent/");
   }
   std::vector<std::vector<std::uint8_t>> records;
@@ -74,6 +78,7 @@ void RunEngine(benchmark::State& state, bool fences) {
     p.type = 101;
     p.x = coordinate();
     p.y = coordinate();
+    p.z = "0";
     RecordBuffer buffer{};
     const std::size_t size = encodeRecord(p, buffer);
     records.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
@@ -91,6 +96,7 @@ void RunEngine(benchmark::State& state, bool fences) {
     engine.Process(origin, batch, replies);
   }
   state.SetItemsProcessed(state.iterations() * 32);
+  state.counters["crossings"] = static_cast<double>(host.crossings) / static_cast<double>(state.iterations() * 32);
 }
 
 void BM_PositionsThroughTheEngine(benchmark::State& state) { RunEngine(state, false); }

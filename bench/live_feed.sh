@@ -10,14 +10,17 @@
 # control view options for the run, as KEY=VALUE lines of its view file (the
 # channel strip: VIEW=CHANNELS=1). POSITIONCRS=EPSG:4326 has the feed send
 # latitude and longitude and the control transform every position onto the
-# projected town. BUILD names another build folder (a build of an earlier
-# commit, to compare).
+# projected town. GEOFENCES=N puts N geofences of 1,000 vertices each over
+# the town (map units) for the control to check every position against.
+# BUILD names another build folder (a build of an earlier commit, to
+# compare).
 #
 #   bash bench/live_feed.sh [udp|tcp|both] [rate] [seconds] [objects]
 #   MAP_EVERY=2 bash bench/live_feed.sh both
 #   MAP_MB=100 MAP_EVERY=5 bash bench/live_feed.sh udp 4000 12 1000
 #   VIEW="CHANNELS=1 TIMESTAMPS=1" bash bench/live_feed.sh both
 #   POSITIONCRS=EPSG:4326 bash bench/live_feed.sh both
+#   GEOFENCES=100 bash bench/live_feed.sh both
 #
 # Run it on a quiet machine: the control and the feed take a core each.
 set -euo pipefail
@@ -46,6 +49,9 @@ run_one() {
     printf 'POSITIONCRS=%s\r\n' "$POSITIONCRS" >> "$data/orvanta.cfg"
     crs=(--crs "$POSITIONCRS" --map-crs "$(cat "$data/town.prj")")
   fi
+  if [ -n "${GEOFENCES:-}" ]; then
+    "$build/bench/make_fences" "$data/geofences.geojson" "$GEOFENCES" 1000 1200 840
+  fi
   if [ -n "${VIEW:-}" ]; then
     { printf '[VIEW]\r\n'; for line in $VIEW; do printf '%s\r\n' "$line"; done; } > "$data/orvanta.view"
   fi
@@ -62,7 +68,7 @@ run_one() {
   local demo=$!
   local args=(--objects "$objects" --landmarks 100 --distance 10 --rate "$rate" --seconds "$seconds"
               --extent 0,0,1200,840 "${crs[@]}" "${maps[@]}")
-  echo "== $transport: $objects objects, 100 landmarks, $rate positions/s for $seconds s"
+  echo "== $transport: $objects objects, 100 landmarks${GEOFENCES:+, $GEOFENCES geofences}, $rate positions/s for $seconds s"
   if [ "$transport" = udp ]; then
     sleep 2  # the control binds its channels first
     "$feed" --udp 127.0.0.1:4444 --from 5555 "${args[@]}" &
