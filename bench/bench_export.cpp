@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -30,6 +31,7 @@ constexpr std::size_t kLogBytes = 100u << 20;
 const std::string& LogFile() {
   static const std::string file = [] {
     const std::string path = LogPath();
+    if (std::getenv("BENCH_EXPORT_LOG") && fileExists(path)) return path;
     test::LogBuilder log;
     std::mt19937 rng(5);
     std::vector<double> x(kObjects), y(kObjects);
@@ -70,7 +72,7 @@ void BM_ExportAgainstReading(benchmark::State& state) {
   const std::string out = LogFile() + ".gpx";
   std::string error;
   const auto toWgs84 = CrsTransform::Create("EPSG:25830", "EPSG:4326", error);
-  double read = 0, exported = 0;
+  double read = 0, exported = 0, transform = 0, write = 0;
   std::size_t points = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -78,8 +80,13 @@ void BM_ExportAgainstReading(benchmark::State& state) {
     read += Seconds(start);
     start = std::chrono::steady_clock::now();
     std::size_t dropped = 0;
-    const std::vector<Track> tracks = TracksInWgs84(ReadTracks(), *toWgs84, dropped);
+    std::vector<SessionTrack> logged = ReadTracks();
+    auto step = std::chrono::steady_clock::now();
+    const std::vector<Track> tracks = TracksInWgs84(std::move(logged), *toWgs84, dropped);
+    transform += Seconds(step);
+    step = std::chrono::steady_clock::now();
     if (!WriteTracks(out, TrackFormat::Gpx, tracks, error)) state.SkipWithError(error.c_str());
+    write += Seconds(step);
     exported += Seconds(start);
     points = 0;
     for (const Track& t : tracks) points += t.points.size();
@@ -89,6 +96,8 @@ void BM_ExportAgainstReading(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(points);
   state.counters["read_s"] = read / n;
   state.counters["export_s"] = exported / n;
+  state.counters["wgs84_s"] = transform / n;
+  state.counters["gpx_s"] = write / n;
   state.counters["ratio"] = exported / read;
   std::filesystem::remove(out);
 }
@@ -96,13 +105,18 @@ BENCHMARK(BM_ExportAgainstReading)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 
-std::string LogPath() { return "/tmp/orvanta-bench-export-" + std::to_string(::getpid()) + ".REC"; }
+// BENCH_EXPORT_LOG keeps the log there (written when missing), for a
+// profile of orvanta-export on it.
+std::string LogPath() {
+  if (const char* kept = std::getenv("BENCH_EXPORT_LOG")) return kept;
+  return "/tmp/orvanta-bench-export-" + std::to_string(::getpid()) + ".REC";
+}
 
 }  // namespace orvanta
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::filesystem::remove(orvanta::LogPath());
+  if (!std::getenv("BENCH_EXPORT_LOG")) std::filesystem::remove(orvanta::LogPath());
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -77,6 +79,9 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 std::vector<std::string> splitLines(std::string_view text) {
   std::vector<std::string> lines;
+  // Room for every line at once: a large log has millions, and growing
+  // the list would copy them again and again.
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];

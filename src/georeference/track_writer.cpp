@@ -73,21 +73,44 @@ bool addPoint(OGRLayerH layer, OGRFeatureH feature, const TrackPoint& p, std::st
 bool writeGpx(GDALDatasetH ds, const std::vector<Track>& tracks, std::string& error) {
   OGRLayerH layer = GDALDatasetCreateLayer(ds, "track_points", nullptr, wkbPoint, nullptr);
   if (!layer) return false;
-  addFields(layer, {{"track_fid", OFTInteger}, {"track_seg_id", OFTInteger}, {"time", OFTDateTime}, {"name", OFTString}});
-  // The driver keeps GPX's own schema: fields are found by name.
+  addFields(layer, {{"track_fid", OFTInteger}, {"track_seg_id", OFTInteger}, {"track_name", OFTString},
+                    {"time", OFTDateTime}});
+  // The driver keeps GPX's own schema: fields are found by name. Its name
+  // goes on a track's first point, which opens the <trk>.
   OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
   const int fid = OGR_FD_GetFieldIndex(defn, "track_fid"), seg = OGR_FD_GetFieldIndex(defn, "track_seg_id");
-  const int time = OGR_FD_GetFieldIndex(defn, "time"), name = OGR_FD_GetFieldIndex(defn, "name");
-  for (std::size_t t = 0; t < tracks.size(); ++t)
-    for (const TrackPoint& p : tracks[t].points) {
-      OGRFeatureH feature = OGR_F_Create(defn);
-      OGR_F_SetFieldInteger(feature, fid, static_cast<int>(t));
-      OGR_F_SetFieldInteger(feature, seg, 0);
-      if (p.timeUtc && time >= 0) setTime(feature, time, *p.timeUtc);
-      if (name >= 0) OGR_F_SetFieldString(feature, name, tracks[t].name.c_str());
-      if (!addPoint(layer, feature, p, error)) return false;
+  const int time = OGR_FD_GetFieldIndex(defn, "time"), name = OGR_FD_GetFieldIndex(defn, "track_name");
+  // One feature and one point, filled again for every track point: a
+  // large log has millions of them.
+  OGRFeatureH feature = OGR_F_Create(defn);
+  OGR_F_SetGeometryDirectly(feature, OGR_G_CreateGeometry(wkbPoint));
+  OGRGeometryH point = OGR_F_GetGeometryRef(feature);
+  bool ok = true;
+  for (std::size_t t = 0; ok && t < tracks.size(); ++t) {
+    OGR_F_SetFieldInteger(feature, fid, static_cast<int>(t));
+    OGR_F_SetFieldInteger(feature, seg, 0);
+    for (std::size_t i = 0; ok && i < tracks[t].points.size(); ++i) {
+      const TrackPoint& p = tracks[t].points[i];
+      if (name >= 0) {
+        if (i == 0)
+          OGR_F_SetFieldString(feature, name, tracks[t].name.c_str());
+        else if (i == 1)
+          OGR_F_UnsetField(feature, name);
+      }
+      if (time >= 0) {
+        if (p.timeUtc)
+          setTime(feature, time, *p.timeUtc);
+        else
+          OGR_F_UnsetField(feature, time);
+      }
+      OGR_G_SetPoint_2D(point, 0, p.lon, p.lat);
+      OGR_F_SetFID(feature, OGRNullFID);
+      ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
     }
-  return true;
+  }
+  OGR_F_Destroy(feature);
+  if (!ok) error = CPLGetLastErrorMsg();
+  return ok;
 }
 
 bool writeLines(GDALDatasetH ds, OGRSpatialReferenceH wgs84, bool kml, const std::vector<Track>& tracks,
