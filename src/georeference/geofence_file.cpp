@@ -1,6 +1,7 @@
 #include "georeference/geofence_file.h"
 
 #include <cpl_error.h>
+#include <cpl_vsi.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
@@ -76,9 +77,9 @@ FenceRing CircleRing(FencePoint centre, double radius, bool geographic, int poin
 
 GeofenceFile ReadGeofences(const std::string& path) {
   GeofenceFile file;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return file;  // no file: no fences
+  VSIStatBufL stat;
+  if (VSIStatL(path.c_str(), &stat) != 0) return file;  // no file: no fences
+  const auto size = static_cast<std::uint64_t>(stat.st_size);
   if (static_cast<std::int64_t>(size) > kMaxGeofenceFileBytes) {
     file.problems.push_back("The geofences file is " + std::to_string(size >> 20) + " MB; files over " +
                             std::to_string(kMaxGeofenceFileBytes >> 20) + " MB are not read");

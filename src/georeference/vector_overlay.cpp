@@ -2,6 +2,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_vsi.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
@@ -126,12 +127,12 @@ bool IsOverlayFile(const std::string& path) {
 Overlay ReadOverlay(const std::string& path, const std::string& mapCrs) {
   Overlay overlay;
   const std::string shown = cp1252::shownName(std::filesystem::path(path).filename().string());
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    overlay.problems.push_back("The overlay " + shown + " can't be read: " + ec.message());
+  VSIStatBufL stat;
+  if (VSIStatL(path.c_str(), &stat) != 0) {
+    overlay.problems.push_back("The overlay " + shown + " can't be read: there is no such file");
     return overlay;
   }
+  const auto size = static_cast<std::uint64_t>(stat.st_size);
   if (static_cast<std::int64_t>(size) > kMaxOverlayFileBytes) {
     overlay.problems.push_back("The overlay " + shown + " is " + std::to_string(size >> 20) + " MB; overlays over " +
                                std::to_string(kMaxOverlayFileBytes >> 20) + " MB are not read");

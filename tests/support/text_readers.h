@@ -16,7 +16,11 @@
 #include "settings/object_types.h"
 #include "georeference/geo_file.h"
 #include "georeference/geo_raster.h"
+#include "georeference/geofence_file.h"
 #include "georeference/map_crs.h"
+#include "georeference/vector_overlay.h"
+#include "tracking/geofence_index.h"
+#include "tracking/gpsd_reports.h"
 #include "base/files.h"
 #include "base/ini_file.h"
 #include "tracking/channel_table.h"
@@ -43,6 +47,38 @@ inline void ReadAsWorldFile(std::string_view bytes) {
   VSIFCloseL(world);
   std::string error;
   if (const auto raster = GeoRaster::Open("/vsimem/text_readers/map.png", error)) (void)raster->Extent();
+}
+
+// The bytes as a file of GDAL's memory files, read by `read`.
+template <class Read>
+void ReadAsMemoryFile(std::string_view bytes, const std::string& name, Read read) {
+  const std::string path = "/vsimem/text_readers/" + name;
+  VSILFILE* file = VSIFOpenL(path.c_str(), "wb");
+  if (!file) return;
+  VSIFWriteL(bytes.data(), 1, bytes.size(), file);
+  VSIFCloseL(file);
+  read(path);
+  VSIUnlink(path.c_str());
+}
+
+// The bytes as the geofences (their polygons then built by GEOS), as
+// overlays of each kind, and as gpsd's lines.
+inline void ReadAsGeographicFiles(std::string_view bytes, const std::vector<std::string>& lines) {
+  ReadAsMemoryFile(bytes, "geofences.geojson", [](const std::string& path) {
+    GeofenceFile file = ReadGeofences(path);
+    std::vector<MapFence> fences;
+    for (Geofence& f : file.fences) fences.push_back({f.name, f.circle, f.centre, f.radius, std::move(f.parts)});
+    GeofenceIndex index;
+    std::vector<std::string> problems;
+    index.Set(std::move(fences), false, problems);
+    std::vector<std::uint32_t> inside;
+    index.Containing(0, 0, inside);
+  });
+  for (const char* name : {"overlay.geojson", "overlay.gpx", "overlay.kml"})
+    ReadAsMemoryFile(bytes, name, [](const std::string& path) { (void)ReadOverlay(path, ""); });
+  GpsdReports reports(101, AisTypeTable());
+  BuiltRecords records;
+  for (const std::string& line : lines) reports.TakeLine(line, records);
 }
 
 inline void ReadAsEveryTextFile(std::string_view bytes) {
@@ -91,6 +127,7 @@ inline void ReadAsEveryTextFile(std::string_view bytes) {
   std::string crsError;
   if (const auto crs = MapCrs::Create(std::string(bytes.substr(0, 16384)), crsError)) crs->ToLonLat(1, 1);
   ReadAsWorldFile(bytes);
+  ReadAsGeographicFiles(bytes, lines);
 }
 
 }  // namespace orvanta::test
