@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
-#include "base/cp1252.h"
 #include "base/files.h"
 #include "control/zelmap.h"
 #include "platform/message_box.h"
@@ -19,7 +17,7 @@ namespace {
 constexpr const char* kHiddenList = "hidden.lst";
 }
 
-OverlayLayers::OverlayLayers(Tzelmap& map) : map_(map), folder_(map.Paths().DataDir + "overlays/") {}
+OverlayLayers::OverlayLayers(Tzelmap& map) : map_(map), folder_(OverlayFolder(map.Paths().DataDir)) {}
 
 OverlayLayers::~OverlayLayers() { *alive_ = false; }
 
@@ -112,20 +110,19 @@ void OverlayLayers::SaveHidden() const {
 }
 
 bool OverlayLayers::Add(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  if (!IsOverlayFile(name)) {
-    ShowMessageBox("An overlay is a GeoJSON, GPX or KML file: " + cp1252::shownName(name), mkWarning);
+  std::string error;
+  if (!AddOverlayFile(map_.Paths().DataDir, path, error)) {
+    ShowMessageBox(error, mkWarning);
     return false;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  const std::string target = folder_ + name;
-  if (std::filesystem::absolute(path, ec) != std::filesystem::absolute(target, ec) && !copyFile(path, target)) {
-    ShowMessageBox("The overlay can\xB4t be copied to " + cp1252::shownName(target), mkError);
-    return false;
-  }
-  SetShown(name, true);
+  SetShown(std::filesystem::path(path).filename().string(), true);
   return true;
+}
+
+void OverlayLayers::Refresh() {
+  Scan();
+  for (Entry& e : entries_)
+    if (e.shown) Read(e);
 }
 
 }  // namespace orvanta

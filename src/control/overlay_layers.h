@@ -36,6 +36,8 @@ class OverlayLayers {
   void SetShown(const std::string& file, bool shown);
   // Copies a file into the folder and shows it; false after saying why.
   bool Add(const std::string& path);
+  // Files that came into the folder meanwhile are read, when shown.
+  void Refresh();
   // Whether reads are under way (tests wait for them).
   bool Reading() const { return reading_ > 0; }
 

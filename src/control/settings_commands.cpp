@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "windows/palette_dialog.h"
 #include "control/path_tool.h"
+#include "control/overlay_layers.h"
 #include "control/zelmap.h"
 #include "platform/builtin_resources.h"
 #include "base/data_folder.h"
@@ -71,6 +72,8 @@ void Tzelmap::ConfigAction() {
   LoadLegend(settings_.Legend);
   if (!blank(selectedMap)) OpenMap(selectedMap, selectedMapType, -1, false);
   if (startPath) StartPathTool();
+  // Overlays the Maps tab added show at once.
+  overlays_->Refresh();
 }
 
 // The path asked for in the dialog is traced on the map just asked for.

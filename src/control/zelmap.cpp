@@ -621,6 +621,7 @@ void Tzelmap::FillLayersMenu() {
                          [this] { geofences_->Start(GeofenceTool::Mode::Polygon); })->setObjectName("actFencePolygon");
   layersMenu_->addAction("Geofences...", this, [this] { geofences_->ShowList(); })->setObjectName("actFences");
   layersMenu_->addSection("Overlays");
+  overlays_->Refresh();
   for (const OverlayLayers::Entry& entry : overlays_->Entries()) {
     QAction* shown = layersMenu_->addAction(pathToQString(entry.file));
     shown->setObjectName(pathToQString("overlay:" + entry.file));

@@ -124,6 +124,25 @@ bool IsOverlayFile(const std::string& path) {
   return ext == ".geojson" || ext == ".json" || ext == ".gpx" || ext == ".kml";
 }
 
+std::string OverlayFolder(const std::string& dataDir) {
+  return dataDir + (dataDir.empty() || dataDir.back() == '/' ? "" : "/") + "overlays/";
+}
+
+bool AddOverlayFile(const std::string& dataDir, const std::string& path, std::string& error) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (!IsOverlayFile(name)) {
+    error = "An overlay is a GeoJSON, GPX or KML file: " + cp1252::shownName(name);
+    return false;
+  }
+  const std::string folder = OverlayFolder(dataDir), target = folder + name;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (std::filesystem::weakly_canonical(path, ec) == std::filesystem::weakly_canonical(target, ec)) return true;
+  std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) error = "The overlay can\xB4t be copied to " + cp1252::shownName(target) + ": " + ec.message();
+  return !ec;
+}
+
 Overlay ReadOverlay(const std::string& path, const std::string& mapCrs) {
   Overlay overlay;
   const std::string shown = cp1252::shownName(std::filesystem::path(path).filename().string());

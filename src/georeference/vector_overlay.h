@@ -36,6 +36,12 @@ inline constexpr std::size_t kMaxOverlayPoints = 2'000'000;
 // .kml, in any case).
 bool IsOverlayFile(const std::string& path);
 
+// The data folder's overlays ("overlays/" in it, ending with "/").
+std::string OverlayFolder(const std::string& dataDir);
+// Copies a file into the overlays' folder (made when missing); false with
+// `error` for a file of another kind or one that can't be copied.
+bool AddOverlayFile(const std::string& dataDir, const std::string& path, std::string& error);
+
 // Reads the file and places it on a map in `mapCrs` (a definition PROJ
 // reads; empty: map units, for a file in no system of its own or in the
 // map's units).

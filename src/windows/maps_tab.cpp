@@ -13,6 +13,7 @@
 #include "platform/image_loading.h"
 #include "georeference/geo_file.h"
 #include "georeference/geo_raster.h"
+#include "georeference/vector_overlay.h"
 #include "windows/georeference_dialog.h"
 #include "base/data_folder.h"
 #include "base/files.h"
@@ -61,14 +62,15 @@ MapsTab::MapsTab(QWidget* parent, TfrmConfig& dialog) : QWidget(parent), dialog_
   auto* strip = new QLabel(this);
   strip->setObjectName("selectedStrip");
   strip->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  strip->setGeometry(8, 318, 300, 26);
+  strip->setGeometry(8, 318, 200, 26);
   lblselectedMapa = new QLabel(strip);
   lblselectedMapa->setObjectName("lblselectedMapa");
-  lblselectedMapa->setGeometry(6, 3, 288, 20);
+  lblselectedMapa->setGeometry(6, 3, 188, 20);
   lblselectedMapa->setStyleSheet("color: navy;");
   edtmpTipo = new QLineEdit(this);
   edtmpTipo->setObjectName("edtmpTipo");
   edtmpTipo->hide();
+  addOverlayBtn = MakeFlatButton(this, "addOverlayBtn", QRect(212, 318, 100, 26));
   mapNowBtn = MakeFlatButton(this, "mapNowBtn", QRect(316, 318, 84, 26));
   geoMapBtn = MakeFlatButton(this, "geoMapBtn", QRect(404, 318, 96, 26));
   trazaBtn = MakeFlatButton(this, "trazaBtn", QRect(504, 318, 70, 26));
@@ -80,6 +82,7 @@ MapsTab::MapsTab(QWidget* parent, TfrmConfig& dialog) : QWidget(parent), dialog_
   connect(removeDXFBtn, &QToolButton::clicked, this, &MapsTab::removeDXFBtnClick);
   connect(removeJPGBtn, &QToolButton::clicked, this, &MapsTab::removeJPGBtnClick);
   connect(mapNowBtn, &QToolButton::clicked, this, &MapsTab::mapNowBtnClick);
+  connect(addOverlayBtn, &QToolButton::clicked, this, &MapsTab::addOverlayBtnClick);
   connect(geoMapBtn, &QToolButton::clicked, this, &MapsTab::geoMapBtnClick);
   connect(trazaBtn, &QToolButton::clicked, this, &MapsTab::trazaBtnClick);
 }
@@ -92,6 +95,8 @@ void MapsTab::SetTexts() {
   removeJPGBtn->setToolTip("Delete map");
   addDXFBtn->setToolTip("Add map");
   addJPGBtn->setToolTip("Add map");
+  addOverlayBtn->setText("Overlay...");
+  addOverlayBtn->setToolTip("Adds a GeoJSON, GPX or KML file drawn over every map that has a coordinate system");
   mapNowBtn->setText("Load now");
   geoMapBtn->setText("Georeference");
   trazaBtn->setText("Path");
@@ -179,6 +184,14 @@ void MapsTab::addDXFBtnClick() {
   const std::string path = pathFromQString(*chosen);
   const std::optional<MapPlacement> placement = askPlacement(path);
   if (placement && bringIn(path, *placement)) addEntry(ListBoxDXF, extractFileName(path));
+}
+
+void MapsTab::addOverlayBtnClick() {
+  const std::optional<QString> chosen = modal::chooseFile(
+      this, {modal::FileMode::Open, "Overlays", {}, "Overlays (*.geojson *.json *.gpx *.kml);;All (*.*)"});
+  if (!chosen) return;
+  std::string error;
+  if (!AddOverlayFile(dialog_.Paths().DataDir, pathFromQString(*chosen), error)) ShowMessageBox(error, mkWarning);
 }
 
 void MapsTab::addJPGBtnClick() {

@@ -44,6 +44,7 @@ class MapsTab : public QWidget {
   QToolButton* addJPGBtn = nullptr;
   QLabel* lblselectedMapa = nullptr;
   QLineEdit* edtmpTipo = nullptr;
+  QToolButton* addOverlayBtn = nullptr;
   QToolButton* mapNowBtn = nullptr;
   QToolButton* geoMapBtn = nullptr;
   QToolButton* trazaBtn = nullptr;
@@ -51,6 +52,7 @@ class MapsTab : public QWidget {
   void ListBoxDXFMouseUp();
   void ListBoxJPGMouseUp();
   void addDXFBtnClick();
+  void addOverlayBtnClick();
   void addJPGBtnClick();
   void removeDXFBtnClick();
   void removeJPGBtnClick();

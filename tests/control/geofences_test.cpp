@@ -15,6 +15,7 @@
 
 #include "base/files.h"
 #include "control/geofence_tool.h"
+#include "control/overlay_layers.h"
 #include "control/zelmap.h"
 #include "georeference/geofence_file.h"
 #include "support/control_on_map.h"
@@ -223,6 +224,54 @@ TEST_F(Overlays, KmlLinksAreNeverFetchedAndHugeFilesAreRefused) {
   EXPECT_GT(pixelsOf(drawn, QColor(0, 140, 140)), 20) << "the placemark shows";
   EXPECT_TRUE(said.contains("huge.geojson is 1024 MB; overlays over 256 MB are not read")) << said.toStdString();
   EXPECT_TRUE(said.contains("garbage.gpx")) << said.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OverlayLayers, TheLayersMenuListsThemAndSwitchesThemOnAndOff) {
+  ControlOnMap c("");
+  {
+    QProcess tool;
+    tool.start(ORVANTA_SAMPLE_TOWN_TOOL, {QString::fromStdString(c.data.file("town.dxf"))});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+  }
+  std::filesystem::create_directories(c.data.file("overlays"));
+  ASSERT_TRUE(writeFileAtomic(c.data.file("overlays/route.geojson"),
+                              R"({"type":"Feature","properties":{"name":"Route 1"},"geometry":{"type":"LineString","coordinates":[[-3.7060,40.4165],[-3.7010,40.4165]]}})"));
+  c.open("town.dxf", 1);
+  auto settled = [&] { return QTest::qWaitFor([&] { return !c.map->Overlays().Reading(); }, 10000); };
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(c.map->Scene().Overlays().size(), 1u);
+
+  auto* menu = c.map->findChild<QMenu*>("layersMenu");
+  c.map->FillLayersMenu();
+  QAction* route = menu->findChild<QAction*>("overlay:route.geojson");
+  ASSERT_NE(route, nullptr);
+  EXPECT_TRUE(route->isChecked());
+  route->setChecked(false);
+  EXPECT_TRUE(c.map->Scene().Overlays().empty());
+  std::string hidden;
+  ASSERT_TRUE(readWholeFile(c.data.file("overlays/hidden.lst"), hidden));
+  EXPECT_NE(hidden.find("route.geojson"), std::string::npos) << "remembered off";
+
+  // Added from the menu: copied into the folder and shown.
+  std::filesystem::create_directories(c.data.file("elsewhere"));
+  const std::string outside = c.data.file("elsewhere/stops.gpx");
+  ASSERT_TRUE(writeFileAtomic(outside, R"(<?xml version="1.0"?><gpx version="1.1" creator="t" xmlns="http://www.topografix.com/GPX/1/1"><wpt lat="40.416" lon="-3.704"><name>Stop</name></wpt></gpx>)"));
+  c.file = QString::fromStdString(outside);
+  c.map->FillLayersMenu();
+  menu->findChild<QAction*>("actAddOverlay")->trigger();
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(fileExists(c.data.file("overlays/stops.gpx")));
+  EXPECT_EQ(c.map->Scene().Overlays().size(), 1u);
+
+  // A file of another kind is refused with a line that says why.
+  c.file = QString::fromStdString(c.data.file("town.dxf"));
+  menu->findChild<QAction*>("actAddOverlay")->trigger();
+  ASSERT_FALSE(c.boxes.empty());
+  EXPECT_NE(c.boxes.back().find("An overlay is a GeoJSON, GPX or KML file"), std::string::npos);
 }
 
 }  // namespace

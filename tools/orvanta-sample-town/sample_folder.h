@@ -1,5 +1,6 @@
 // The demo's data folder: the town drawing as the start-up map, a UDP
-// channel for the feed, and a view an operator watching traffic wants.
+// channel for the feed, a view an operator watching traffic wants, two
+// geofences and a bus route as an overlay.
 #pragma once
 
 #include <string>
@@ -19,7 +20,9 @@ ViewOptions SampleViewOptions();
 // so that what was changed since stays: the town drawing and its .prj
 // (town.prj, its place on Earth as WKT), orvanta.cfg
 // opening it, map.udp with a channel 127.0.0.1#4444@5555, an empty map.tcp
-// (the feed serves no TCP channel) and orvanta.view.
+// (the feed serves no TCP channel), orvanta.view, geofences.geojson (a
+// circle on the market and the station's yard, in WGS84) and
+// overlays/bus_route.geojson.
 // False with `error` naming the file that could not be written.
 bool WriteSampleFolder(const std::string& dir, std::string& error);
 

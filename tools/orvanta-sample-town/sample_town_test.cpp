@@ -6,7 +6,10 @@
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "base/ini_file.h"
+#include "georeference/geofence_file.h"
+#include "georeference/vector_overlay.h"
 #include "sample_folder.h"
+#include "town.h"
 #include "support/temp_dir.h"
 
 namespace orvanta::town {
@@ -40,6 +43,16 @@ TEST(SampleFolder, HoldsTheTownItsChannelAndAnOperatorsView) {
   ASSERT_TRUE(readTextLines(paths.TcpChannelsFile, channels));
   EXPECT_TRUE(channels.empty()) << "no TCP channel that nothing serves";
   EXPECT_GT(fileSize(paths.DataDir + kTownFileName), 100000);
+  // A geofence on the market and one on the station's yard, in WGS84 near
+  // the Puerta del Sol; the bus route over the town.
+  const GeofenceFile fences = ReadGeofences(paths.DataDir + kGeofencesFileName);
+  ASSERT_EQ(fences.fences.size(), 2u);
+  EXPECT_FALSE(fences.mapUnits);
+  EXPECT_NEAR(fences.fences[0].centre.x, -3.7058, 0.001);
+  EXPECT_NEAR(fences.fences[0].centre.y, 40.4164, 0.001);
+  const Overlay route = ReadOverlay(paths.DataDir + "overlays/bus_route.geojson", kTownCrs);
+  EXPECT_TRUE(route.problems.empty());
+  EXPECT_EQ(route.features.size(), 4u);
 
   // Run again over an operator's own view: it stays.
   ViewOptions own;
