@@ -89,8 +89,11 @@ TEST(Export, SomeObjectsAndATimeRange) {
   const Outcome r = run(dir, kTool + " --positions-crs EPSG:4326 --objects 2 --from 10:00:03 --to 10:00:05 drive.REC part.gpx");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("1 tracks, 3 points"), std::string::npos) << r.out;
-  const Outcome back = run(dir, "ogrinfo -ro -al -q part.gpx track_points");
-  EXPECT_EQ(count(back.out, "name (String) = tram 2"), 3u) << back.out;
+  const Outcome points = run(dir, "ogrinfo -ro -al -q part.gpx track_points");
+  EXPECT_EQ(count(points.out, "OGRFeature(track_points)"), 3u) << points.out;
+  // The name is the track's.
+  const Outcome track = run(dir, "ogrinfo -ro -al -q part.gpx tracks");
+  EXPECT_EQ(count(track.out, "name (String) = tram 2"), 1u) << track.out;
 }
 
 TEST(Export, APathInTheMapsSystemIsGivenInDegrees) {
