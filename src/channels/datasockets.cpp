@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "base/cp1252.h"
 #include "base/data_folder.h"
 #include "base/files.h"
 #include "channels/record_feed.h"
@@ -237,7 +238,8 @@ void Tdatasockets::ConfigureGpsd(const GpsdSettings& settings) {
   }
   config.gpsType = settings.gpsType;
   if (!config.aisTypes.Read(settings.aisTypesFile))
-    notice("The AIS ship types can't be read from " + settings.aisTypesFile + "; every vessel shows as a ship");
+    notice("The AIS ship types can\xB4t be read from " + cp1252::shownName(settings.aisTypesFile) +
+           "; every vessel shows as a ship");
   if (!gpsd_) {
     gpsd_ = std::make_unique<GpsdChannel>(
         GpsdChannel::Handlers{[this](std::span<const ReceivedRecord> records) {

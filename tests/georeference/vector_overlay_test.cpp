@@ -35,12 +35,20 @@ TEST(VectorOverlay, EachKindGivesItsPointsLinesAndPolygonsPlacedOnTheMap) {
   EXPECT_TRUE(IsOverlayFile("ROUTE.GPX"));
 }
 
+// Under AddressSanitizer every reallocation copies, and GDAL grows a track's
+// line a point at a time: a hundredth of the points there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kGpxPoints = 10'000;
+#else
+constexpr int kGpxPoints = 1'000'000;
+#endif
+
 TEST(VectorOverlay, AGpxOfAMillionPointsIsReadWholeAndTracksAreNotReadTwice) {
   test::TempDir dir;
   std::string gpx = R"(<?xml version="1.0"?><gpx version="1.1" creator="t" xmlns="http://www.topografix.com/GPX/1/1"><trk><name>long</name><trkseg>)";
   gpx.reserve(60u << 20);
   char point[96];
-  for (int i = 0; i < 1'000'000; ++i) {
+  for (int i = 0; i < kGpxPoints; ++i) {
     std::snprintf(point, sizeof point, R"(<trkpt lat="%.6f" lon="%.6f"/>)", 40 + i * 1e-6, -3 - i * 1e-6);
     gpx += point;
   }
@@ -48,7 +56,7 @@ TEST(VectorOverlay, AGpxOfAMillionPointsIsReadWholeAndTracksAreNotReadTwice) {
   ASSERT_TRUE(writeFileAtomic(dir.file("long.gpx"), gpx));
   const Overlay overlay = ReadOverlay(dir.file("long.gpx"), "EPSG:4326");
   EXPECT_TRUE(overlay.problems.empty());
-  EXPECT_EQ(overlay.points, 1'000'000u);
+  EXPECT_EQ(overlay.points, static_cast<std::size_t>(kGpxPoints));
   ASSERT_EQ(overlay.features.size(), 1u);
   EXPECT_EQ(overlay.features[0].kind, OverlayFeature::Kind::Line);
 }
