@@ -82,6 +82,12 @@ void MapImage::mousePressEvent(QMouseEvent* e) {
     map_->Pan().Begin(at.x(), at.y());
     return;
   }
+  // A crowd's mark zooms in on the crowd.
+  if (const ObjectPainter::Cluster* crowd = e->button() == Qt::LeftButton ? map_->Scene().ClusterAt(at) : nullptr) {
+    map_->Zoom().ZoomOnto(crowd->members);
+    releaseTaken_ = true;
+    return;
+  }
   const ObjectView* object = e->button() == Qt::LeftButton ? map_->Scene().ObjectAt(at) : nullptr;
   pressedObject_ = object ? object->name : std::string();
   if (object) return;
@@ -94,7 +100,7 @@ void MapImage::mouseMoveEvent(QMouseEvent* e) {
     map_->Pan().DragTo(at.x(), at.y());
     return;
   }
-  if (map_->Scene().ObjectAt(at)) setCursor(Qt::PointingHandCursor);
+  if (map_->Scene().ObjectAt(at) || map_->Scene().ClusterAt(at)) setCursor(Qt::PointingHandCursor);
   map_->ImageMouseMove(e->modifiers(), at.x(), at.y());
 }
 
@@ -674,6 +680,7 @@ void Tzelmap::FollowObject(const std::string& name) {
   const ObjectView* object = scene_->FindObject(name);
   if (!object) return;
   followName_ = name;
+  scene_->SetFollowed(name);
   followLabel_->setText("Following: " + toQString(ObjectPainter::LabelText(*object)));
   followLabel_->adjustSize();
   followLabel_->show();
@@ -684,6 +691,7 @@ void Tzelmap::FollowObject(const std::string& name) {
 void Tzelmap::StopFollowing() {
   if (followName_.empty()) return;
   followName_.clear();
+  scene_->SetFollowed({});
   followLabel_->hide();
 }
 

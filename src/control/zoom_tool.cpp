@@ -181,6 +181,28 @@ void ZoomTool::Release(int x, int y) {
   map_.RedrawScene();
 }
 
+void ZoomTool::ZoomOnto(const QRect& box) {
+  MapScene& scene = map_.Scene();
+  if (!scene.Loaded() || box.isEmpty()) return;
+  // At least a hundred pixels across, so that a crowd on one spot still
+  // zooms by a few steps, not without bound.
+  const QPoint centre = box.center();
+  const int w = std::max(box.width() * 3 / 2, 100), h = std::max(box.height() * 3 / 2, 100);
+  const QRect target(centre.x() - w / 2, centre.y() - h / 2, w, h);
+  ViewTransform& view = scene.View();
+  if (scene.Kind() == MapKind::Raster) {
+    view.RasterZoomWindow(target.left(), target.top(), target.right(), target.bottom(), ZoomButton::None);
+  } else {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    view.ScreenToVector(target.left(), target.top(), left, top);
+    view.ScreenToVector(target.right(), target.bottom(), right, bottom);
+    view.ZoomToWindow(left, right, bottom, top);
+  }
+  map_.SetLastViewEnabled(true);
+  map_.StopFollowing();
+  map_.RedrawScene();
+}
+
 void ZoomTool::PaintBand(QPainter& painter) const {
   if (band_.isNull()) return;
   painter.save();

@@ -31,6 +31,9 @@ class ZoomTool {
   // A click at (x, y) zooms around it; a drag ends in a window zoom.
   void Click(int x, int y);
   void Release(int x, int y);
+  // Zooms in on a box of the map picture (a crowd of objects): the box
+  // with a margin fills the view, and "Last view" goes back.
+  void ZoomOnto(const QRect& box);
   // The press that began a click or a drag, and whether a drag runs.
   QPoint Down() const { return down_; }
   bool Dragging() const { return vectorDragging_ || rasterDragging_; }

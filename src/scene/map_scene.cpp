@@ -221,6 +221,8 @@ void MapScene::PaintObjects(QPainter& painter, const QRect& area, std::int64_t n
   frame.options = options_;
   frame.nowMs = nowMs;
   frame.projection = &projection_;
+  frame.picture = QRect(0, 0, view_.width(), view_.mapHeight());
+  frame.followed = followed_;
   objectPainter_.Paint(painter, area, frame);
 }
 
@@ -318,13 +320,45 @@ std::optional<QRect> MapScene::ObjectRect(const ObjectView& object) {
   return ObjectPainter::PictureRect(object, pictures_.Picture(object.picture, objects_.pictures), projection_);
 }
 
-const ObjectView* MapScene::ObjectAt(QPoint point) {
-  for (std::size_t i = objects_.objects.size(); i-- > 0;) {
-    const ObjectView& o = objects_.objects[i];
-    if (!o.shown) continue;
-    if (const std::optional<QRect> rect = ObjectRect(o); rect && rect->contains(point)) return &o;
+void MapScene::UpdateHitGrid() {
+  double key[4] = {};
+  if (const auto a = projection_.ToScreenExact(0, 0)) key[0] = a->x, key[1] = a->y;
+  if (const auto b = projection_.ToScreenExact(1, 1)) key[2] = b->x, key[3] = b->y;
+  if (hits_.version == objects_.version && std::equal(key, key + 4, hits_.key)) return;
+  hits_.version = objects_.version;
+  std::copy(key, key + 4, hits_.key);
+  hits_.columns = std::max(1, view_.width() / kHitCell + 1);
+  hits_.rows = std::max(1, view_.mapHeight() / kHitCell + 1);
+  hits_.cells.assign(static_cast<std::size_t>(hits_.columns * hits_.rows), {});
+  hits_.rects.assign(objects_.objects.size(), QRect());
+  if (kind_ == MapKind::None) return;
+  for (std::size_t i = 0; i < objects_.objects.size(); ++i) {
+    const std::optional<QRect> rect = ObjectRect(objects_.objects[i]);
+    if (!rect) continue;
+    hits_.rects[i] = *rect;
+    const int c0 = std::max(0, rect->left() / kHitCell), c1 = std::min(hits_.columns - 1, rect->right() / kHitCell);
+    const int r0 = std::max(0, rect->top() / kHitCell), r1 = std::min(hits_.rows - 1, rect->bottom() / kHitCell);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        hits_.cells[static_cast<std::size_t>(r * hits_.columns + c)].push_back(static_cast<std::uint32_t>(i));
   }
+}
+
+const ObjectView* MapScene::ObjectAt(QPoint point) {
+  if (ClusterAt(point)) return nullptr;
+  UpdateHitGrid();
+  if (point.x() < 0 || point.y() < 0) return nullptr;
+  const int c = point.x() / kHitCell, r = point.y() / kHitCell;
+  if (c >= hits_.columns || r >= hits_.rows) return nullptr;
+  const auto& cell = hits_.cells[static_cast<std::size_t>(r * hits_.columns + c)];
+  // The topmost: the last made.
+  for (auto it = cell.rbegin(); it != cell.rend(); ++it)
+    if (hits_.rects[*it].contains(point)) return &objects_.objects[*it];
   return nullptr;
+}
+
+const ObjectPainter::Cluster* MapScene::ClusterAt(QPoint point) const {
+  return options_.clusters ? objectPainter_.ClusterAt(point) : nullptr;
 }
 
 const ObjectView* MapScene::FindObject(const std::string& name) const {

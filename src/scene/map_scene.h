@@ -127,15 +127,24 @@ class MapScene {
   // of metres or kilometres, when the map has a coordinate system.
   void PaintScaleBar(QPainter& painter) const;
 
-  // --- hit tests, on the objects as last painted ---
-  // The topmost object whose picture holds the point.
+  // The object the view follows: never merged into a crowd.
+  void SetFollowed(std::string name) { followed_ = std::move(name); }
+
+  // --- hit tests ---
+  // The topmost object whose picture holds the point, found through a grid
+  // of the pictures' places (made again when the objects or the view
+  // change). Objects merged into a crowd are the crowd's.
   const ObjectView* ObjectAt(QPoint point);
+  // The crowd whose mark holds the point, as last painted.
+  const ObjectPainter::Cluster* ClusterAt(QPoint point) const;
   // Where an object's picture is; none when it is not on the picture.
   std::optional<QRect> ObjectRect(const ObjectView& object);
   const ObjectView* FindObject(const std::string& name) const;
 
  private:
   void PaintRaster(QImage& picture);
+  // The hit grid for the objects and the view as they are now.
+  void UpdateHitGrid();
   void PaintVectorOverlays(QImage& picture) const;
   void NoteProblem(const std::string& text);
 
@@ -162,6 +171,17 @@ class MapScene {
   std::vector<std::shared_ptr<const Overlay>> overlays_;
   std::unique_ptr<DrawingPainter> drawingPainter_;
   ObjectPainter objectPainter_;
+  std::string followed_;
+  // The hit grid: for each cell of kHitCell pixels, the objects (by their
+  // place in the snapshot) whose pictures meet it, in creation order.
+  static constexpr int kHitCell = 64;
+  struct HitGrid {
+    std::uint64_t version = ~0ull;
+    double key[4] = {};  // where two world points showed: the view it was made for
+    int columns = 0, rows = 0;
+    std::vector<std::vector<std::uint32_t>> cells;
+    std::vector<QRect> rects;  // by place in the snapshot; empty where not on the picture
+  } hits_;
 };
 
 }  // namespace orvanta

@@ -18,6 +18,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kGridCell = 8;     // labels are kept apart on a grid of this many pixels
 constexpr double kStaleOpacity = 0.35;
 
+// A cluster's mark: larger with its count, 13 to 24 pixels of radius.
+double ClusterRadius(int count) { return std::min(24.0, 11.0 + 2.0 * std::log2(static_cast<double>(count))); }
+
 QFont labelFont() {
   QFont f("DejaVu Sans");
   f.setPixelSize(11);
@@ -77,12 +80,18 @@ std::string ObjectPainter::Hint(const ObjectView& o) {
 
 void ObjectPainter::Paint(QPainter& painter, const QRect& area, const Frame& frame) {
   shown_.clear();
+  clusters_.clear();
+  // Crowds are found over the whole picture, so that a part repainted
+  // shows them as the rest does.
+  const bool merge = frame.options.clusters && !frame.picture.isEmpty();
+  const QRect within = merge ? frame.picture : area;
   for (const ObjectView& o : frame.objects->objects) {
     if (!o.shown) continue;
     const QPixmap& picture = frame.pictures->Picture(o.picture, frame.objects->pictures);
-    if (const std::optional<QRect> rect = PictureRect(o, picture, *frame.projection); rect && rect->intersects(area))
+    if (const std::optional<QRect> rect = PictureRect(o, picture, *frame.projection); rect && rect->intersects(within))
       shown_.push_back({&o, *rect, &picture});
   }
+  if (merge) MergeCrowds(frame);
   if (frame.options.trailPoints > 0) PaintTrails(painter, area, frame);
   // Pictures in creation order; the quiet ones faded.
   for (const Placed& p : shown_) {
@@ -92,7 +101,72 @@ void ObjectPainter::Paint(QPainter& painter, const QRect& area, const Frame& fra
     if (stale) painter.setOpacity(1.0);
   }
   if (frame.options.heading) PaintHeadings(painter);
+  PaintClusters(painter);
   if (frame.options.labels) PaintLabels(painter, area);
+}
+
+void ObjectPainter::MergeCrowds(const Frame& frame) {
+  const QRect& picture = frame.picture;
+  const int columns = picture.right() / kClusterCell + 1, rows = picture.bottom() / kClusterCell + 1;
+  cellCount_.assign(static_cast<std::size_t>(columns * rows), 0);
+  cellCluster_.assign(cellCount_.size(), -1);
+  auto cellOf = [&](const Placed& p) -> int {
+    if (p.object->landmark || (!frame.followed.empty() && p.object->name == frame.followed)) return -1;
+    const QPoint c = p.rect.center();
+    if (!picture.contains(c)) return -1;
+    return c.y() / kClusterCell * columns + c.x() / kClusterCell;
+  };
+  for (const Placed& p : shown_)
+    if (const int cell = cellOf(p); cell >= 0) ++cellCount_[static_cast<std::size_t>(cell)];
+  // The crowded cells' objects go into their cell's cluster; the others
+  // stay to be drawn one by one.
+  std::size_t kept = 0;
+  for (const Placed& p : shown_) {
+    const int cell = cellOf(p);
+    if (cell < 0 || cellCount_[static_cast<std::size_t>(cell)] < kClusterMin) {
+      shown_[kept++] = p;
+      continue;
+    }
+    int& index = cellCluster_[static_cast<std::size_t>(cell)];
+    if (index < 0) {
+      index = static_cast<int>(clusters_.size());
+      clusters_.push_back({QPoint(), 0, p.rect});
+    }
+    Cluster& c = clusters_[static_cast<std::size_t>(index)];
+    c.centre += p.rect.center();  // summed, then averaged below
+    ++c.count;
+    c.members |= p.rect;
+  }
+  shown_.resize(kept);
+  for (Cluster& c : clusters_) c.centre /= c.count;
+}
+
+void ObjectPainter::PaintClusters(QPainter& painter) {
+  if (clusters_.empty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QFont font = labelFont();
+  font.setBold(true);
+  painter.setFont(font);
+  for (const Cluster& c : clusters_) {
+    const double r = ClusterRadius(c.count);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(QColor(20, 70, 170, 215));
+    painter.drawEllipse(QPointF(c.centre), r, r);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(c.centre.x() - r, c.centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter,
+                     QString::number(c.count));
+  }
+  painter.restore();
+}
+
+const ObjectPainter::Cluster* ObjectPainter::ClusterAt(QPoint point) const {
+  for (const Cluster& c : clusters_) {
+    const QPoint d = point - c.centre;
+    const double r = ClusterRadius(c.count);
+    if (d.x() * d.x() + d.y() * d.y() <= r * r) return &c;
+  }
+  return nullptr;
 }
 
 void ObjectPainter::PaintTrails(QPainter& painter, const QRect& area, const Frame& frame) {

@@ -1,8 +1,9 @@
 // Painting the tracked objects over the map: their pictures in creation
 // order and, as the view options ask, their trails, heading arrows, labels
-// and the faded look of objects that have gone quiet. Built for ten
-// thousand objects a frame: trails go out in a few calls, labels and
-// arrows are pictures made once and kept.
+// and the faded look of objects that have gone quiet; with the view option,
+// objects crowding a screen cell merged into one mark with their count.
+// Built for ten thousand objects a frame: trails go out in a few calls,
+// labels and arrows are pictures made once and kept.
 #pragma once
 
 #include <QLine>
@@ -37,8 +38,26 @@ class ObjectPainter {
     std::int64_t nowMs = 0;
     // World to the map picture's pixels: the projection of the map on show.
     const Projection* projection = nullptr;
+    // The whole map picture (crowds are found over all of it, whatever
+    // part is repainted), and the object followed, never merged.
+    QRect picture;
+    std::string followed;
   };
   void Paint(QPainter& painter, const QRect& area, const Frame& frame);
+
+  // A crowd drawn as one mark: where, how many, and the box of their pictures.
+  struct Cluster {
+    QPoint centre;
+    int count = 0;
+    QRect members;
+  };
+  // Objects (landmarks aside) whose pictures' centres fall in one cell of
+  // this many pixels become a cluster when there are at least kClusterMin.
+  static constexpr int kClusterCell = 48;
+  static constexpr int kClusterMin = 4;
+  // The clusters of the last frame painted, and the one at a point.
+  const std::vector<Cluster>& Clusters() const { return clusters_; }
+  const Cluster* ClusterAt(QPoint point) const;
 
   // Where an object's picture lies on the map picture: centred on its
   // position. None when it is not shown, when its position has no point on
@@ -58,6 +77,8 @@ class ObjectPainter {
     QRect rect;
     const QPixmap* picture;
   };
+  void MergeCrowds(const Frame& frame);
+  void PaintClusters(QPainter& painter);
   void PaintTrails(QPainter& painter, const QRect& area, const Frame& frame);
   void PaintHeadings(QPainter& painter);
   void PaintLabels(QPainter& painter, const QRect& area);
@@ -75,6 +96,8 @@ class ObjectPainter {
   // looking it up); emptied when it grows past a fleet's worth.
   std::unordered_map<std::string, int> widths_;
   std::vector<Placed> shown_;  // the frame's objects on the picture; kept for its memory
+  std::vector<Cluster> clusters_;
+  std::vector<int> cellCount_, cellCluster_;  // per cluster cell; kept for their memory
 };
 
 }  // namespace orvanta

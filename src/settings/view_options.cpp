@@ -30,6 +30,7 @@ ViewOptions ReadViewOptions(const std::string& path) {
   o.centerY = bounded(ini, "CENTERY", -1, -1, 100000);
   o.fillWindow = ini.readBool(kSection, "FILLWINDOW", o.fillWindow);
   o.scaleBar = ini.readBool(kSection, "SCALEBAR", o.scaleBar);
+  o.clusters = ini.readBool(kSection, "CLUSTERS", o.clusters);
   return o;
 }
 
@@ -48,6 +49,7 @@ bool WriteViewOptions(const std::string& path, const ViewOptions& o) {
   ini.writeInteger(kSection, "CENTERY", o.centerY);
   ini.writeBool(kSection, "FILLWINDOW", o.fillWindow);
   ini.writeBool(kSection, "SCALEBAR", o.scaleBar);
+  ini.writeBool(kSection, "CLUSTERS", o.clusters);
   return ini.save(path);
 }
 

@@ -1,8 +1,8 @@
 // What the operator chooses about the map's look beyond the control's
 // defaults: labels, heading arrows, trails, faded stale objects, time
 // stamps and a quiet time for alerts in the messages center, the channel
-// strip, where the messages center opens, a map that fills its window and
-// a scale bar.
+// strip, where the messages center opens, a map that fills its window, a
+// scale bar and crowded objects merged.
 // Every default is the control's plain behaviour. Kept in a file of its own
 // ("orvanta.view" in the data folder), so the settings file stays as it is.
 #pragma once
@@ -26,6 +26,7 @@ struct ViewOptions {
   int centerX = -1, centerY = -1;  // where it was left (WhereLeft)
   bool fillWindow = false;
   bool scaleBar = false;  // a bar in metres, on maps with a coordinate system
+  bool clusters = false;  // crowded objects merged into one mark with their count
 
   static constexpr int kMaxTrailPoints = 1000;
   static constexpr int kMaxSeconds = 24 * 3600;

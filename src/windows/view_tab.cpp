@@ -42,6 +42,9 @@ ViewTab::ViewTab(QWidget* parent) : QWidget(parent) {
   chkheading = check(objects, "chkheading", "Heading arrows", 300, 22);
   edtrail = number(objects, "edtrail", "Trail of the last", "positions", ViewOptions::kMaxTrailPoints, 12, 56);
   edstale = number(objects, "edstale", "Fade after no report for", "seconds", ViewOptions::kMaxSeconds, 12, 90);
+  chkclusters = check(objects, "chkclusters", "Merge crowded objects", 340, 56);
+  chkclusters->setFixedWidth(225);
+  chkclusters->setToolTip("Where objects crowd, one mark with their count; a click on it zooms in");
 
   auto* center = new QGroupBox("Messages center", this);
   center->setGeometry(8, 148, 575, 132);
@@ -73,6 +76,7 @@ void ViewTab::ShowValues(const ViewOptions& o) {
   cbcenterplace->setCurrentIndex(static_cast<int>(o.centerPlace));
   chkfill->setChecked(o.fillWindow);
   chkscalebar->setChecked(o.scaleBar);
+  chkclusters->setChecked(o.clusters);
 }
 
 ViewOptions ViewTab::Values() const {
@@ -87,6 +91,7 @@ ViewOptions ViewTab::Values() const {
   o.centerPlace = static_cast<ViewOptions::CenterPlace>(std::max(0, cbcenterplace->currentIndex()));
   o.fillWindow = chkfill->isChecked();
   o.scaleBar = chkscalebar->isChecked();
+  o.clusters = chkclusters->isChecked();
   return o;
 }
 

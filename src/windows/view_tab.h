@@ -33,6 +33,7 @@ class ViewTab : public QWidget {
   QComboBox* cbcenterplace = nullptr;
   QCheckBox* chkfill = nullptr;
   QCheckBox* chkscalebar = nullptr;
+  QCheckBox* chkclusters = nullptr;
 
  private:
   ViewOptions shown_;

@@ -369,3 +369,33 @@ TEST(OperatorView, RenderedFromASessionLogAsTheReference) {
   EXPECT_GE(test::matchedShare(ours, reference, white), 0.98) << "ink where the reference has none";
   EXPECT_GE(test::matchedShare(reference, ours, white), 0.98) << "the reference's ink is missing";
 }
+
+namespace {
+
+// Crowds merged into one mark: a click on it zooms in on them, and the
+// followed object is never merged.
+TEST(OperatorView, AClickOnACrowdZoomsInOnIt) {
+  ControlOnMap c;
+  withOptions(c, [](ViewOptions& o) { o.clusters = true; });
+  const QPointF spot = worldAt(*c.map, QPointF(300, 200));
+  for (int i = 1; i <= 8; ++i)
+    report(c, test::dataRecord(i, 101, std::to_string(spot.x() + i * 0.01), std::to_string(spot.y()), "car"));
+  objectsPainted(c);
+  const double before = c.map->Scene().Project().PixelsPerUnit();
+  ASSERT_NE(c.map->Scene().ClusterAt(QPoint(300, 200)), nullptr);
+  EXPECT_EQ(c.map->Scene().ClusterAt(QPoint(300, 200))->count, 8);
+  QTest::mouseClick(c.map->Picture(), Qt::LeftButton, {}, QPoint(300, 200));
+  EXPECT_GT(c.map->Scene().Project().PixelsPerUnit(), before * 2) << "zoomed in";
+  EXPECT_TRUE(c.button("lastViewBtn")->isEnabled());
+  EXPECT_TRUE(c.boxes.empty());
+
+  // A followed object stands apart from the crowd it is in.
+  c.map->Button("fitAllBtn")->click();
+  c.map->FollowObject("OBJZEL_101_e3");
+  objectsPainted(c);
+  const auto* crowd = c.map->Scene().ClusterAt(test::rectOf(*c.map, "OBJZEL_101_e3").value_or(QRect()).center());
+  ASSERT_NE(crowd, nullptr);
+  EXPECT_EQ(crowd->count, 7) << "the other seven";
+}
+
+}  // namespace

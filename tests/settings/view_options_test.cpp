@@ -13,7 +13,7 @@ TEST(ViewOptions, RoundTripAndDefaults) {
   const std::string path = dir.file("orvanta.view");
   EXPECT_EQ(ReadViewOptions(path), ViewOptions{}) << "no file: every default";
   ViewOptions o;
-  o.labels = o.heading = o.timeStamps = o.channelStrip = o.fillWindow = o.scaleBar = true;
+  o.labels = o.heading = o.timeStamps = o.channelStrip = o.fillWindow = o.scaleBar = o.clusters = true;
   o.trailPoints = 20;
   o.staleSeconds = 30;
   o.alertQuietSeconds = 45;

@@ -62,6 +62,7 @@ ViewOptions SampleViewOptions() {
   v.centerPlace = ViewOptions::CenterPlace::BelowMap;  // the map stays in sight
   v.fillWindow = true;
   v.scaleBar = true;
+  v.clusters = true;
   return v;
 }
 
