@@ -1,15 +1,23 @@
-// Scene objects at scale: 10,000 objects on one map, in a map scene with no
-// widget. Applying a PositionRecord through the engine (decode, lookup,
-// convert, store), bringing the screen's snapshot up to date, and painting
-// every object over an 800x600 map.
+// Scene objects at scale: 10,000 objects on one map (--objects N for
+// another count), in a map scene with no widget. Applying a PositionRecord
+// through the engine (decode, lookup, convert, store), bringing the
+// screen's snapshot up to date, and painting every object over an 800x600
+// map. BM_Frame paints with the options given (--labels, --heading,
+// --trails N, --clusters) and holds each frame against the floor of this
+// painter: a bare QPainter loop drawing the same pictures at the same
+// places, timed in the same run.
+//   bench_scene --objects 100000 --labels --heading --benchmark_filter=Frame
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -22,7 +30,8 @@ using namespace orvanta;
 
 namespace {
 
-constexpr int kObjects = 10000;
+int gObjects = 10000;
+ViewOptions gFrameOptions;  // what BM_Frame paints
 constexpr const char* kMap = "/maps/city.dxf";
 
 class QuietHost final : public TrackingHost {
@@ -32,11 +41,13 @@ class QuietHost final : public TrackingHost {
 };
 
 struct Scene {
-  // Where object n stands: pictures of 34 x 30 on a grid of 8 x 5 pixels
-  // that fills the picture, overlapping.
+  // Where object n stands: pictures of 34 x 30 on an even grid that fills
+  // the picture, overlapping (8 x 5 pixels apart for 10,000).
   WorldPoint onGrid(int n) const {
+    const int columns = static_cast<int>(std::ceil(std::sqrt(gObjects * 4.0 / 3.0)));
+    const int rows = (gObjects + columns - 1) / columns;
     WorldPoint w;
-    scene.View().ScreenToVector(n % 100 * 8 + 17, n / 100 * 5 + 15, w.x, w.y);
+    scene.View().ScreenToVector(17 + n % columns * 766.0 / columns, 15 + n / columns * 570.0 / rows, w.x, w.y);
     return w;
   }
   QuietHost host;
@@ -54,7 +65,7 @@ struct Scene {
     engine.SetMapOnShow(kMap);
 
     size_t before = mallinfo2().uordblks;
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < gObjects; ++i) {
       DataRecord r;
       r.id = i;
       r.type = 101 + i % 12;
@@ -65,13 +76,13 @@ struct Scene {
       r.z = "0";
       engine.CreateSceneObject(false, r).StoreData(r, "/nonexistent/");
     }
-    bytesPerObject = (mallinfo2().uordblks - before) / kObjects;
+    bytesPerObject = (mallinfo2().uordblks - before) / gObjects;
 
     std::mt19937 random(1);
     positions.resize(4096);
     for (auto& bytes : positions) {
       PositionRecord p;
-      p.id = static_cast<int32_t>(random() % kObjects);
+      p.id = static_cast<int32_t>(random() % gObjects);
       p.type = 101 + p.id % 12;
       p.status = 1;
       p.x = std::to_string(random() % 10000) + ".25";
@@ -182,6 +193,68 @@ void paint_all_objects(benchmark::State& state, bool decorated, double trailStep
   s.engine.SetOptions(TrackingSession::Options{});
 }
 
+// A frame with the options given on the command line, and the floor: the
+// same pictures drawn at the same places by a bare loop, timed first.
+void BM_Frame(benchmark::State& state) {
+  Scene& s = scene();
+  s.scene.SetViewOptions(gFrameOptions);
+  TrackingSession::Options engineOptions;
+  engineOptions.trailPoints = gFrameOptions.trailPoints;
+  engineOptions.heading = gFrameOptions.heading;
+  s.engine.SetOptions(engineOptions);
+  int n = 0;
+  for (const auto& o : s.engine.Objects) {
+    DataRecord r = o->Data;
+    const WorldPoint at = s.onGrid(n);
+    r.x = std::to_string(at.x);
+    r.y = std::to_string(at.y);
+    o->StoreData(r, "/nonexistent/");
+    o->HasHeading = gFrameOptions.heading;
+    o->HeadingX = n % 2 ? 0.6 : -0.8;
+    o->HeadingY = n % 2 ? 0.8 : 0.6;
+    o->Track.Clear();
+    for (int k = 0; k < gFrameOptions.trailPoints; ++k) o->Track.Add(o->WorldX - k * 5, o->WorldY + k * 3);
+    ++n;
+  }
+  s.engine.SetMapOnShow("");
+  s.engine.SetMapOnShow(kMap);
+  s.engine.UpdateSnapshot(s.scene.Objects());
+  QImage target(800, 600, QImage::Format_RGB32);
+
+  // The floor: the pictures, made already, drawn where they go.
+  std::vector<std::pair<QPoint, const QPixmap*>> placed;
+  for (const ObjectView& o : s.scene.Objects().objects)
+    if (const auto rect = s.scene.ObjectRect(o))
+      placed.emplace_back(rect->topLeft(), &s.scene.Pictures().Picture(o.picture, s.scene.Objects().pictures));
+  using Clock = std::chrono::steady_clock;
+  double floorMs = 1e300;
+  for (int round = 0; round < 20; ++round) {
+    const Clock::time_point start = Clock::now();
+    target.fill(Qt::white);
+    QPainter p(&target);
+    for (const auto& [at, picture] : placed) p.drawPixmap(at, *picture);
+    p.end();
+    floorMs = std::min(floorMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  double frameMs = 1e300;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    target.fill(Qt::white);
+    QPainter p(&target);
+    s.scene.PaintObjects(p, target.rect(), 0);
+    p.end();
+    frameMs = std::min(frameMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  state.counters["objects"] = n;
+  state.counters["on_picture"] = static_cast<double>(placed.size());
+  state.counters["frame_ms"] = frameMs;
+  state.counters["floor_ms"] = floorMs;
+  state.counters["ratio"] = frameMs / floorMs;
+  s.scene.SetViewOptions(ViewOptions{});
+  s.engine.SetOptions(TrackingSession::Options{});
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
 void BM_PaintAllObjects(benchmark::State& state) { paint_all_objects(state, false); }
 BENCHMARK(BM_PaintAllObjects)->Unit(benchmark::kMillisecond);
 
@@ -197,6 +270,25 @@ BENCHMARK(BM_PaintAllObjectsDecoratedLongTrails)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // The scene's own flags, taken out before the benchmark library reads the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "--objects") && i + 1 < argc) {
+      gObjects = std::max(1, std::atoi(argv[++i]));
+    } else if (!std::strcmp(a, "--trails") && i + 1 < argc) {
+      gFrameOptions.trailPoints = std::clamp(std::atoi(argv[++i]), 0, ViewOptions::kMaxTrailPoints);
+    } else if (!std::strcmp(a, "--labels")) {
+      gFrameOptions.labels = true;
+    } else if (!std::strcmp(a, "--heading")) {
+      gFrameOptions.heading = true;
+    } else if (!std::strcmp(a, "--clusters")) {
+      gFrameOptions.clusters = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   std::printf("heap per scene object (record, name, index, picture shared): %zu bytes; record alone %zu bytes\n",

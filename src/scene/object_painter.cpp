@@ -174,7 +174,14 @@ void ObjectPainter::PaintTrails(QPainter& painter, const QRect& area, const Fram
   // their memory from frame to frame.
   for (auto& lines : shades_) lines.clear();
   const QRect bounds = area.adjusted(-2, -2, 2, 2);
+  // Objects merged into a crowd leave their trails out.
+  const bool merged = !clusters_.empty();
+  std::size_t next = 0;
   for (const ObjectView& o : frame.objects->objects) {
+    if (merged) {
+      if (next >= shown_.size() || shown_[next].object != &o) continue;
+      ++next;
+    }
     const std::vector<TrailPoint>& t = o.trail;
     if (!o.shown || t.size() < 2) continue;
     const int segments = static_cast<int>(t.size()) - 1;
