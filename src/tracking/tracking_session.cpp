@@ -386,6 +386,7 @@ const std::vector<TrackingSession::LandmarkSpot>& TrackingSession::Landmarks() {
       const bool onMap = l->MapName == TObjetoEscena::kAllMaps || l->MapName == onShow;
       landmarkCache_.push_back({l, l->WorldX, l->WorldY, reach * reach, l->PositionValid && onMap && reach >= 0});
     }
+    BuildLandmarkGrid();
     landmarksDirty_ = false;
   }
   return landmarkCache_;
@@ -412,18 +413,73 @@ bool TrackingSession::WithinReach(double lx, double ly, double reach2, double x,
   return metres > 0 && metres <= reach;
 }
 
+namespace {
+
+// A point's grid cell as one key; none for a point too far out for one.
+std::optional<std::uint64_t> CellKey(double x, double y, double cell, int dx = 0, int dy = 0) {
+  const double cx = std::floor(x / cell) + dx, cy = std::floor(y / cell) + dy;
+  constexpr double kFar = 1e15;
+  if (!(std::fabs(cx) < kFar && std::fabs(cy) < kFar)) return std::nullopt;
+  // Two cells may share a key: their landmarks are then both looked at,
+  // and each is still measured.
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(cx)) * 0x9E3779B97F4A7C15ull ^
+         static_cast<std::uint64_t>(static_cast<std::int64_t>(cy));
+}
+
+}  // namespace
+
+void TrackingSession::BuildLandmarkGrid() {
+  landmarkGrid_ = {};
+  if (geodesic_ || landmarkCache_.size() <= kLandmarkGridFrom) return;
+  double longest = 0;
+  for (const LandmarkSpot& spot : landmarkCache_)
+    if (spot.usable) longest = std::max(longest, std::sqrt(spot.reach2));
+  if (!(longest > 0) || !std::isfinite(longest)) return;
+  landmarkGrid_.active = true;
+  landmarkGrid_.cell = longest;
+  for (std::size_t i = 0; i < landmarkCache_.size(); ++i) {
+    const LandmarkSpot& spot = landmarkCache_[i];
+    if (!spot.usable) continue;
+    if (const auto key = CellKey(spot.x, spot.y, longest))
+      landmarkGrid_.cells[*key].push_back(static_cast<std::uint32_t>(i));
+    else
+      landmarkGrid_.always.push_back(static_cast<std::uint32_t>(i));
+  }
+}
+
+void TrackingSession::CheckLandmark(TObjetoEscena& o, const LandmarkSpot& spot) {
+  if (!spot.usable || !WithinReach(spot.x, spot.y, spot.reach2, o.WorldX, o.WorldY)) return;
+  TObjetoEscena* l = spot.landmark;
+  if (AlertLineDue(o, *l))
+    host_.PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
+  ReplySink* alerts = batchReplies_ ? batchReplies_ : idleReplies_;
+  if (l->UserObject || replayActive_ || !alerts) return;
+  RecordBuffer buffer{};
+  alerts->SendToAllServers(bytesOf(buffer, encodeRecord(makeLandmarkAlert(l->Data, o.Data), buffer)));
+}
+
 void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
   if (sliderDragging_ || o.State != osOrdinary || !o.PositionValid) return;
-  for (const LandmarkSpot& spot : Landmarks()) {
-    if (!spot.usable || !WithinReach(spot.x, spot.y, spot.reach2, o.WorldX, o.WorldY)) continue;
-    TObjetoEscena* l = spot.landmark;
-    if (AlertLineDue(o, *l))
-      host_.PostMessage("Overtaking: " + o.Data.description.str() + " - " + l->Data.description.str(), true);
-    ReplySink* alerts = batchReplies_ ? batchReplies_ : idleReplies_;
-    if (l->UserObject || replayActive_ || !alerts) continue;
-    RecordBuffer buffer{};
-    alerts->SendToAllServers(bytesOf(buffer, encodeRecord(makeLandmarkAlert(l->Data, o.Data), buffer)));
+  const std::vector<LandmarkSpot>& spots = Landmarks();
+  if (!landmarkGrid_.active) {
+    for (const LandmarkSpot& spot : spots) CheckLandmark(o, spot);
+    return;
   }
+  // The nine cells around the object, and the landmarks too far out for a
+  // cell; alerts keep the list's order.
+  landmarkCandidates_ = landmarkGrid_.always;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const auto key = CellKey(o.WorldX, o.WorldY, landmarkGrid_.cell, dx, dy);
+      if (!key) continue;
+      if (const auto it = landmarkGrid_.cells.find(*key); it != landmarkGrid_.cells.end())
+        landmarkCandidates_.insert(landmarkCandidates_.end(), it->second.begin(), it->second.end());
+    }
+  if (landmarkCandidates_.empty()) return;
+  std::sort(landmarkCandidates_.begin(), landmarkCandidates_.end());
+  landmarkCandidates_.erase(std::unique(landmarkCandidates_.begin(), landmarkCandidates_.end()),
+                            landmarkCandidates_.end());
+  for (const std::uint32_t i : landmarkCandidates_) CheckLandmark(o, spots[i]);
 }
 
 // ---------------------------------------------------------------- geofences

@@ -254,6 +254,18 @@ class TrackingSession final : public RecordBatchHandler {
     bool usable;  // position converts, map is "ALL" or the one on show
   };
   const std::vector<LandmarkSpot>& Landmarks();
+  // Beyond a few landmarks on a map in map units, a grid of cells as wide
+  // as the longest reach: an object looks at the nine cells around it,
+  // not at every landmark.
+  static constexpr std::size_t kLandmarkGridFrom = 32;
+  struct LandmarkGrid {
+    bool active = false;
+    double cell = 0;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;  // by cell, spots in list order
+    std::vector<std::uint32_t> always;  // spots too far out for a cell
+  };
+  void BuildLandmarkGrid();
+  void CheckLandmark(TObjetoEscena& object, const LandmarkSpot& spot);
 
   TrackingHost& host_;
   std::string dataDir_;
@@ -270,6 +282,8 @@ class TrackingSession final : public RecordBatchHandler {
   std::map<std::string, std::uint64_t> placed_;
   std::uint64_t placings_ = 0;
   std::vector<LandmarkSpot> landmarkCache_;
+  LandmarkGrid landmarkGrid_;
+  std::vector<std::uint32_t> landmarkCandidates_;
   bool landmarksDirty_ = true;
   ReplySink* batchReplies_ = nullptr;  // the batch being handled
   ReplySink* idleReplies_ = nullptr;

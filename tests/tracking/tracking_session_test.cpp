@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -722,6 +723,46 @@ TEST(GeofenceFileTest, WhatIsWrittenIsReadBack) {
   EXPECT_TRUE(point.fences[0].circle);
   EXPECT_EQ(point.fences[0].radius, 30);
   EXPECT_TRUE(ReadGeofences(dir.path() + "/none.geojson").fences.empty());
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+// Beyond a few dozen landmarks a grid finds the ones in reach: the alerts
+// are those a look at every landmark gives, in the list's order.
+TEST_F(TrackingSessionTest, ManyLandmarksAlertAsEveryOneLookedAtWould) {
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> at(0, 1000);
+  Batch landmarks;
+  std::vector<DataRecord> placed;
+  for (int i = 0; i < 200; ++i) {
+    DataRecord l = dataRecord(1000 + i, 100, std::to_string(at(rng)), std::to_string(at(rng)), "l");
+    l.landmark = true;
+    l.distance = static_cast<std::int32_t>(5 + rng() % 60);
+    placed.push_back(l);
+    landmarks.add(l);
+  }
+  process(landmarks.add(dataRecord(1, 101, "500", "500", "car")));
+  for (int step = 0; step < 300; ++step) {
+    const double x = at(rng), y = at(rng);
+    sink.alerts.clear();
+    process(Batch().add(positionRecord(1, 101, std::to_string(x), std::to_string(y))));
+    // Every landmark looked at, in the list's order (by name).
+    std::vector<std::int32_t> expected;
+    for (const auto& [name, placedAt] : engine.PlacedObjects()) {
+      const TObjetoEscena* l = engine.FindObject(name);
+      const double dx = l->WorldX - engine.FindObject("OBJZEL_101_e1")->WorldX;
+      const double dy = l->WorldY - engine.FindObject("OBJZEL_101_e1")->WorldY;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > 0 && d2 <= double(l->Data.distance) * l->Data.distance) expected.push_back(l->Data.id);
+    }
+    std::vector<std::int32_t> alerted;
+    for (const Bytes& a : sink.alerts) alerted.push_back(decodeLandmarkAlert(payloadOf(a)).landmarkId);
+    ASSERT_EQ(alerted, expected) << "at " << x << ", " << y;
+  }
 }
 
 }  // namespace
