@@ -362,8 +362,15 @@ const ObjectPainter::Cluster* MapScene::ClusterAt(QPoint point) const {
 }
 
 const ObjectView* MapScene::FindObject(const std::string& name) const {
-  for (const ObjectView& o : objects_.objects)
-    if (o.name == name) return &o;
+  // The followed object is asked for at every frame: where it was found
+  // last is looked at first.
+  const auto& objects = objects_.objects;
+  if (lastFound_ < objects.size() && objects[lastFound_].name == name) return &objects[lastFound_];
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    if (objects[i].name == name) {
+      lastFound_ = i;
+      return &objects[i];
+    }
   return nullptr;
 }
 

@@ -172,6 +172,7 @@ class MapScene {
   std::unique_ptr<DrawingPainter> drawingPainter_;
   ObjectPainter objectPainter_;
   std::string followed_;
+  mutable std::size_t lastFound_ = 0;  // FindObject's last answer
   // The hit grid: for each cell of kHitCell pixels, the objects (by their
   // place in the snapshot) whose pictures meet it, in creation order.
   static constexpr int kHitCell = 64;
