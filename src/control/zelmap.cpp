@@ -1,6 +1,7 @@
 #include "control/zelmap.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -369,12 +370,18 @@ void Tzelmap::CreateChildControls() {
   printBtn_ = MakeButton("printBtn", "PRNVISTA", "Print view");
   msgCenterBtn_ = MakeButton("msgCenterBtn", "AREAMSG", "Show message center");
   communicateBtn_ = MakeButton("communicateBtn", "ZELCHAT", "Communicate");
+  // The layers button floats over the map's top right corner, as map
+  // programs keep theirs, so the toolbar stays as it is.
   layersBtn_ = MakeButton("layersBtn", "GEOFENCE", "Geofences and overlays");
+  layersBtn_->setParent(this);
+  layersBtn_->setAutoRaise(false);
   layersMenu_ = new QMenu(layersBtn_);
   layersMenu_->setObjectName("layersMenu");
   layersBtn_->setMenu(layersMenu_);
   layersBtn_->setPopupMode(QToolButton::InstantPopup);
-  layersBtn_->setStyleSheet("QToolButton::menu-indicator { image: none; }");
+  layersBtn_->setStyleSheet(
+      "QToolButton { background: rgba(255, 255, 255, 225); border: 1px solid #9a9a9a; border-radius: 4px; }"
+      "QToolButton:hover { background: white; } QToolButton::menu-indicator { image: none; }");
   connect(layersMenu_, &QMenu::aboutToShow, this, &Tzelmap::FillLayersMenu);
   connect(fitAllBtn_, &QToolButton::clicked, this, &Tzelmap::FitAllAction);
   connect(cutSessionBtn_, &QToolButton::clicked, this, &Tzelmap::CutSession);
@@ -469,7 +476,8 @@ void Tzelmap::LayoutChildren() {
                                   pathBtn_, bkColorBtn_, legendBtn_, landmarkBtn_, findBtn_,
                                   cutSessionBtn_, playBtn_, printBtn_, msgCenterBtn_, communicateBtn_};
   for (int k = 1; k <= 15; ++k) rightToLeft[k - 1]->move(w - k * kButtonSize, 1);
-  layersBtn_->move(w - 16 * kButtonSize, 1);
+  layersBtn_->move(w - kButtonSize - 6, 6);
+  layersBtn_->raise();
   // Shown during a replay, its 224 pixels cover the seven buttons from
   // cutSessionBtn to configBtn.
   sliderPanel_->setGeometry(playBtn_->x() + playBtn_->width(), 0, 224, kToolbarHeight);
@@ -540,10 +548,25 @@ void Tzelmap::SetLastViewEnabled(bool enabled) { lastViewBtn_->setEnabled(enable
 void Tzelmap::ShowCoordinates(int x, int y) {
   const std::optional<WorldPoint> at = scene_->Project().ToWorld(x, y);
   if (!at) return;
-  std::string text = ViewTransform::CoordinateText(at->x, at->y, settings_.NumDec);
-  if (const MapCrs* crs = scene_->Crs())
-    if (const std::optional<LonLat> lonLat = crs->ToLonLat(at->x, at->y)) text += "   " + LatLonText(*lonLat);
-  coordLabel_->setText(toQString(text));
+  const std::string text = ViewTransform::CoordinateText(at->x, at->y, settings_.NumDec);
+  std::optional<LonLat> lonLat;
+  if (const MapCrs* crs = scene_->Crs()) lonLat = crs->ToLonLat(at->x, at->y);
+  // Latitude and longitude as room allows left of the toolbar's buttons:
+  // named, then as a bare pair, then only in the tooltip.
+  const int room = communicateBtn_->x() - coordLabel_->x() - 6;
+  const QFontMetrics metrics(coordLabel_->font());
+  QString shown = toQString(text);
+  if (lonLat) {
+    char pair[48];
+    std::snprintf(pair, sizeof pair, "%.5f, %.5f", lonLat->lat, lonLat->lon);
+    for (const std::string& longer : {text + "   " + LatLonText(*lonLat), text + "   " + pair}) {
+      if (metrics.horizontalAdvance(toQString(longer)) > room) continue;
+      shown = toQString(longer);
+      break;
+    }
+  }
+  coordLabel_->setText(shown);
+  coordLabel_->setToolTip(lonLat ? toQString(LatLonText(*lonLat)) : QString());
   coordLabel_->adjustSize();
 }
 

@@ -79,11 +79,15 @@ TEST(RealCoordinates, AGpsPositionOverUdpLandsWhereGdalPlacesIt) {
   EXPECT_LE(std::hypot(at->x - expected->x, at->y - expected->y), 1.0)
       << "ours " << at->x << ", " << at->y << "; GDAL's " << expected->x << ", " << expected->y;
 
-  // The caption adds latitude and longitude under the mouse.
+  // The caption adds latitude and longitude under the mouse, as room
+  // allows left of the toolbar's buttons; its tooltip names them.
   c.map->ImageMouseMove({}, roundToInt(at->x), roundToInt(at->y));
-  const QString caption = c.map->findChild<QLabel*>("coordLabel")->text();
-  EXPECT_TRUE(caption.startsWith("X: ") && caption.contains("Lat: 40.4161") && caption.contains("Lon: -3.702"))
-      << caption.toStdString();
+  const QLabel* caption = c.map->findChild<QLabel*>("coordLabel");
+  EXPECT_TRUE(caption->text().startsWith("X: ") && caption->text().contains("40.4161") &&
+              caption->text().contains("-3.702"))
+      << caption->text().toStdString();
+  EXPECT_LE(caption->geometry().right(), c.map->Button("communicateBtn")->x()) << "clear of the buttons";
+  EXPECT_TRUE(caption->toolTip().contains("Lat: 40.4161")) << caption->toolTip().toStdString();
 }
 
 // Share of pixels of `ours` within `tolerance` of GDAL's, over the pixels
