@@ -1,10 +1,10 @@
 #include "control/geofence_tool.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
 
 #include "base/cp1252.h"
-
 #include "control/zelmap.h"
 #include "platform/message_box.h"
 #include "platform/modal.h"
@@ -24,17 +24,22 @@ GeofenceTool::GeofenceTool(Tzelmap& map) : map_(map), file_(map.Paths().DataDir 
 }
 
 void GeofenceTool::Load() {
+  const QString path = pathToQString(file_);
   if (watcher_.directories().isEmpty()) watcher_.addPath(pathToQString(map_.Paths().DataDir));
-  if (watcher_.files().isEmpty() && QFileInfo::exists(pathToQString(file_))) watcher_.addPath(pathToQString(file_));
-  GeofenceFile fences = ReadGeofences(file_);
-  {
-    auto engine = map_.Engine();
-    // The folder changes for every session log line: nothing to do unless
-    // the fences did.
-    const GeofenceFile& held = engine->Geofences();
-    if (fences.problems.empty() && held.mapUnits == fences.mapUnits && held.fences == fences.fences) return;
-    engine->SetGeofences(std::move(fences));
-  }
+  if (watcher_.files().isEmpty() && QFileInfo::exists(path)) watcher_.addPath(path);
+  // The folder changes whenever one of its files is replaced (settings,
+  // object files, a new session log): the fences are read again only when
+  // their file did change, so what is wrong with it is said once.
+  const QFileInfo info(path);
+  const std::pair<qint64, qint64> stamp{info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1, info.size()};
+  if (loaded_ && stamp == stamp_) return;
+  loaded_ = true;
+  stamp_ = stamp;
+  Set(ReadGeofences(file_));
+}
+
+void GeofenceTool::Set(GeofenceFile fences) {
+  map_.Engine()->SetGeofences(std::move(fences));
   map_.ShowFrame();
 }
 
@@ -167,9 +172,8 @@ bool GeofenceTool::Save(std::vector<Geofence> fences) {
     ShowMessageBox("The geofences can\xB4t be saved in " + cp1252::shownName(file_) + ": " + error, mkError);
     return false;
   }
-  map_.Engine()->SetGeofences(GeofenceFile{mapUnits, std::move(fences), {}});
   if (watcher_.files().isEmpty()) watcher_.addPath(pathToQString(file_));
-  map_.ShowFrame();
+  Set(GeofenceFile{mapUnits, std::move(fences), {}});
   return true;
 }
 

@@ -57,6 +57,8 @@ class GeofenceTool {
   void Finish(bool circle, FencePoint centre, double radius, FenceRing ring);
   // Writes the fences and hands them to the engine; false after saying why.
   bool Save(std::vector<Geofence> fences);
+  // Hands fences to the engine and shows them.
+  void Set(GeofenceFile fences);
   void ShowDraft();
   std::optional<FencePoint> World(int x, int y) const;
 
@@ -64,6 +66,8 @@ class GeofenceTool {
   std::string file_;
   QFileSystemWatcher watcher_;
   QTimer reload_;  // a burst of changes is read once
+  bool loaded_ = false;
+  std::pair<qint64, qint64> stamp_{-1, -1};  // the file's time and size when last read
   Mode mode_ = Mode::Off;
   std::optional<std::size_t> replacing_;
   bool pressed_ = false;
