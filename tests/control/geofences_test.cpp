@@ -135,6 +135,12 @@ TEST(Geofences, TheFileIsReadAgainWhenAnotherProgramChangesItAndAFailedSaveIsSai
   ASSERT_TRUE(writeFileAtomic(file, "not json at all"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return c.fences() == 0; }, 5000));
   EXPECT_TRUE(c.map->MessagesCenter()->Text().contains("The geofences file is not GeoJSON"));
+  // Other files of the folder change: the fences' file is not read again,
+  // and what is wrong with it is not said again.
+  ASSERT_TRUE(writeFileAtomic(c.data.file("other.txt"), "x"));
+  c.map->Geofences().Load();
+  c.map->Geofences().Load();
+  EXPECT_EQ(c.map->MessagesCenter()->Text().count("The geofences file is not GeoJSON"), 1);
 
   // Where the file can't be written, the operator hears why and nothing is lost.
   std::filesystem::create_directories(c.data.file("geofences.geojson.part/x"));
