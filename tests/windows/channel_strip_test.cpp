@@ -12,6 +12,7 @@
 #include "settings/view_options.h"
 #include "support/answering_handler.h"
 #include "support/loopback.h"
+#include "support/temp_dir.h"
 #include "windows/messages_center.h"
 
 namespace orvanta {
@@ -98,6 +99,20 @@ TEST(ChannelStrip, ShowsEachChannelsStateRateAndLastRecord) {
   peer->abort();
   EXPECT_TRUE(QTest::qWaitFor([&] { return box.channelStrip->RowText(1).contains("  reconnecting in 1 s  "); }, 5000))
       << box.channelStrip->RowText(1).toStdString();
+
+  // gpsd's channel has a row of its own, and a fix is a record.
+  QTcpServer gpsd;
+  ASSERT_TRUE(gpsd.listen(QHostAddress::LocalHost, 0));
+  test::TempDir dir;
+  module.ConfigureGpsd({true, "127.0.0.1:" + std::to_string(gpsd.serverPort()), 101, dir.file("aistypes.cfg")});
+  std::unique_ptr<QTcpSocket> daemon = acceptOne(gpsd);
+  ASSERT_TRUE(daemon);
+  daemon->write(R"({"class":"TPV","device":"/dev/ttyUSB0","mode":2,"lat":40.4,"lon":-3.7})" "\r\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.records == 51; }, 5000));
+  box.RefreshChannelStrip();
+  ASSERT_EQ(box.channelStrip->rowCount(), 3);
+  EXPECT_TRUE(box.channelStrip->RowText(2).startsWith(QString("gpsd 127.0.0.1:%1  connected  ").arg(gpsd.serverPort())))
+      << box.channelStrip->RowText(2).toStdString();
 
   // Off again: the window is as it always was.
   view.channelStrip = false;
