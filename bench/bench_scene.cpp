@@ -150,6 +150,36 @@ void BM_SnapshotOfEveryObject(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotOfEveryObject)->Unit(benchmark::kMillisecond);
 
+// Every object back on the grid with its heading and, as `options` ask, a
+// trail `trailStep` world units a point; the scene and the engine take the
+// options and the screen's snapshot is brought up to date. Gives the count.
+int placeForFrame(Scene& s, const ViewOptions& options, double trailStep) {
+  s.scene.SetViewOptions(options);
+  TrackingSession::Options engineOptions;
+  engineOptions.trailPoints = options.trailPoints;
+  engineOptions.heading = options.heading;
+  s.engine.SetOptions(engineOptions);
+  int n = 0;
+  for (const auto& o : s.engine.Objects) {
+    DataRecord r = o->Data;
+    const WorldPoint at = s.onGrid(n);
+    r.x = std::to_string(at.x);
+    r.y = std::to_string(at.y);
+    o->StoreData(r, "/nonexistent/");
+    o->HasHeading = options.heading;
+    o->HeadingX = n % 2 ? 0.6 : -0.8;
+    o->HeadingY = n % 2 ? 0.8 : 0.6;
+    o->Track.Clear();
+    for (int k = 0; k < options.trailPoints; ++k)
+      o->Track.Add(o->WorldX - k * trailStep, o->WorldY + k * trailStep * 0.6);
+    ++n;
+  }
+  s.engine.SetMapOnShow("");
+  s.engine.SetMapOnShow(kMap);
+  s.engine.UpdateSnapshot(s.scene.Objects());
+  return n;
+}
+
 // Every object on screen, painted over and over; `decorated`: with labels,
 // heading arrows and trails of 20 points, `trailStep` world units apart
 // (5: under a pixel at this scale, 200: 11 pixels).
@@ -160,28 +190,7 @@ void paint_all_objects(benchmark::State& state, bool decorated, double trailStep
     options.labels = options.heading = true;
     options.trailPoints = 20;
   }
-  s.scene.SetViewOptions(options);
-  TrackingSession::Options engineOptions;
-  engineOptions.trailPoints = options.trailPoints;
-  s.engine.SetOptions(engineOptions);
-  int n = 0;
-  for (const auto& o : s.engine.Objects) {
-    // Back on the grid, each with its heading and trail.
-    DataRecord r = o->Data;
-    const WorldPoint at = s.onGrid(n);
-    r.x = std::to_string(at.x);
-    r.y = std::to_string(at.y);
-    o->StoreData(r, "/nonexistent/");
-    o->HasHeading = decorated;
-    o->HeadingX = n % 2 ? 0.6 : -0.8;
-    o->HeadingY = n % 2 ? 0.8 : 0.6;
-    if (decorated)
-      for (int k = 0; k < 20; ++k) o->Track.Add(o->WorldX - k * trailStep, o->WorldY + k * trailStep * 0.6);
-    ++n;
-  }
-  s.engine.SetMapOnShow("");
-  s.engine.SetMapOnShow(kMap);
-  s.engine.UpdateSnapshot(s.scene.Objects());
+  const int n = placeForFrame(s, options, trailStep);
   QImage target(800, 600, QImage::Format_RGB32);
   for (auto _ : state) {
     target.fill(Qt::white);
@@ -197,28 +206,7 @@ void paint_all_objects(benchmark::State& state, bool decorated, double trailStep
 // same pictures drawn at the same places by a bare loop, timed first.
 void BM_Frame(benchmark::State& state) {
   Scene& s = scene();
-  s.scene.SetViewOptions(gFrameOptions);
-  TrackingSession::Options engineOptions;
-  engineOptions.trailPoints = gFrameOptions.trailPoints;
-  engineOptions.heading = gFrameOptions.heading;
-  s.engine.SetOptions(engineOptions);
-  int n = 0;
-  for (const auto& o : s.engine.Objects) {
-    DataRecord r = o->Data;
-    const WorldPoint at = s.onGrid(n);
-    r.x = std::to_string(at.x);
-    r.y = std::to_string(at.y);
-    o->StoreData(r, "/nonexistent/");
-    o->HasHeading = gFrameOptions.heading;
-    o->HeadingX = n % 2 ? 0.6 : -0.8;
-    o->HeadingY = n % 2 ? 0.8 : 0.6;
-    o->Track.Clear();
-    for (int k = 0; k < gFrameOptions.trailPoints; ++k) o->Track.Add(o->WorldX - k * 5, o->WorldY + k * 3);
-    ++n;
-  }
-  s.engine.SetMapOnShow("");
-  s.engine.SetMapOnShow(kMap);
-  s.engine.UpdateSnapshot(s.scene.Objects());
+  const int n = placeForFrame(s, gFrameOptions, 5);
   QImage target(800, 600, QImage::Format_RGB32);
 
   // The floor: the pictures, made already, drawn where they go.

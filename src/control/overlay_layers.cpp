@@ -29,21 +29,14 @@ void OverlayLayers::Scan() {
   for (const auto& item : std::filesystem::directory_iterator(folder_, ec)) {
     const std::string name = item.path().filename().string();
     if (!item.is_regular_file(ec) || !IsOverlayFile(name)) continue;
-    Entry entry;
-    entry.file = name;
-    entry.shown = std::find(hidden.begin(), hidden.end(), name) == hidden.end();
     // What was read already stays.
     const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.file == name; });
-    if (known != entries_.end()) entry = *known, entry.shown = std::find(hidden.begin(), hidden.end(), name) == hidden.end();
+    Entry entry = known != entries_.end() ? *known : Entry{name, true, nullptr, 0};
+    entry.shown = std::find(hidden.begin(), hidden.end(), name) == hidden.end();
     found.push_back(std::move(entry));
   }
   std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.file < b.file; });
   entries_ = std::move(found);
-}
-
-const std::vector<OverlayLayers::Entry>& OverlayLayers::Entries() {
-  Scan();
-  return entries_;
 }
 
 void OverlayLayers::MapChanged(const std::string& mapCrs) {

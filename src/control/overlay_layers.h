@@ -27,8 +27,9 @@ class OverlayLayers {
     std::shared_ptr<const Overlay> overlay;  // read for the map on show
     std::uint64_t readFor = 0;  // the map it was asked for (a count)
   };
-  // The folder's overlays as they are now, sorted by name.
-  const std::vector<Entry>& Entries();
+  // The folder's overlays as last looked at (Refresh looks again), sorted
+  // by name.
+  const std::vector<Entry>& Entries() const { return entries_; }
   const std::string& Folder() const { return folder_; }
 
   // Another map (or none): every shown overlay is read again for it.

@@ -7,9 +7,9 @@
 #include <ogr_srs_api.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "base/cp1252.h"
+#include "georeference/vector_output.h"
 
 namespace orvanta {
 
@@ -45,10 +45,8 @@ bool addPolygon(OGRGeometryH polygon, Geofence& fence, std::size_t& vertices) {
 
 struct Dataset {
   GDALDatasetH ds = nullptr;
-  OGRSpatialReferenceH srs = nullptr;
   ~Dataset() {
     if (ds) GDALClose(ds);
-    if (srs) OSRDestroySpatialReference(srs);
   }
 };
 
@@ -149,41 +147,12 @@ GeofenceFile ReadGeofences(const std::string& path) {
 
 bool WriteGeofences(const std::string& path, const std::vector<Geofence>& fences, bool mapUnits,
                     std::string& error) {
-  GDALAllRegister();
-  GDALDriverH driver = GDALGetDriverByName("GeoJSON");
-  if (!driver) {
-    error = "GDAL has no GeoJSON driver";
-    return false;
-  }
-  const std::string part = path + ".part";
-  std::error_code ignored;
-  std::filesystem::remove(part, ignored);
-  // GDAL's complaints come back as `error`, not on the terminal.
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  struct PopHandler {
-    ~PopHandler() { CPLPopErrorHandler(); }
-  } pop;
-  CPLErrorReset();
-  bool ok = true;
-  {
-    Dataset d;
-    d.ds = GDALCreate(driver, part.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-    if (!d.ds) {
-      error = CPLGetLastErrorMsg();
-      return false;
-    }
+  return WriteVectorFile(path, {"GeoJSON"}, ".part", [&](GDALDatasetH ds, OGRSpatialReferenceH wgs84, std::string&) {
+    // RFC 7946 in WGS84; map units are in no system GDAL could name.
     const char* rfc7946[] = {"RFC7946=YES", nullptr};
-    if (!mapUnits) {
-      d.srs = OSRNewSpatialReference(nullptr);
-      OSRSetWellKnownGeogCS(d.srs, "WGS84");
-      OSRSetAxisMappingStrategy(d.srs, OAMS_TRADITIONAL_GIS_ORDER);
-    }
-    OGRLayerH layer = GDALDatasetCreateLayer(d.ds, "geofences", d.srs, wkbUnknown,
+    OGRLayerH layer = GDALDatasetCreateLayer(ds, "geofences", mapUnits ? nullptr : wgs84, wkbUnknown,
                                              mapUnits ? nullptr : const_cast<char**>(rfc7946));
-    if (!layer) {
-      error = CPLGetLastErrorMsg();
-      return false;
-    }
+    if (!layer) return false;
     const std::pair<const char*, OGRFieldType> fields[] = {
         {"name", OFTString}, {"shape", OFTString}, {"radius", OFTReal}, {"center_x", OFTReal},
         {"center_y", OFTReal}, {"units", OFTString}};
@@ -193,6 +162,7 @@ bool WriteGeofences(const std::string& path, const std::vector<Geofence>& fences
       OGR_L_CreateField(layer, field, TRUE);
       OGR_Fld_Destroy(field);
     }
+    bool ok = true;
     for (const Geofence& fence : fences) {
       OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
       OGR_F_SetFieldString(feature, OGR_F_GetFieldIndex(feature, "name"), cp1252::toUtf8(fence.name).c_str());
@@ -224,16 +194,8 @@ bool WriteGeofences(const std::string& path, const std::vector<Geofence>& fences
       ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE && ok;
       OGR_F_Destroy(feature);
     }
-  }
-  if (ok && CPLGetLastErrorType() >= CE_Failure) ok = false;
-  if (ok) std::filesystem::rename(part, path, ignored);
-  if (!ok || ignored) {
-    error = ignored ? ignored.message() : std::string(CPLGetLastErrorMsg());
-    if (error.empty()) error = "the file can't be written";
-    std::filesystem::remove(part, ignored);
-    return false;
-  }
-  return true;
+    return ok;
+  }, error);
 }
 
 }  // namespace orvanta

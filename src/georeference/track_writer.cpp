@@ -1,5 +1,7 @@
 #include "georeference/track_writer.h"
 
+#include "georeference/vector_output.h"
+
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
@@ -9,7 +11,6 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <initializer_list>
 #include <utility>
 
@@ -40,15 +41,6 @@ void setTime(OGRFeatureH feature, int field, std::int64_t utc) {
   OGR_F_SetFieldDateTimeEx(feature, field, p.tm_year + 1900, p.tm_mon + 1, p.tm_mday, p.tm_hour, p.tm_min,
                            static_cast<float>(p.tm_sec), 100);  // 100: UTC
 }
-
-struct Closer {
-  GDALDatasetH ds = nullptr;
-  OGRSpatialReferenceH wgs84 = nullptr;
-  ~Closer() {
-    if (ds) GDALClose(ds);
-    if (wgs84) OSRDestroySpatialReference(wgs84);
-  }
-};
 
 void addFields(OGRLayerH layer, std::initializer_list<std::pair<const char*, OGRFieldType>> fields) {
   for (const auto& [name, type] : fields) {
@@ -178,49 +170,14 @@ std::optional<TrackFormat> TrackFormatFor(std::string_view path) {
 
 bool WriteTracks(const std::string& path, TrackFormat format, const std::vector<Track>& tracks,
                  std::string& error) {
-  GDALAllRegister();
-  const char* driverName = format == TrackFormat::Gpx ? "GPX" : format == TrackFormat::Kml ? "LIBKML" : "GeoJSON";
-  GDALDriverH driver = GDALGetDriverByName(driverName);
-  if (!driver && format == TrackFormat::Kml) driver = GDALGetDriverByName("KML");
-  if (!driver) {
-    error = std::string("GDAL has no ") + driverName + " driver";
-    return false;
-  }
-  // Written beside, then put in place: a failed write leaves no half file.
-  const std::string part = path + ".part" + (format == TrackFormat::Gpx ? ".gpx" : format == TrackFormat::Kml ? ".kml" : ".geojson");
-  std::error_code ignored;
-  std::filesystem::remove(part, ignored);
-  CPLErrorReset();
-  bool ok = false;
-  {
-    Closer c;
-    c.ds = GDALCreate(driver, part.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-    if (!c.ds) {
-      error = CPLGetLastErrorMsg();
-      return false;
-    }
-    c.wgs84 = OSRNewSpatialReference(nullptr);
-    OSRSetWellKnownGeogCS(c.wgs84, "WGS84");
-    OSRSetAxisMappingStrategy(c.wgs84, OAMS_TRADITIONAL_GIS_ORDER);
-    ok = format == TrackFormat::Gpx ? writeGpx(c.ds, tracks, error)
-                                    : writeLines(c.ds, c.wgs84, format == TrackFormat::Kml, tracks, error);
-  }
-  if (ok && CPLGetLastErrorType() >= CE_Failure) {
-    error = CPLGetLastErrorMsg();
-    ok = false;
-  }
-  if (ok) {
-    std::filesystem::rename(part, path, ignored);
-    if (ignored) {
-      error = ignored.message();
-      ok = false;
-    }
-  }
-  if (!ok) {
-    if (error.empty()) error = "the file can't be written";
-    std::filesystem::remove(part, ignored);
-  }
-  return ok;
+  const bool gpx = format == TrackFormat::Gpx, kml = format == TrackFormat::Kml;
+  const std::vector<const char*> drivers =
+      gpx ? std::vector<const char*>{"GPX"} : kml ? std::vector<const char*>{"LIBKML", "KML"} : std::vector<const char*>{"GeoJSON"};
+  return WriteVectorFile(path, drivers, std::string(".part") + (gpx ? ".gpx" : kml ? ".kml" : ".geojson"),
+                         [&](GDALDatasetH ds, OGRSpatialReferenceH wgs84, std::string& failure) {
+                           return gpx ? writeGpx(ds, tracks, failure) : writeLines(ds, wgs84, kml, tracks, failure);
+                         },
+                         error);
 }
 
 }  // namespace orvanta
