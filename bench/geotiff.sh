@@ -31,9 +31,18 @@ ls -l "$big"
 
 window=$("$render" "$big" "$dir/ours.png" --size 800x566 --print-window)
 read -r _ x0 y0 x1 y1 <<< "$window"
-echo "== first picture, 800x566 at fit: orvanta-render (A) against gdal_translate -outsize (B)"
-farm-bench -n 7 --timeout 600 --vs "gdal_translate -q -of PNG -projwin $x0 $y1 $x1 $y0 -outsize 800 566 $big $dir/gdal.png" \
-  -- "$render" "$big" "$dir/ours.png" --size 800x566
+echo "== first picture, 800x566 at fit: orvanta-render against gdal_translate -outsize, 7 paired runs"
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time: apt-get install time" >&2; exit 1; }
+tmp=$(mktemp -d /tmp/orvanta-geotiff-XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+source bench/support/timing.sh
+for _ in 1 2 3 4 5 6 7; do
+  timed "$tmp/ours.t" "$render" "$big" "$dir/ours.png" --size 800x566
+  timed "$tmp/gdal.t" gdal_translate -q -of PNG -projwin "$x0" "$y1" "$x1" "$y0" -outsize 800 566 "$big" "$dir/gdal.png"
+done
+ours=$(awk '{print $1}' "$tmp/ours.t" | median)
+gdal=$(awk '{print $1}' "$tmp/gdal.t" | median)
+echo "orvanta-render $ours s, gdal_translate $gdal s (medians of wall time): gdal / ours $(awk -v a="$gdal" -v b="$ours" 'BEGIN {printf "%.2f", a / b}')"
 
 echo "== zoom and pan steps, MBTiles"
 ORVANTA_GEOTIFF="$big" "$build/bench/bench_geo_raster"

@@ -20,9 +20,10 @@ if [ "$mode" != demo ]; then
   # qt6-tools-dev: Designer's plugin interface; file: cpack reads libraries' dependencies with it;
   # poppler-utils: the print test reads the PDF it prints back; gdal-bin: the
   # tests hold our maps and positions against GDAL's own tools; gpsd: the
-# receiver tests run a real one.
+# receiver tests run a real one; libdime-dev, libdxflib-dev and time: the DXF
+# benchmark times other readers as whole processes.
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev qt6-tools-dev file poppler-utils
-    gdal-bin gpsd)
+    gdal-bin gpsd libdime-dev libdxflib-dev time)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -69,11 +69,23 @@ LocalDateTime LocalDateTime::Now() {
 
 std::string SessionStamp(std::int64_t e) {
   if (e < 0) e = 0;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld:%03lld", static_cast<long long>(e / 3600000000LL),
-                static_cast<long long>((e / 60000000LL) % 60), static_cast<long long>((e / 1000000LL) % 60),
-                static_cast<long long>((e / 1000LL) % 1000));
-  return buf;
+  // "hh:mm:ss:mmm", hours growing past two digits when they must; written
+  // by hand, as it is once per logged record.
+  const std::int64_t hours = e / 3600000000LL;
+  const int parts[3] = {static_cast<int>((e / 60000000LL) % 60), static_cast<int>((e / 1000000LL) % 60),
+                        static_cast<int>((e / 1000LL) % 1000)};
+  std::string out = hours < 10 ? "0" + std::to_string(hours) : std::to_string(hours);
+  out += ':';
+  out += static_cast<char>('0' + parts[0] / 10);
+  out += static_cast<char>('0' + parts[0] % 10);
+  out += ':';
+  out += static_cast<char>('0' + parts[1] / 10);
+  out += static_cast<char>('0' + parts[1] % 10);
+  out += ':';
+  out += static_cast<char>('0' + parts[2] / 100);
+  out += static_cast<char>('0' + parts[2] / 10 % 10);
+  out += static_cast<char>('0' + parts[2] % 10);
+  return out;
 }
 
 std::string SessionFileNameFor(const std::string& dataDir, const LocalDateTime& d,
@@ -176,16 +188,27 @@ bool SessionLogWriter::End(const LocalDateTime& now) {
 
 std::string SessionLogWriter::Stamp() { return SessionStamp(clock_ ? clock_->ElapsedMicroseconds() : 0); }
 
+// The entries of a held batch arrived together and share the stamp of
+// when the batch began.
+const std::string& SessionLogWriter::EntryStamp() {
+  if (held_ == 0 || heldStamp_.empty()) heldStamp_ = Stamp();
+  return heldStamp_;
+}
+
+void SessionLogWriter::Hold() {
+  if (held_++ == 0) heldStamp_.clear();
+}
+
 bool SessionLogWriter::LogData(const DataRecord& r, std::string_view host) {
-  return Active() && writeEntry(DataEntry(r, host, Stamp()));
+  return Active() && writeEntry(DataEntry(r, host, EntryStamp()));
 }
 
 bool SessionLogWriter::LogPosition(const PositionRecord& r, std::string_view host) {
-  return Active() && writeEntry(PositionEntry(r, host, Stamp()));
+  return Active() && writeEntry(PositionEntry(r, host, EntryStamp()));
 }
 
 bool SessionLogWriter::LogMessage(const MessageRecord& r, std::string_view host) {
-  return Active() && writeEntry(MessageEntry(r, host, Stamp()));
+  return Active() && writeEntry(MessageEntry(r, host, EntryStamp()));
 }
 
 bool SessionLogWriter::LogMap(const MapRecord& r, std::string_view host) {

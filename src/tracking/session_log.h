@@ -77,7 +77,7 @@ class SessionLogWriter {
   // Entries logged between Hold() and the matching Release() reach the file
   // together at Release(), in one write. Holds nest. Release() is false when
   // that write failed: the log is then closed, as for any failed entry.
-  void Hold() { ++held_; }
+  void Hold();
   bool Release();
 
   bool Active() const { return fd_ >= 0; }
@@ -88,6 +88,7 @@ class SessionLogWriter {
   std::string Stamp();
 
  private:
+  const std::string& EntryStamp();
   bool writeAll(std::string_view text);
   bool writeEntry(std::string_view text);
   void closeFile();
@@ -98,6 +99,7 @@ class SessionLogWriter {
   int fd_ = -1;
   int held_ = 0;
   std::string pending_;  // entries held back
+  std::string heldStamp_;  // the held batch's, once its first entry needed it
   std::string failure_;
 };
 

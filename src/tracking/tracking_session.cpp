@@ -169,7 +169,7 @@ void TrackingSession::TouchAll() {
 }
 
 void TrackingSession::NoteReport(TObjetoEscena& o) {
-  o.LastReportMs = Clock();
+  o.LastReportMs = Now();
   if (!o.PositionValid) return;
   if (options_.trailPoints > 0) {
     if (o.Track.Capacity() != options_.trailPoints) o.Track.SetCapacity(options_.trailPoints);
@@ -199,7 +199,7 @@ bool TrackingSession::AlertLineDue(const TObjetoEscena& o, const TObjetoEscena& 
 
 bool TrackingSession::QuietLineDue(std::uint64_t key) {
   if (options_.alertQuietMs <= 0) return true;
-  const std::int64_t now = Clock();
+  const std::int64_t now = Now();
   auto [it, added] = alertShownAt_.try_emplace(key, now);
   if (added) return true;
   if (now - it->second < options_.alertQuietMs) return false;
@@ -211,8 +211,14 @@ bool TrackingSession::QuietLineDue(std::uint64_t key) {
 
 void TrackingSession::Process(const RecordOrigin& origin, std::span<const ReceivedRecord> records,
                               ReplySink& replies) {
-  // The data folder's pictures are looked at once for the whole batch.
+  // The data folder's pictures are looked at once for the whole batch, and
+  // the clock read once.
   const PictureFiles::Batch pictures(pictureFiles_);
+  batchMs_ = Clock();
+  struct EndOfBatch {
+    std::int64_t& ms;
+    ~EndOfBatch() { ms = -1; }
+  } endOfBatch{batchMs_};
   if (origin.source != RecordOrigin::Source::Server) {
     if (origin.source == RecordOrigin::Source::Replay) replayRecordsApplied_ += records.size();
     for (const ReceivedRecord& record : records) {
@@ -413,38 +419,58 @@ bool TrackingSession::WithinReach(double lx, double ly, double reach2, double x,
   return metres > 0 && metres <= reach;
 }
 
-namespace {
-
-// A point's grid cell as one key; none for a point too far out for one.
-std::optional<std::uint64_t> CellKey(double x, double y, double cell, int dx = 0, int dy = 0) {
-  const double cx = std::floor(x / cell) + dx, cy = std::floor(y / cell) + dy;
-  constexpr double kFar = 1e15;
-  if (!(std::fabs(cx) < kFar && std::fabs(cy) < kFar)) return std::nullopt;
-  // Two cells may share a key: their landmarks are then both looked at,
-  // and each is still measured.
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(cx)) * 0x9E3779B97F4A7C15ull ^
-         static_cast<std::uint64_t>(static_cast<std::int64_t>(cy));
-}
-
-}  // namespace
-
 void TrackingSession::BuildLandmarkGrid() {
   landmarkGrid_ = {};
   if (geodesic_ || landmarkCache_.size() <= kLandmarkGridFrom) return;
-  double longest = 0;
-  for (const LandmarkSpot& spot : landmarkCache_)
-    if (spot.usable) longest = std::max(longest, std::sqrt(spot.reach2));
-  if (!(longest > 0) || !std::isfinite(longest)) return;
-  landmarkGrid_.active = true;
-  landmarkGrid_.cell = longest;
-  for (std::size_t i = 0; i < landmarkCache_.size(); ++i) {
-    const LandmarkSpot& spot = landmarkCache_[i];
-    if (!spot.usable) continue;
-    if (const auto key = CellKey(spot.x, spot.y, longest))
-      landmarkGrid_.cells[*key].push_back(static_cast<std::uint32_t>(i));
-    else
-      landmarkGrid_.always.push_back(static_cast<std::uint32_t>(i));
+  // A landmark off the number line never alerts and stays out.
+  auto placed = [](const LandmarkSpot& s) { return s.usable && std::isfinite(s.x) && std::isfinite(s.y); };
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY, longest = 0;
+  for (const LandmarkSpot& s : landmarkCache_) {
+    if (!placed(s)) continue;
+    const double reach = std::sqrt(s.reach2);
+    longest = std::max(longest, reach);
+    minX = std::min(minX, s.x - reach);
+    minY = std::min(minY, s.y - reach);
+    maxX = std::max(maxX, s.x + reach);
+    maxY = std::max(maxY, s.y + reach);
   }
+  const double width = maxX - minX, height = maxY - minY;
+  if (!(longest > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
+  // Cells at least a reach wide (a landmark touches four at most), at most
+  // 256 to a side.
+  constexpr int kMostCells = 256;
+  LandmarkGrid& g = landmarkGrid_;
+  g.cell = std::max({longest, width / kMostCells, height / kMostCells});
+  g.minX = minX;
+  g.minY = minY;
+  g.columns = std::min(kMostCells, static_cast<int>(width / g.cell) + 1);
+  g.rows = std::min(kMostCells, static_cast<int>(height / g.cell) + 1);
+  auto column = [&](double x) { return std::clamp(static_cast<int>((x - g.minX) / g.cell), 0, g.columns - 1); };
+  auto row = [&](double y) { return std::clamp(static_cast<int>((y - g.minY) / g.cell), 0, g.rows - 1); };
+  // Two passes: count each cell's spots, then fill them in the list's order.
+  g.first.assign(static_cast<std::size_t>(g.columns) * g.rows + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<std::uint32_t> fill;
+    if (pass == 1) {
+      for (std::size_t c = 1; c < g.first.size(); ++c) g.first[c] += g.first[c - 1];
+      g.spots.resize(g.first.back());
+      fill.assign(g.first.begin(), g.first.end() - 1);
+    }
+    for (std::size_t i = 0; i < landmarkCache_.size(); ++i) {
+      const LandmarkSpot& s = landmarkCache_[i];
+      if (!placed(s)) continue;
+      const double reach = std::sqrt(s.reach2);
+      for (int r = row(s.y - reach); r <= row(s.y + reach); ++r)
+        for (int c = column(s.x - reach); c <= column(s.x + reach); ++c) {
+          const std::size_t cell = static_cast<std::size_t>(r) * g.columns + c;
+          if (pass == 0)
+            ++g.first[cell + 1];
+          else
+            g.spots[fill[cell]++] = static_cast<std::uint32_t>(i);
+        }
+    }
+  }
+  g.active = true;
 }
 
 void TrackingSession::CheckLandmark(TObjetoEscena& o, const LandmarkSpot& spot) {
@@ -465,21 +491,11 @@ void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
     for (const LandmarkSpot& spot : spots) CheckLandmark(o, spot);
     return;
   }
-  // The nine cells around the object, and the landmarks too far out for a
-  // cell; alerts keep the list's order.
-  landmarkCandidates_ = landmarkGrid_.always;
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) {
-      const auto key = CellKey(o.WorldX, o.WorldY, landmarkGrid_.cell, dx, dy);
-      if (!key) continue;
-      if (const auto it = landmarkGrid_.cells.find(*key); it != landmarkGrid_.cells.end())
-        landmarkCandidates_.insert(landmarkCandidates_.end(), it->second.begin(), it->second.end());
-    }
-  if (landmarkCandidates_.empty()) return;
-  std::sort(landmarkCandidates_.begin(), landmarkCandidates_.end());
-  landmarkCandidates_.erase(std::unique(landmarkCandidates_.begin(), landmarkCandidates_.end()),
-                            landmarkCandidates_.end());
-  for (const std::uint32_t i : landmarkCandidates_) CheckLandmark(o, spots[i]);
+  const LandmarkGrid& g = landmarkGrid_;
+  const double cx = (o.WorldX - g.minX) / g.cell, cy = (o.WorldY - g.minY) / g.cell;
+  if (!(cx >= 0 && cx < g.columns && cy >= 0 && cy < g.rows)) return;  // beyond every reach
+  const std::size_t cell = static_cast<std::size_t>(static_cast<int>(cy)) * g.columns + static_cast<int>(cx);
+  for (std::uint32_t k = g.first[cell]; k < g.first[cell + 1]; ++k) CheckLandmark(o, spots[g.spots[k]]);
 }
 
 // ---------------------------------------------------------------- geofences

@@ -254,17 +254,21 @@ class TrackingSession final : public RecordBatchHandler {
     bool usable;  // position converts, map is "ALL" or the one on show
   };
   const std::vector<LandmarkSpot>& Landmarks();
-  // Beyond a few landmarks on a map in map units, a grid of cells as wide
-  // as the longest reach: an object looks at the nine cells around it,
-  // not at every landmark.
+  // Beyond a few landmarks on a map in map units, a grid over the
+  // landmarks' reach: each cell lists, in the list's order, the landmarks
+  // whose reach touches it, so an object looks at its own cell only.
   static constexpr std::size_t kLandmarkGridFrom = 32;
   struct LandmarkGrid {
     bool active = false;
-    double cell = 0;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;  // by cell, spots in list order
-    std::vector<std::uint32_t> always;  // spots too far out for a cell
+    double minX = 0, minY = 0, cell = 0;
+    int columns = 0, rows = 0;
+    std::vector<std::uint32_t> first;  // cell c's spots: spots[first[c]] up to spots[first[c + 1]]
+    std::vector<std::uint32_t> spots;
   };
   void BuildLandmarkGrid();
+  // The clock, read once per batch of records while one is handled.
+  std::int64_t Now() const { return batchMs_ >= 0 ? batchMs_ : Clock(); }
+  std::int64_t batchMs_ = -1;
   void CheckLandmark(TObjetoEscena& object, const LandmarkSpot& spot);
 
   TrackingHost& host_;
@@ -283,7 +287,6 @@ class TrackingSession final : public RecordBatchHandler {
   std::uint64_t placings_ = 0;
   std::vector<LandmarkSpot> landmarkCache_;
   LandmarkGrid landmarkGrid_;
-  std::vector<std::uint32_t> landmarkCandidates_;
   bool landmarksDirty_ = true;
   ReplySink* batchReplies_ = nullptr;  // the batch being handled
   ReplySink* idleReplies_ = nullptr;

@@ -36,6 +36,9 @@ Objects
 Movement
   --rate R              PositionRecords per second, over all objects (default 1000)
   --seconds S           how long to move them (default 10)
+  --window N            keep at most N objects and positions unanswered: with
+                        a --rate beyond reach, the most a control answers
+                        with nothing lost (default 0, no window)
   --extent X0,Y0,X1,Y1  random-walk rectangle (default 0,0,1000,1000)
   --step D              map units moved per update (default 5)
   --dxf FILE            walk along the polylines and lines of a DXF drawing
@@ -157,6 +160,8 @@ bool parseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
       o.objectMap = v;
     } else if (opt == "--rate") {
       ok = toNumber(v, o.rate) && o.rate > 0;
+    } else if (opt == "--window") {
+      ok = toInt(v, o.window, 0, 1000000);
     } else if (opt == "--seconds") {
       ok = toNumber(v, o.seconds) && o.seconds >= 0;
     } else if (opt == "--extent") {

@@ -31,6 +31,7 @@ struct Options {
   std::string objectMap;  // map field of the DataRecords; empty = every map
   double rate = 1000;     // positions per second
   double seconds = 10;
+  int window = 0;  // > 0: at most this many records waiting for their ack
   Extent extent;
   double step = 5;
   // Driving in time at street speeds instead of a step per update.

@@ -386,6 +386,19 @@ int FeedSession::run() {
   const auto phaseStart = Clock::now();
   std::uint64_t paced = 0;
   auto waitTurn = [&] {
+    // A window: wait for the acks to come back (a second without one lets
+    // the feed go on, so a lost ack shows as missing instead of a hang).
+    auto lastAck = Clock::now();
+    for (std::uint64_t acks = counts_.objectAcks;
+         o_.window > 0 && !connectionLost_ && expectedObjectAcks() >= counts_.objectAcks + o_.window &&
+         secondsSince(lastAck) < 1.0;) {
+      flushOutput();
+      pump(1);
+      if (counts_.objectAcks != acks) {
+        acks = counts_.objectAcks;
+        lastAck = Clock::now();
+      }
+    }
     for (;;) {
       const double due = secondsSince(phaseStart) * o_.rate;
       if (static_cast<double>(paced) < due) break;
