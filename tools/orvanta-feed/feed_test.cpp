@@ -28,16 +28,22 @@ namespace {
 
 using test::AnsweringHandler;
 
+// Also as fast as the answers come back, a few records in flight at most.
 TEST(Feed, EveryRecordArrivesAndIsAnsweredOverUdpAndTcp) {
-  for (const bool tcp : {false, true}) {
-    SCOPED_TRACE(tcp ? "TCP" : "UDP");
+  struct Run {
+    bool tcp;
+    int window;
+  };
+  for (const auto [tcp, window] : {Run{false, 0}, Run{true, 0}, Run{false, 8}, Run{true, 8}}) {
+    SCOPED_TRACE(std::string(tcp ? "TCP" : "UDP") + " window " + std::to_string(window));
     AnsweringHandler handler;
     Tdatasockets module(handler, Tdatasockets::LoopbackPorts{0, 0}, {50, 400});
     Options o;
     o.bindHost = "127.0.0.1";
     o.objects = 50;
     o.landmarks = 3;
-    o.rate = 20000;
+    o.rate = window > 0 ? 1e8 : 20000;
+    o.window = window;
     o.seconds = 0.2;
     o.messages = {"first", "second"};
     o.maps = {{"/maps/city.dxf", 1}};
@@ -90,6 +96,8 @@ TEST(FeedOptions, ParseAndRefuse) {
       {{"--udp", "nohostport"}, false},
       {{"--tcp", "70000"}, false},
       {{"--rate", "0"}, false},
+      {{"--rate", "1e8", "--window", "1024"}, true},
+      {{"--window", "-1"}, false},
       {{"--extent", "10,0,0,10"}, false},
       {{"--objects"}, false},
       {{"--bogus", "1"}, false},
