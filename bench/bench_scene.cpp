@@ -161,7 +161,7 @@ int placeForFrame(Scene& s, const ViewOptions& options, double trailStep) {
   s.engine.SetOptions(engineOptions);
   int n = 0;
   for (const auto& o : s.engine.Objects) {
-    DataRecord r = o->Data;
+    DataRecord r = o->Data.Full();
     const WorldPoint at = s.onGrid(n);
     r.x = std::to_string(at.x);
     r.y = std::to_string(at.y);
@@ -279,8 +279,9 @@ int main(int argc, char** argv) {
   argc = kept;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("heap per scene object (record, name, index, picture shared): %zu bytes; record alone %zu bytes\n",
-              scene().bytesPerObject, sizeof(DataRecord));
+  std::printf("heap per scene object (record, name, index, picture shared): %zu bytes (goal 600); the record "
+              "as kept %zu bytes, whole %zu\n",
+              scene().bytesPerObject, sizeof(ObjectData), sizeof(DataRecord));
   benchmark::Shutdown();
   return 0;
 }

@@ -125,7 +125,7 @@ void RecordPath::OpenReplayMap(const std::string& name, std::int32_t type) { Que
 void RecordPath::SceneChanged() {
   // Called with the engine held. However many records change objects, the
   // screen hears of it once until it takes its next snapshot.
-  if (sceneQueued_.exchange(true)) return;
+  if (sceneQueued_.load(std::memory_order_relaxed) || sceneQueued_.exchange(true)) return;
   Queue(SceneMoved{});
 }
 

@@ -45,31 +45,28 @@ std::string TObjetoEscena::ResolveMap(std::string_view field, const std::string&
 }
 
 void TObjetoEscena::LoadData(const DataRecord& r, const std::string& dataDir) {
-  Data = r;
+  Data.Assign(r);
   Data.landmark = r.type == kLandmarkType || r.landmark;
   State = Data.landmark ? osLandmark : osOrdinary;
   MapName = ResolveMap(r.map.view(), dataDir);
-  Data.map = MapName;
+  Data.SetMap(MapName);
   PositionValid = ConvertPosition(r.x.view(), r.y.view(), r.z.view(), WorldX, WorldY);
 }
 
 void TObjetoEscena::ApplyData(const DataRecord& r, const std::string& dataDir) {
   // Every field is taken but these: id and type are never changed by an
   // update, the landmark flag and the map are worked out below.
-  forEachField<DataRecord>([&](const auto& f) {
-    switch (static_cast<DataField>(f.index)) {
-      case DataField::Id:
-      case DataField::Type:
-      case DataField::Landmark:
-      case DataField::Map: return;
-      default: Data.*(f.member) = r.*(f.member);
-    }
-  });
+  DataRecord taken = r;
+  taken.id = Data.id;
+  taken.type = Data.type;
+  const std::string map(Data.Map());
+  Data.Assign(taken);
+  Data.SetMap(map);
   Data.landmark = Data.type == kLandmarkType || r.landmark;
   State = Data.landmark ? osLandmark : osOrdinary;
   if (r.map.view() != MapName) {
     MapName = ResolveMap(r.map.view(), dataDir);
-    Data.map = MapName;
+    Data.SetMap(MapName);
   }
 }
 

@@ -1,5 +1,6 @@
 // A scene object: one tracked vehicle, server landmark, user landmark or
-// replayed object on the map. It keeps the object's last DataRecord, its map,
+// replayed object on the map. It keeps the object's last DataRecord (as
+// ObjectData: its user fields apart), its map,
 // its state and its world position; the map scene projects and paints it.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "base/component_registry.h"
+#include "tracking/object_data.h"
 #include "tracking/trail.h"
 #include "tracking/wire_records.h"
 
@@ -62,7 +64,7 @@ class TObjetoEscena {
   std::string PreviousName;
   int32_t PreviousState = 0;
   int32_t State = osOrdinary;
-  DataRecord Data;
+  ObjectData Data;
   bool UserObject = false;
   std::string MapName;
   bool ReplayShown = false;

@@ -697,7 +697,7 @@ bool TrackingSession::WriteObjectFile(const std::string& mapPath) {
   std::vector<ObjectFileEntry> entries;
   for (const auto& object : Objects)
     if (object->UserObject && object->MapName == mapPath)
-      entries.push_back({object->componentName(), object->Data, false});
+      entries.push_back({object->componentName(), object->Data.Full(), false});
   return WriteObjectEntries(ObjectFileNameFor(dataDir_, mapPath), entries);
 }
 

@@ -122,19 +122,6 @@ std::size_t encodeCodeOnly(std::int32_t code, std::span<std::uint8_t> out, bool 
   return encodeWith(code, payload, out, [](std::uint8_t*) {});
 }
 
-LandmarkAlert makeLandmarkAlert(const DataRecord& landmark, const DataRecord& object) {
-  LandmarkAlert a;
-  a.landmarkId = landmark.id;
-  a.landmarkType = landmark.type;
-  a.objectId = object.id;
-  a.objectType = object.type;
-  a.x = object.x;
-  a.y = object.y;
-  a.z = object.z;
-  a.velocity = object.velocity;
-  return a;
-}
-
 IdentifyReply makeIdentifyReply(std::string_view channelKey, std::string_view mapName) {
   IdentifyReply r;
   r.channelKey.assign(channelKey);

@@ -205,8 +205,21 @@ std::size_t encodeCodeOnly(std::int32_t code, std::span<std::uint8_t> out, bool 
 inline ObjectAck objectAckFor(const DataRecord& r) { return {r.id, r.type, r.status}; }
 inline ObjectAck objectAckFor(const PositionRecord& r) { return {r.id, r.type, r.status}; }
 
-// L's id and type, O's id, type and position texts.
-LandmarkAlert makeLandmarkAlert(const DataRecord& landmark, const DataRecord& object);
+// L's id and type, O's id, type and position texts (of a DataRecord or
+// what an object keeps of one).
+template <class Landmark, class Object>
+LandmarkAlert makeLandmarkAlert(const Landmark& landmark, const Object& object) {
+  LandmarkAlert a;
+  a.landmarkId = landmark.id;
+  a.landmarkType = landmark.type;
+  a.objectId = object.id;
+  a.objectType = object.type;
+  a.x = object.x;
+  a.y = object.y;
+  a.z = object.z;
+  a.velocity = object.velocity;
+  return a;
+}
 
 // Channel key cut to 16 characters; the map name cut to 255, or "NINGUNO"
 // when it is empty.

@@ -46,7 +46,7 @@ FindList::FindList(const ComponentRegistry<TObjetoEscena>& objects, const std::s
   for (const auto& object : objects) {
     if (object->componentName().find(TObjetoEscena::kReplayPrefix) != std::string::npos) continue;
     if (object->MapName != TObjetoEscena::kAllMaps && object->MapName != mapOnShow) continue;
-    rows.push_back(makeRow(object->Data));
+    rows.push_back(makeRow(object->Data.Full()));
   }
   *this = FindList(std::move(rows));
 }

@@ -43,7 +43,7 @@ Tfrmdialogobj::Tfrmdialogobj(QWidget* owner, const TObjetoEscena& object, std::o
   deleteBtn->setVisible(object.UserObject);
   ObjectName = object.componentName();
   QStringList lines;
-  for (const std::string& line : ObjectDataLines(object.Data, cp1252::shownName(object.MapName), where)) lines << toQString(line);
+  for (const std::string& line : ObjectDataLines(object.Data.Full(), cp1252::shownName(object.MapName), where)) lines << toQString(line);
   MemoData->setPlainText(lines.join('\n'));
 }
 

@@ -45,7 +45,7 @@ TEST(SceneObject, MapResolution) {
   EXPECT_EQ(TObjetoEscena(false, record(1, 101, "1", "1", "   "), folder).MapName, "ALL");
   TObjetoEscena inDataDir(false, record(1, 101, "1", "1", "city.dxf"), folder);
   EXPECT_EQ(inDataDir.MapName, dir.file("city.dxf"));
-  EXPECT_EQ(inDataDir.Data.map.view(), dir.file("city.dxf"));
+  EXPECT_EQ(inDataDir.Data.Map(), dir.file("city.dxf"));
   EXPECT_EQ(TObjetoEscena(false, record(1, 101, "1", "1", "other.dxf"), folder).MapName, "other.dxf");
 }
 
@@ -154,4 +154,26 @@ TEST(SceneObject, DeletedObjectsAreRenamedAndKept) {
   EXPECT_EQ(o.PictureId, -1);
   EXPECT_EQ(reg.find("OBJZEL_100_e1001"), nullptr);
   EXPECT_EQ(reg.size(), 1u);
+}
+
+// The object keeps its user's fields apart from the rest; the record comes
+// back whole, and an update without them drops them.
+TEST(SceneObject, KeepsTheWholeRecordWithItsUserFields) {
+  DataRecord full = record(9, 105, "12.5", "-3", "other.dxf");
+  full.landmark = false;
+  full.distance = 40;
+  full.userInt1 = 1;
+  full.userInt3 = -7;
+  full.userText1 = "driver: Ana";
+  full.userText2 = std::string(128, 'b');
+  full.userText3 = std::string(255, 'c');
+  TObjetoEscena o(false, full, kNoFolder);
+  EXPECT_EQ(o.Data.Full(), full);
+  const TObjetoEscena copy = o;
+  EXPECT_EQ(copy.Data.Full(), full);
+
+  DataRecord plain = record(9, 105, "13", "-4", "other.dxf");
+  ASSERT_TRUE(o.StoreData(plain, kNoFolder));
+  EXPECT_EQ(o.Data.Full(), plain);
+  EXPECT_EQ(copy.Data.Full(), full);
 }

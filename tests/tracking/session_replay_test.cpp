@@ -209,7 +209,7 @@ std::vector<std::string> ReplayObjects(const TrackingSession& engine) {
   std::vector<std::string> out;
   for (const auto& o : engine.Objects) {
     if (o->componentName().rfind("OBJREPRO_", 0) != 0) continue;
-    out.push_back(o->componentName() + " " + DataEntry(o->Data, "", "") + std::to_string(o->WorldX) + " " +
+    out.push_back(o->componentName() + " " + DataEntry(o->Data.Full(), "", "") + std::to_string(o->WorldX) + " " +
                   std::to_string(o->WorldY) + (o->PositionValid ? " valid" : "") + (o->ReplayShown ? " shown" : ""));
   }
   return out;
