@@ -22,11 +22,11 @@ class ObjectData {
   std::int32_t status = 0;
   bool landmark = false;
   std::int32_t distance = 0;
-  ShortString<64> description;
   ShortString<16> x;
   ShortString<16> y;
   ShortString<16> z;
   ShortString<16> velocity;
+  ShortString<64> description;
 
   ObjectData() = default;
   explicit ObjectData(const DataRecord& r) { Assign(r); }

@@ -18,6 +18,8 @@ namespace orvanta {
 enum ObjectState : int32_t { osDeleted = -1, osOrdinary = 1, osLandmark = 2 };
 
 class TObjetoEscena {
+  std::string name_;  // first: a lookup by name reads it, then the fields below
+
  public:
   // Create, without naming and picture: the engine names the object
   // (ObjectName) and gives it its picture. A map named in the record is
@@ -60,15 +62,9 @@ class TObjetoEscena {
   const std::string& componentName() const { return name_; }
   void setComponentName(std::string name) { name_ = std::move(name); }
 
-  // --- fields, in declaration order ---
-  std::string PreviousName;
-  int32_t PreviousState = 0;
+  // --- fields: what every position reads and writes comes first, so a
+  // record touches few cache lines of its object ---
   int32_t State = osOrdinary;
-  ObjectData Data;
-  bool UserObject = false;
-  std::string MapName;
-  bool ReplayShown = false;
-
   // The stored X and Y as numbers, kept in step with their texts so the
   // landmark check never converts text; PositionValid is false while the
   // texts do not convert (an object created from such a record).
@@ -76,12 +72,14 @@ class TObjetoEscena {
   bool PositionValid = false;
   // Its position could not be placed on the map, and the operator was told.
   bool OffMapTold = false;
-
+  bool UserObject = false;
+  bool ReplayShown = false;
   int32_t PictureId = -1;  // the engine's picture name, -1 when cleared
   std::uint32_t Slot = 0;  // its place among the engine's objects
+  std::int64_t LastReportMs = -1;  // when its last record came, on the engine's clock
+  ObjectData Data;
 
   // What the map's view options draw (all unused while they are off).
-  std::int64_t LastReportMs = -1;  // when its last record came, on the engine's clock
   Trail Track;                     // its last positions
   // The direction of its last move that shows on the screen, in world
   // units (y up), from the position where that move began.
@@ -90,12 +88,14 @@ class TObjetoEscena {
   double HeadingFromX = 0, HeadingFromY = 0;
   bool HeadingAnchored = false;
 
+  std::string MapName;
+  std::string PreviousName;
+  int32_t PreviousState = 0;
+
  private:
   void LoadData(const DataRecord& record, const std::string& dataDir);
   void ApplyData(const DataRecord& record, const std::string& dataDir);
   static std::string ResolveMap(std::string_view mapField, const std::string& dataDir);
-
-  std::string name_;
 };
 
 // X, Y and Z texts as numbers; false when any does not convert.
