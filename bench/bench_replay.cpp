@@ -2,7 +2,8 @@
 // positions a second for 10 s (about 100 MB of log). Prints how fast the log
 // is read before the replay starts, what the checkpoints cost, how long a
 // drag back takes, and how far the replay clock falls behind the wall clock
-// at 1x and 10x with the records going round the real loopback pair.
+// at 1x and 10x with the records going round the real loopback pair, and
+// how fast the whole log plays at each.
 //
 //   bench_replay           the figures for the 10 s log
 //   bench_replay --long    also a log ten times longer (about 1 GB on /tmp)
@@ -133,25 +134,41 @@ void onTheControl(const std::string& path, int speed, int runSeconds) {
   }
   map.SetReplaySpeed(speed);
   const int min = map.Engine().Replay().Clock();
+  const int max = map.Engine().Replay().MaxValue();
   QElapsedTimer wall;
   wall.start();
-  double worstLag = 0;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const double expected = static_cast<double>(wall.elapsed()) * speed;
-    const double reached = map.Engine().Replay().Clock() - min;
-    worstLag = std::max(worstLag, (expected - reached) / speed);
-  });
-  probe.start(50);
+  double worstLag = 0, endMs = 0;
   QEventLoop loop;
+  QTimer probe;
+  // One lock at a time: Engine() holds the engine while its value lives.
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const int clock = map.Engine().Replay().Clock();
+    const std::uint64_t sent = map.Engine().Replay().RecordsSent();
+    const std::uint64_t back = map.Engine()->ReplayRecordsApplied();
+    const double expected = static_cast<double>(wall.elapsed()) * speed;
+    worstLag = std::max(worstLag, (std::min(expected, static_cast<double>(max - min)) - (clock - min)) / speed);
+    if (clock >= max && back >= sent) {
+      endMs = static_cast<double>(wall.elapsed());
+      loop.quit();
+    }
+  });
+  probe.start(20);
   QTimer::singleShot(runSeconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
   const std::uint64_t sent = map.Engine().Replay().RecordsSent();
-  std::printf("  %2dx on the control: clock at %.1f s of %.1f s, at most %.0f ms of wall time behind; %llu records "
-              "sent, %llu back\n",
-              speed, (map.Engine().Replay().Clock() - min) / 1000.0, wall.elapsed() * speed / 1000.0, worstLag,
-              static_cast<unsigned long long>(sent),
-              static_cast<unsigned long long>(map.Engine()->ReplayRecordsApplied()));
+  const std::uint64_t back = map.Engine()->ReplayRecordsApplied();
+  const int clock = map.Engine().Replay().Clock();
+  if (endMs > 0)
+    std::printf("  %2dx on the control: the whole %.1f s log in %.2f s, %.1fx; at most %.0f ms of wall time behind; "
+                "%llu records sent, %llu back\n",
+                speed, (max - min) / 1000.0, endMs / 1000.0, (max - min) / endMs, worstLag,
+                static_cast<unsigned long long>(sent), static_cast<unsigned long long>(back));
+  else
+    std::printf("  %2dx on the control: clock at %.1f s of %.1f s after %d s, %.1fx; at most %.0f ms of wall time "
+                "behind; %llu records sent, %llu back\n",
+                speed, (clock - min) / 1000.0, (max - min) / 1000.0, runSeconds,
+                (clock - min) / (runSeconds * 1000.0), worstLag, static_cast<unsigned long long>(sent),
+                static_cast<unsigned long long>(back));
   map.PlaySession("STOP");
   modal::setDialogResponder(nullptr);
 }
@@ -173,8 +190,8 @@ int main(int argc, char** argv) {
   const std::uint64_t bytes = writeLog(log, 10);
   std::printf("log of a 10 s full-load run: %.0f MB\n", bytes / 1e6);
   readingAndDrags(log, bytes);
-  onTheControl(log, 1, 10);
-  onTheControl(log, 10, 3);
+  onTheControl(log, 1, 15);
+  onTheControl(log, 10, 15);
   if (longToo) {
     const std::string longLog = (dir / "long.REC").string();
     const std::uint64_t longBytes = writeLog(longLog, 100);

@@ -297,6 +297,7 @@ Tdatasockets::Channel& Tdatasockets::AddUdpChannel(const std::string& name, Chan
   Channel* self = made.get();
   made->feed = std::make_unique<RecordFeed>([this, self](auto records) { Deliver(*self, records); },
                                             [this](const std::string& line) { notice(line); }, isBlank(key));
+  made->feed->SetPacked(kind == ChannelRef::Kind::Loopback);
   made->udp = std::make_unique<UdpEndpoint>(
       [self](std::span<const UdpEndpoint::Datagram> datagrams) { self->feed->TakeDatagrams(datagrams); },
       kind == ChannelRef::Kind::Loopback);
@@ -375,12 +376,22 @@ SendResult Tdatasockets::SendUdp(std::string_view key, std::span<const std::uint
   return channel ? channel->Send(bytes) : SendResult::NoChannel;
 }
 
-SendResult Tdatasockets::SendUdpBatch(std::string_view key, std::span<const std::span<const std::uint8_t>> datagrams) {
-  Channel* channel = findUdp(key);
-  if (!channel) return SendResult::NoChannel;
+SendResult Tdatasockets::SendLoopbackRecords(std::span<const std::span<const std::uint8_t>> records) {
+  Channel* channel = findChannel(kLoopback1);
+  if (!channel || !channel->udp) return SendResult::NoChannel;
   if (!channel->CanSend()) return SendResult::Failed;
+  // As many whole records to a datagram as a receiving slot holds.
   MessageQueue queue;
-  for (const auto& datagram : datagrams) queue.add(datagram);
+  std::vector<std::uint8_t>& packed = packedDatagram_;
+  packed.clear();
+  for (const auto& record : records) {
+    if (!packed.empty() && packed.size() + record.size() > kRecordBufferSize) {
+      queue.add(packed);
+      packed.clear();
+    }
+    packed.insert(packed.end(), record.begin(), record.end());
+  }
+  if (!packed.empty()) queue.add(packed);
   channel->SendQueued(queue);
   return SendResult::Sent;
 }

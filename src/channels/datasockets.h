@@ -73,7 +73,9 @@ class Tdatasockets : public QObject {
   SendResult SendUdp(std::string_view key, std::span<const std::uint8_t> bytes);
   // Several datagrams at once, in order, as SendUdp would send them one by
   // one (a replay's records); as few system calls as the socket takes.
-  SendResult SendUdpBatch(std::string_view key, std::span<const std::span<const std::uint8_t>> datagrams);
+  // The replay's records to the loopback pair, several whole records to a
+  // datagram: only the pair reads them so.
+  SendResult SendLoopbackRecords(std::span<const std::span<const std::uint8_t>> records);
   // Bytes written on the connection of "TCP_ZEL_" + key.
   SendResult SendTcp(std::string_view key, std::span<const std::uint8_t> bytes);
   // IdentifyReply with each channel's own key and `mapName` ("NINGUNO" when
@@ -140,6 +142,7 @@ class Tdatasockets : public QObject {
 
   RecordBatchHandler& handler_;
   LoopbackPorts loopbackPorts_;
+  std::vector<std::uint8_t> packedDatagram_;  // the loopback datagram being packed
   ReconnectDelays reconnect_;
   ComponentRegistry<Channel> channels_;
   int tornRecordWaitMs_ = 2000;

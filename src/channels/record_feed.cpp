@@ -39,9 +39,27 @@ void RecordFeed::SetPeer(std::string peer, std::string channelName) {
 void RecordFeed::TakeDatagrams(std::span<const UdpEndpoint::Datagram> datagrams) {
   for (const UdpEndpoint::Datagram& d : datagrams) {
     if (d.length == 0) continue;
+    if (!d.fromRemote || keyBlank_ || d.truncated) {
+      ++ignored_;
+      continue;
+    }
+    if (packed_) {
+      // Whole records one after another; anything else ends the datagram.
+      std::size_t at = 0;
+      while (at < d.length) {
+        const std::span<const std::uint8_t> rest(d.bytes->data() + at, d.length - at);
+        const int size = rest.size() >= kCodeSize ? payloadSizeForCode(readRecordCode(rest.first(kCodeSize))) : -1;
+        if (size < 0 || rest.size() < kCodeSize + static_cast<std::size_t>(size)) {
+          ++ignored_;
+          break;
+        }
+        batch_.push_back({readRecordCode(rest.first(kCodeSize)), rest.subspan(kCodeSize, static_cast<std::size_t>(size))});
+        at += kCodeSize + static_cast<std::size_t>(size);
+      }
+      continue;
+    }
     ReceivedRecord record;
-    if (!d.fromRemote || keyBlank_ || d.truncated || d.length > kLargestDatagram ||
-        !cutDatagramInPlace(*d.bytes, d.length, record)) {
+    if (d.length > kLargestDatagram || !cutDatagramInPlace(*d.bytes, d.length, record)) {
       ++ignored_;
       continue;
     }

@@ -29,6 +29,9 @@ class RecordFeed {
   RecordFeed(Deliver deliver, Notice notice, bool keyBlank);
 
   void TakeDatagrams(std::span<const UdpEndpoint::Datagram> datagrams);
+  // The loopback pair's datagrams hold several whole records each (the
+  // replay's, packed); a server's datagram is one record.
+  void SetPacked(bool packed) { packed_ = packed; }
   void TakeStream(std::span<const std::uint8_t> bytes);
   // A fresh stream: what was held of the last one is dropped.
   void Reset();
@@ -48,6 +51,7 @@ class RecordFeed {
   Deliver deliver_;
   Notice notice_;
   bool keyBlank_;
+  bool packed_ = false;
   StreamCutter cutter_;
   QTimer tornRecord_;
   int tornWaitMs_ = 2000;

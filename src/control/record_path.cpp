@@ -105,14 +105,14 @@ void RecordPath::ReplayTick() {
 }
 
 bool RecordPath::SendReplayBatch(std::span<const std::span<const std::uint8_t>> records) {
-  return channels_ && channels_->SendUdpBatch("LOCAL1", records) == SendResult::Sent;
+  return channels_ && channels_->SendLoopbackRecords(records) == SendResult::Sent;
 }
 
 std::size_t RecordPath::ReplayWindow() const {
-  // A record's worth of the receive buffer is some 2 kB, as the system
-  // counts it.
+  // A packed datagram takes some 8 kB of the receive buffer as the system
+  // counts it, and holds five records at the least (object records).
   const int buffer = channels_ ? channels_->udpReceiveBufferBytes(Tdatasockets::kLoopback2) : 0;
-  return static_cast<std::size_t>(std::clamp(buffer / 2048, 64, 8192));
+  return static_cast<std::size_t>(std::clamp(buffer / 8192 * 5, 64, 65536));
 }
 
 // ------------------------------------------------------ towards the screen

@@ -556,6 +556,28 @@ TEST(LoopbackChannels, CarryRecordsFromOneToTheOtherIntoReplay) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return module.ignoredDatagrams() == 1; }, 5000));
   EXPECT_EQ(handler.replay.size(), 2u);
 
+  // A replay's records go packed, many whole records to a datagram, and
+  // arrive whole and in order; a torn record ends its datagram.
+  std::vector<Bytes> records;
+  for (int i = 0; i < 300; ++i) records.push_back(i % 7 == 0 ? encoded(data(100 + i)) : encoded(position(100 + i, "5")));
+  const std::vector<std::span<const std::uint8_t>> spans(records.begin(), records.end());
+  const std::uint64_t datagramsBefore = module.receivedDatagrams();
+  EXPECT_EQ(module.SendLoopbackRecords(spans), SendResult::Sent);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.replay.size() == 302; }, 5000));
+  for (int i = 0; i < 300; ++i) {
+    const auto& r = handler.replay[2 + static_cast<std::size_t>(i)];
+    EXPECT_EQ(r.code == MessageCode::DataRecord ? decodeDataRecord(r.payload).id : decodePositionRecord(r.payload).id,
+              100 + i);
+  }
+  EXPECT_LT(module.receivedDatagrams() - datagramsBefore, 40u);
+  Bytes torn = encoded(position(7, "1"));
+  const Bytes second = encoded(position(8, "1"));
+  torn.insert(torn.end(), second.begin(), second.begin() + 20);
+  EXPECT_EQ(module.SendUdp("LOCAL1", torn), SendResult::Sent);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module.ignoredDatagrams() == 2; }, 5000));
+  ASSERT_EQ(handler.replay.size(), 303u);
+  EXPECT_EQ(decodePositionRecord(handler.replay.back().payload).id, 7);
+
   // Internal: bound to the loopback interface only.
   EXPECT_EQ(module.udpLocalAddress("UDP_LOCAL_ZEL1"), "127.0.0.1");
   EXPECT_EQ(module.udpLocalAddress("UDP_LOCAL_ZEL2"), "127.0.0.1");
