@@ -75,7 +75,10 @@ void Entity_List::grow_extents(Coord3& max, Coord3& min) const {
 }
 
 Block_* Entity_List::find_block(std::string_view name) const {
-  if (indexed_ < entities_.size()) block_index_.reserve(entities_.size());
+  // Room for twice as many at a time: reserving each size as it comes
+  // would rehash the whole index every few blocks.
+  if (indexed_ < entities_.size() && block_index_.bucket_count() < entities_.size())
+    block_index_.reserve(entities_.size() * 2);
   for (; indexed_ < entities_.size(); ++indexed_) {
     if (auto* b = dynamic_cast<Block_*>(entities_[indexed_].get())) {
       block_index_.try_emplace(b->name(), b);  // the first of a name wins
