@@ -493,8 +493,10 @@ void TrackingSession::CheckLandmarks(TObjetoEscena& o) {
   }
   const LandmarkGrid& g = landmarkGrid_;
   const double cx = (o.WorldX - g.minX) / g.cell, cy = (o.WorldY - g.minY) / g.cell;
-  if (!(cx >= 0 && cx < g.columns && cy >= 0 && cy < g.rows)) return;  // beyond every reach
-  const std::size_t cell = static_cast<std::size_t>(static_cast<int>(cy)) * g.columns + static_cast<int>(cx);
+  // Beyond every reach, or on the grid's far edge (which belongs to its last cells).
+  if (!(cx >= 0 && cx <= g.columns && cy >= 0 && cy <= g.rows)) return;
+  const std::size_t cell = static_cast<std::size_t>(std::min(static_cast<int>(cy), g.rows - 1)) * g.columns +
+                           std::min(static_cast<int>(cx), g.columns - 1);
   for (std::uint32_t k = g.first[cell]; k < g.first[cell + 1]; ++k) CheckLandmark(o, spots[g.spots[k]]);
 }
 

@@ -746,10 +746,9 @@ TEST_F(TrackingSessionTest, ManyLandmarksAlertAsEveryOneLookedAtWould) {
     landmarks.add(l);
   }
   process(landmarks.add(dataRecord(1, 101, "500", "500", "car")));
-  for (int step = 0; step < 300; ++step) {
-    const double x = at(rng), y = at(rng);
+  auto checkAt = [&](const std::string& x, const std::string& y) {
     sink.alerts.clear();
-    process(Batch().add(positionRecord(1, 101, std::to_string(x), std::to_string(y))));
+    process(Batch().add(positionRecord(1, 101, x, y)));
     // Every landmark looked at, in the list's order (by name).
     std::vector<std::int32_t> expected;
     for (const auto& [name, placedAt] : engine.PlacedObjects()) {
@@ -762,6 +761,13 @@ TEST_F(TrackingSessionTest, ManyLandmarksAlertAsEveryOneLookedAtWould) {
     std::vector<std::int32_t> alerted;
     for (const Bytes& a : sink.alerts) alerted.push_back(decodeLandmarkAlert(payloadOf(a)).landmarkId);
     ASSERT_EQ(alerted, expected) << "at " << x << ", " << y;
+  };
+  for (int step = 0; step < 300; ++step) checkAt(std::to_string(at(rng)), std::to_string(at(rng)));
+  // Right on the edge of each reach, the grid's own edges among them.
+  for (const DataRecord& l : placed) {
+    const double x = std::stod(l.x.str()), y = std::stod(l.y.str()), d = l.distance;
+    checkAt(std::to_string(x + d), l.y.str());
+    checkAt(l.x.str(), std::to_string(y - d));
   }
 }
 
