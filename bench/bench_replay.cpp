@@ -134,23 +134,25 @@ void onTheControl(const std::string& path, int speed, int runSeconds) {
   }
   map.SetReplaySpeed(speed);
   const int min = map.Engine().Replay().Clock();
-  const int max = map.Engine().Replay().MaxValue();
   QElapsedTimer wall;
   wall.start();
   double worstLag = 0, endMs = 0;
+  int endClock = 0;
   QEventLoop loop;
   QTimer probe;
   // One lock at a time: Engine() holds the engine while its value lives.
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const int clock = map.Engine().Replay().Clock();
+    const bool atEnd = map.Engine().Replay().Log().AtEnd();
     const std::uint64_t sent = map.Engine().Replay().RecordsSent();
     const std::uint64_t back = map.Engine()->ReplayRecordsApplied();
-    const double expected = static_cast<double>(wall.elapsed()) * speed;
-    worstLag = std::max(worstLag, (std::min(expected, static_cast<double>(max - min)) - (clock - min)) / speed);
-    if (clock >= max && back >= sent) {
+    if (atEnd && back >= sent) {
       endMs = static_cast<double>(wall.elapsed());
+      endClock = clock;
       loop.quit();
+      return;
     }
+    worstLag = std::max(worstLag, (static_cast<double>(wall.elapsed()) * speed - (clock - min)) / speed);
   });
   probe.start(20);
   QTimer::singleShot(runSeconds * 1000, &loop, &QEventLoop::quit);
@@ -161,12 +163,12 @@ void onTheControl(const std::string& path, int speed, int runSeconds) {
   if (endMs > 0)
     std::printf("  %2dx on the control: the whole %.1f s log in %.2f s, %.1fx; at most %.0f ms of wall time behind; "
                 "%llu records sent, %llu back\n",
-                speed, (max - min) / 1000.0, endMs / 1000.0, (max - min) / endMs, worstLag,
+                speed, (endClock - min) / 1000.0, endMs / 1000.0, (endClock - min) / endMs, worstLag,
                 static_cast<unsigned long long>(sent), static_cast<unsigned long long>(back));
   else
-    std::printf("  %2dx on the control: clock at %.1f s of %.1f s after %d s, %.1fx; at most %.0f ms of wall time "
-                "behind; %llu records sent, %llu back\n",
-                speed, (clock - min) / 1000.0, (max - min) / 1000.0, runSeconds,
+    std::printf("  %2dx on the control: not at the end after %d s: clock at %.1f s, %.1fx; at most %.0f ms of wall "
+                "time behind; %llu records sent, %llu back\n",
+                speed, runSeconds, (clock - min) / 1000.0,
                 (clock - min) / (runSeconds * 1000.0), worstLag, static_cast<unsigned long long>(sent),
                 static_cast<unsigned long long>(back));
   map.PlaySession("STOP");
