@@ -12,7 +12,6 @@
 #include "base/files.h"
 #include "base/number_format.h"
 #include "tracking/record_fields.h"
-#include "tracking/text_fields.h"
 
 namespace orvanta {
 namespace {
@@ -36,7 +35,14 @@ void addLine(std::string& out, std::string_view line) {
   out.append("\r\n");
 }
 
-void addText(std::string& out, std::string_view text) { addLine(out, singleLine(text)); }
+// A text as one line: its own line breaks become blanks.
+void addText(std::string& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.append(text);
+  for (std::size_t i = from; i < out.size(); ++i)
+    if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+  out.append("\r\n");
+}
 
 void addInt(std::string& out, std::int32_t v) { addLine(out, intToStr(v)); }
 
@@ -124,12 +130,17 @@ std::string DataEntry(const DataRecord& r, std::string_view host, std::string_vi
   return out;
 }
 
+void AppendPositionEntry(std::string& out, const PositionRecord& r, std::string_view host, std::string_view stamp) {
+  out.append("POSITION #");
+  addText(out, host);
+  addLine(out, stamp);
+  addFields(out, r);
+}
+
 std::string PositionEntry(const PositionRecord& r, std::string_view host, std::string_view stamp) {
   std::string out;
   out.reserve(160);
-  addText(out, "POSITION #" + std::string(host));
-  addLine(out, stamp);
-  addFields(out, r);
+  AppendPositionEntry(out, r, host, stamp);
   return out;
 }
 
@@ -204,7 +215,11 @@ bool SessionLogWriter::LogData(const DataRecord& r, std::string_view host) {
 }
 
 bool SessionLogWriter::LogPosition(const PositionRecord& r, std::string_view host) {
-  return Active() && writeEntry(PositionEntry(r, host, EntryStamp()));
+  if (!Active()) return false;
+  if (held_ == 0) return writeAll(PositionEntry(r, host, EntryStamp()));
+  // The hot path: straight into the batch's pending text.
+  AppendPositionEntry(pending_, r, host, EntryStamp());
+  return writeLongBatch();
 }
 
 bool SessionLogWriter::LogMessage(const MessageRecord& r, std::string_view host) {
@@ -220,6 +235,10 @@ bool SessionLogWriter::LogMap(const MapRecord& r, std::string_view host) {
 bool SessionLogWriter::writeEntry(std::string_view text) {
   if (held_ == 0) return writeAll(text);
   pending_ += text;
+  return writeLongBatch();
+}
+
+bool SessionLogWriter::writeLongBatch() {
   if (pending_.size() < (1u << 20)) return true;
   const bool written = writeAll(pending_);
   pending_.clear();

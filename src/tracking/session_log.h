@@ -91,6 +91,7 @@ class SessionLogWriter {
   const std::string& EntryStamp();
   bool writeAll(std::string_view text);
   bool writeEntry(std::string_view text);
+  bool writeLongBatch();  // a held batch past 1 MB is written in parts
   void closeFile();
 
   std::function<std::unique_ptr<SessionClock>()> clockFactory_;

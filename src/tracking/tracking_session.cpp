@@ -248,7 +248,9 @@ void TrackingSession::Process(const RecordOrigin& origin, std::span<const Receiv
 
 bool TrackingSession::ProcessServerRecord(const ChannelRef& channel, std::int32_t code,
                                           std::span<const std::uint8_t> payload, ReplySink& replies) {
-  RecordBuffer reply{};
+  // Not zeroed first: each encoding writes every byte of its record, and
+  // this runs for every record.
+  RecordBuffer reply;
   switch (code) {
     case MessageCode::IdentifyRequest:
       return replies.Reply(bytesOf(reply, encodeRecord(makeIdentifyReply(channel.key, announcedMap_), reply)));
