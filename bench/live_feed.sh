@@ -8,8 +8,8 @@
 # Each transport first measures its reference: the same feed against
 # record_echo, a bare C loop that answers each record in batches. With the
 # rate "max" (the default) the feed keeps 1,024 records unanswered at most
-# and sends as fast as answers come back, so nothing is lost; the control's
-# rate over the echo's is the ratio printed. A number is a fixed rate in
+# (WINDOW=N for another number) and sends as fast as answers come back, so
+# nothing is lost; the control's rate over the echo's is the ratio printed. A number is a fixed rate in
 # positions a second instead (100000 for the figures of earlier runs).
 # With MAP_EVERY=S the server also switches the map every S seconds between
 # the sample town and a generated drawing of MAP_MB megabytes (20 by
@@ -41,7 +41,7 @@ feed="$build/tools/orvanta-feed/orvanta-feed"
 echo_bin="${ECHO_BUILD:-build}/bench/record_echo"
 [ -x "$build/src/demo/mapdemo" ] && [ -x "$feed" ] && [ -x "$echo_bin" ] || { echo "build first: bash scripts/run-tests.sh" >&2; exit 1; }
 pace=(--rate "$rate")
-[ "$rate" = max ] && pace=(--rate 100000000 --window 1024)
+[ "$rate" = max ] && pace=(--rate 100000000 --window "${WINDOW:-1024}")
 
 # Positions a second from the feed's report.
 achieved() { awk '/^rate:/ {print $(NF - 3)}' "$1"; }
