@@ -6,9 +6,10 @@
 // told apart from "make it". An empty name is allowed for any number of
 // items and is never indexed.
 //
-// The index is open addressing over (hash, item) slots: a lookup reads one
-// slot and then the item it finds, which the caller reads next anyway, so a
-// record costs one cache line more than the object it moves.
+// The index is open addressing over (hash, name, item) slots, the name
+// being the item's own: a lookup reads one slot and then the item it finds,
+// which the caller reads next anyway, so a record costs one cache line more
+// than the object it moves.
 #pragma once
 
 #include <algorithm>

@@ -71,10 +71,9 @@ class Tdatasockets : public QObject {
   // One datagram to the channel's configured remote host and port; "LOCAL1"
   // and "LOCAL2" select the loopback channels, any other key "UDP_ZEL_" + key.
   SendResult SendUdp(std::string_view key, std::span<const std::uint8_t> bytes);
-  // Several datagrams at once, in order, as SendUdp would send them one by
-  // one (a replay's records); as few system calls as the socket takes.
-  // The replay's records to the loopback pair, several whole records to a
-  // datagram: only the pair reads them so.
+  // The replay's records to the loopback pair, in order: several whole
+  // records to a datagram (only the pair reads them so), the datagrams in
+  // as few system calls as the socket takes.
   SendResult SendLoopbackRecords(std::span<const std::span<const std::uint8_t>> records);
   // Bytes written on the connection of "TCP_ZEL_" + key.
   SendResult SendTcp(std::string_view key, std::span<const std::uint8_t> bytes);
