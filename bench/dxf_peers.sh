@@ -10,9 +10,9 @@
 #   bash bench/dxf_peers.sh            (MB=100, RUNS=5: about a minute here)
 #   MB=20 bash bench/dxf_peers.sh      (quicker)
 #
-# The three counting programs (bench/peers/*.cpp) are taken from
-# $BUILD/bench/peers when CMake built them (-DORVANTA_BENCH_PEERS=ON), else
-# built here with g++ into $BUILD/dxf-peers. Needs libdime-dev, libgdal-dev,
+# The three counting programs (bench/peers/*.cpp, for this benchmark only:
+# the product never links them) are built here with g++ into
+# $BUILD/dxf-peers when their source is newer. Needs libdime-dev, libgdal-dev,
 # libdxflib-dev, pkg-config and time (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,20 +44,16 @@ declare -A peer_bin
 peers=()
 for name in dime_count gdal_count dxflib_count; do
   src="bench/peers/$name.cpp"
-  if [ -x "$build/bench/peers/$name" ] && [ "$build/bench/peers/$name" -nt "$src" ]; then
-    peer_bin[$name]="$build/bench/peers/$name"
-  else
-    if [ ! -x "$own/$name" ] || [ "$src" -nt "$own/$name" ]; then
-      echo "building $own/$name"
-      # shellcheck disable=SC2046
-      if ! g++ -std=c++20 -O2 -o "$own/$name" "$src" $(peer_flags "$name") 2> "$tmp/$name.build"; then
-        echo "  $name left out, it does not build (its library missing?):"
-        sed -n 1,5p "$tmp/$name.build" | sed 's/^/    /'
-        continue
-      fi
+  if [ ! -x "$own/$name" ] || [ "$src" -nt "$own/$name" ]; then
+    echo "building $own/$name"
+    # shellcheck disable=SC2046
+    if ! g++ -std=c++20 -O2 -o "$own/$name" "$src" $(peer_flags "$name") 2> "$tmp/$name.build"; then
+      echo "  $name left out, it does not build (its library missing?):"
+      sed -n 1,5p "$tmp/$name.build" | sed 's/^/    /'
+      continue
     fi
-    peer_bin[$name]="$own/$name"
   fi
+  peer_bin[$name]="$own/$name"
   peers+=("$name")
 done
 [ ${#peers[@]} -gt 0 ] || { echo "no peer reader could be built" >&2; exit 1; }

@@ -20,7 +20,7 @@
 # projected town. GEOFENCES=N puts N geofences of 1,000 vertices each over
 # the town (map units) for the control to check every position against.
 # BUILD names another build folder (a build of an earlier commit, to
-# compare).
+# compare); the echo still comes from build/ (ECHO_BUILD for another).
 #
 #   bash bench/live_feed.sh [udp|tcp|both] [rate] [seconds] [objects]
 #   MAP_EVERY=2 bash bench/live_feed.sh both
