@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace orvanta {
@@ -20,6 +21,12 @@ RecordPath::RecordPath(Screen& screen, const std::string& dataDir, Tdatasockets:
     channels_ = std::make_unique<Tdatasockets>(static_cast<RecordBatchHandler&>(*this), loopback, reconnect);
     replayTimer_ = std::make_unique<QTimer>();
     QObject::connect(replayTimer_.get(), &QTimer::timeout, [this] { ReplayTick(); });
+    wakeTimer_ = std::make_unique<QTimer>();
+    wakeTimer_->setSingleShot(true);
+    QObject::connect(wakeTimer_.get(), &QTimer::timeout, [this] {
+      nextWake_ = std::chrono::steady_clock::now() + kWakeGap;
+      WriteWake();
+    });
     channels_->SetNoticeHandler([this](const std::string& line) { Queue(Message{line, true}); });
   });
   engine_.SetIdleReplies(&channels_->DirectReplies());
@@ -38,6 +45,7 @@ RecordPath::~RecordPath() {
   }
   thread_.Call([&] {
     replayTimer_.reset();
+    wakeTimer_.reset();
     channels_.reset();  // closing notices go out
   });
   screenNotifier_.reset();
@@ -142,7 +150,23 @@ void RecordPath::Queue(Event event) {
     wake = events_.empty();
     events_.push_back(std::move(event));
   }
-  if (!wake) return;
+  if (wake) WakeScreen();
+}
+
+void RecordPath::WakeScreen() {
+  if (thread_.OnThread()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextWake_) {
+      if (!wakeTimer_->isActive())
+        wakeTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(nextWake_ - now));
+      return;
+    }
+    nextWake_ = now + kWakeGap;
+  }
+  WriteWake();
+}
+
+void RecordPath::WriteWake() {
   const std::uint64_t one = 1;
   (void)!::write(wakeScreen_, &one, sizeof one);
 }

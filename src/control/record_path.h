@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -129,6 +130,12 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   struct SceneMoved {};
   using Event = std::variant<Message, MapRequest, ReplayMap, SceneMoved, GeofenceCrossing>;
   void Queue(Event event);
+  // The record thread wakes the screen at most once every kWakeGap; under a
+  // flood of alerts a wake-up per batch cost both threads more than the
+  // lines themselves. Other threads wake it at once.
+  static constexpr std::chrono::milliseconds kWakeGap{8};
+  void WakeScreen();
+  void WriteWake();
   void Deliver(Event& event);
 
   Screen& screen_;
@@ -149,6 +156,8 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   // On the record thread, made and freed there.
   std::unique_ptr<Tdatasockets> channels_;
   std::unique_ptr<QTimer> replayTimer_;
+  std::unique_ptr<QTimer> wakeTimer_;
+  std::chrono::steady_clock::time_point nextWake_;  // the record thread's
 };
 
 }  // namespace orvanta

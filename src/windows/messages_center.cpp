@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -16,6 +15,7 @@
 #include "platform/draggable_window.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
+#include "windows/line_memo.h"
 
 namespace orvanta {
 
@@ -65,22 +65,14 @@ TfrmMsgsBox::TfrmMsgsBox(QWidget* owner, std::string viewOptionsFile)
   magiced->setObjectName("magiced");
   magiced->setGeometry(10, 40, 10, 10);
 
-  MemoMsg = new QPlainTextEdit(this);
+  MemoMsg = new LineMemo(kMaxLines, this);
   MemoMsg->setObjectName("MemoMsg");
-  MemoMsg->setReadOnly(true);
   MemoMsg->setFrameShape(QFrame::NoFrame);
   MemoMsg->setGeometry(5, 33, 583, 69 - 3);
   MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoMsg->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MemoMsg->setMaximumBlockCount(kMaxLines);
   QPalette pal = MemoMsg->palette();
   pal.setColor(QPalette::Base, toQColor(15398143));
   MemoMsg->setPalette(pal);
-
-  flushTimer_ = new QTimer(this);
-  flushTimer_->setSingleShot(true);
-  flushTimer_->setInterval(16);
-  connect(flushTimer_, &QTimer::timeout, this, &TfrmMsgsBox::FlushPending);
 
   channelStrip = new ChannelStrip(this);
   channelStrip->setAttribute(Qt::WA_TransparentForMouseEvents);  // dragging still moves the window
@@ -96,30 +88,16 @@ TfrmMsgsBox::~TfrmMsgsBox() {
 }
 
 void TfrmMsgsBox::AddMessage(const std::string& text, bool noRepeat) {
-  if (noRepeat && lines_ > 0 && last_ == text) return;
-  pending_.push_back(toQString(text));
-  if (view_.timeStamps) pending_.back().prepend(QTime::currentTime().toString("hh:mm:ss "));
-  if (pending_.size() > static_cast<size_t>(kMaxLines)) pending_.pop_front();
+  if (noRepeat && MemoMsg->LineCount() > 0 && last_ == text) return;
+  QString line = toQString(text);
+  if (view_.timeStamps) line.prepend(QTime::currentTime().toString("hh:mm:ss "));
+  MemoMsg->AddLine(line);
   last_ = text;
-  lines_ = std::min(lines_ + 1, kMaxLines);
-  if (!flushTimer_->isActive()) flushTimer_->start();
 }
 
-void TfrmMsgsBox::FlushPending() {
-  if (pending_.empty()) return;
-  QString text;
-  for (const QString& line : pending_) {
-    if (!text.isEmpty()) text += '\n';
-    text += line;
-  }
-  pending_.clear();
-  MemoMsg->appendPlainText(text);
-}
+int TfrmMsgsBox::lineCount() const { return MemoMsg->LineCount(); }
 
-QString TfrmMsgsBox::Text() {
-  FlushPending();
-  return MemoMsg->toPlainText();
-}
+QString TfrmMsgsBox::Text() const { return MemoMsg->Text(); }
 
 void TfrmMsgsBox::ShowWindow() {
   if (!isVisible()) show();
@@ -209,9 +187,7 @@ void TfrmMsgsBox::LayOut() {
 }
 
 void TfrmMsgsBox::cleanBtnClick() {
-  pending_.clear();
-  MemoMsg->clear();
-  lines_ = 0;
+  MemoMsg->Clear();
   last_.clear();
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QDialog>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,11 +15,12 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QTimer;
 class QToolButton;
 
 namespace orvanta {
+
+class LineMemo;
 
 class TfrmMsgsBox : public QDialog {
   Q_OBJECT
@@ -41,10 +41,10 @@ class TfrmMsgsBox : public QDialog {
   void ShowWindow();
 
   static constexpr int kMaxLines = 10000;
-  int lineCount() const { return lines_; }
+  int lineCount() const;
   std::string lastLine() const { return last_; }
-  // Every line, one per text line (pending lines included).
-  QString Text();
+  // Every line, one per text line.
+  QString Text() const;
 
   // Where the channel strip reads the channels (the socket module).
   using ChannelSource = std::function<std::vector<ChannelStatus>()>;
@@ -62,7 +62,7 @@ class TfrmMsgsBox : public QDialog {
   QLabel* LabelTitulo = nullptr;
   QToolButton* cleanBtn = nullptr;
   QToolButton* closeBtn = nullptr;
-  QPlainTextEdit* MemoMsg = nullptr;
+  LineMemo* MemoMsg = nullptr;
   QLineEdit* magiced = nullptr;
   ChannelStrip* channelStrip = nullptr;  // hidden unless the view options ask for it
 
@@ -82,12 +82,6 @@ class TfrmMsgsBox : public QDialog {
   void RememberPlace();
   // Window height and the memo's place follow the strip's rows.
   void LayOut();
-  // Lines wait here and reach the memo once per frame: a burst of alerts
-  // costs one append, not one per line.
-  void FlushPending();
-  std::deque<QString> pending_;
-  QTimer* flushTimer_ = nullptr;
-  int lines_ = 0;
   std::string last_;
   bool placed_ = false;
   QFrame* border_ = nullptr;

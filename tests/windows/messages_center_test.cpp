@@ -1,6 +1,5 @@
 #include "windows/messages_center.h"
 
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
