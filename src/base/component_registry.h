@@ -6,10 +6,12 @@
 // told apart from "make it". An empty name is allowed for any number of
 // items and is never indexed.
 //
-// The index is open addressing over (hash, name, item) slots, the name
-// being the item's own: a lookup reads one slot and then the item it finds,
-// which the caller reads next anyway, so a record costs one cache line more
-// than the object it moves.
+// The index is open addressing over slots of eight bytes: the name's hash
+// and the item's place in the creation order (items are never taken out
+// one by one, so places hold). Ten thousand names take 256 KB of slots,
+// which stay in the processor's cache under a flood of records: a lookup
+// reads one slot, the item's pointer and then the item, which the caller
+// reads next anyway.
 #pragma once
 
 #include <algorithm>
@@ -42,7 +44,7 @@ class ComponentRegistry {
     if (!name.empty() && contains(name)) throw DuplicateNameError(name);
     T* raw = item.get();
     items_.push_back(std::move(item));
-    if (!name.empty()) insert(raw);
+    if (!name.empty()) insert(items_.size() - 1);
     return *raw;
   }
 
@@ -52,19 +54,23 @@ class ComponentRegistry {
     const std::string oldName = item.componentName();
     if (oldName == newName) return;
     if (!newName.empty() && contains(newName)) throw DuplicateNameError(newName);
-    if (!oldName.empty()) erase(item);
+    // An indexed item's place comes from its slot; an unnamed one's from a walk.
+    const std::size_t place = oldName.empty() ? placeOf(item) : erase(item);
     item.setComponentName(newName);
-    if (!newName.empty()) insert(&item);
+    if (!newName.empty()) insert(place);
   }
 
   // Looks up by any string-like name without building a std::string.
   T* find(std::string_view name) const {
     if (slots_.empty() || name.empty()) return nullptr;
-    const std::size_t h = hashOf(name);
+    const std::uint32_t h = hashOf(name);
     for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
-      const Slot& s = slots_[i];
+      const Slot s = slots_[i];
       if (!s.item) return nullptr;
-      if (s.hash == h && *s.name == name) return s.item;
+      if (s.hash == h) {
+        T* item = items_[s.item - 1].get();
+        if (item->componentName() == name) return item;
+      }
     }
   }
   bool contains(std::string_view name) const { return find(name) != nullptr; }
@@ -85,18 +91,25 @@ class ComponentRegistry {
 
  private:
   struct Slot {
-    std::size_t hash = 0;
-    const std::string* name = nullptr;  // the item's own, renamed only through here
-    T* item = nullptr;                  // nullptr: empty
+    std::uint32_t hash = 0;  // its low bits are the slot the probe starts at
+    std::uint32_t item = 0;  // the item's place in items_ plus one; 0: empty
   };
 
-  static std::size_t hashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  static std::uint32_t hashOf(std::string_view name) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+  }
   std::size_t mask() const { return slots_.size() - 1; }
 
-  void insert(T* item) {
+  std::size_t placeOf(const T& item) const {
+    const auto at = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return p.get() == &item; });
+    if (at == items_.end()) throw std::logic_error("renaming an item the registry does not own");
+    return static_cast<std::size_t>(at - items_.begin());
+  }
+
+  void insert(std::size_t place) {
     // At most half full, so probes stay short.
     if ((indexed_ + 1) * 2 > slots_.size()) grow();
-    place({hashOf(item->componentName()), &item->componentName(), item});
+    this->place({hashOf(items_[place]->componentName()), static_cast<std::uint32_t>(place + 1)});
     ++indexed_;
   }
 
@@ -113,12 +126,16 @@ class ComponentRegistry {
       if (s.item) place(s);
   }
 
-  // Takes the item out under its current name; the slots after it that
-  // probed past it move back, so no lookup ever stops short.
-  void erase(const T& item) {
-    const std::size_t h = hashOf(item.componentName());
-    std::size_t i = h & mask();
-    while (slots_[i].item != &item) i = (i + 1) & mask();
+  // Takes the item out under its current name and gives its place; the
+  // slots after it that probed past it move back, so no lookup ever stops
+  // short.
+  std::size_t erase(const T& item) {
+    std::size_t i = hashOf(item.componentName()) & mask();
+    for (;; i = (i + 1) & mask()) {
+      if (!slots_[i].item) throw std::logic_error("renaming an item the registry does not own");
+      if (items_[slots_[i].item - 1].get() == &item) break;
+    }
+    const std::size_t place = slots_[i].item - 1;
     slots_[i] = Slot{};
     --indexed_;
     for (std::size_t j = (i + 1) & mask(); slots_[j].item; j = (j + 1) & mask()) {
@@ -130,6 +147,7 @@ class ComponentRegistry {
       slots_[j] = Slot{};
       i = j;
     }
+    return place;
   }
 
   Items items_;

@@ -173,6 +173,8 @@ Tdatasockets::~Tdatasockets() {
 
 ReplySink& Tdatasockets::DirectReplies() { return *directReplies_; }
 
+Tdatasockets::Channel* Tdatasockets::findChannel(const std::string& name) const { return channels_.find(name); }
+
 void Tdatasockets::SetNoticeHandler(std::function<void(const std::string&)> handler) {
   noticeHandler_ = std::move(handler);
   if (!noticeHandler_) return;

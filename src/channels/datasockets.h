@@ -92,7 +92,7 @@ class Tdatasockets : public QObject {
   void SetNoticeHandler(std::function<void(const std::string&)> handler);
 
   // Introspection for the control, tests and tools.
-  bool hasChannel(const std::string& componentName) const { return channels_.contains(componentName); }
+  bool hasChannel(const std::string& componentName) const { return findChannel(componentName) != nullptr; }
   std::size_t channelCount() const { return channels_.size(); }
   std::string channelName(std::size_t index) const;
   bool isTcpConnected(std::string_view key) const;
@@ -131,7 +131,7 @@ class Tdatasockets : public QObject {
   class DirectSink;
   class ReceiverReplies;
 
-  Channel* findChannel(const std::string& name) const { return channels_.find(name); }
+  Channel* findChannel(const std::string& name) const;
   Channel* findByKey(const char* prefix, std::string_view key) const;
   // "LOCAL1"/"LOCAL2" or "UDP_ZEL_" + key; null when missing or not UDP.
   Channel* findUdp(std::string_view key) const;
