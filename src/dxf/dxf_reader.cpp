@@ -26,6 +26,7 @@ int section_rank(std::string_view name) {
 }
 
 enum class Kind { point, text, line, circle, arc, face, solid, attdef, attrib, polyline, insert, later, other };
+constexpr size_t kind_count = static_cast<size_t>(Kind::other) + 1;
 
 // TRACE is a SOLID by another name.
 
@@ -543,6 +544,11 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
   abstract_entity& r = record_;
   bool ok = record_with_layer(r, layer);
   if (ok) {
+    // The entity joins the list of its layer and kind: it is made beside
+    // that list's others.
+    const size_t lane = static_cast<size_t>(layer) * kind_count + static_cast<size_t>(kind);
+    if (lane >= lanes_.size()) lanes_.resize(lane + 1);
+    EntityArena::LaneScope beside(lanes_[lane]);
     switch (kind) {
       case Kind::point:
         made = std::make_unique<Point_>(r.extrusion, r.colour, r.points[0]);

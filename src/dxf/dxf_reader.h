@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dxf/dxf_layer.h"
+#include "dxf/entity_arena.h"
 #include "dxf/dxf_line_source.h"
 #include "dxf/polyline_entities.h"
 #include "dxf/progress_sink.h"
@@ -194,6 +195,9 @@ class DXF_Reader {
   abstract_entity record_;
   abstract_entity vertex_;
   std::vector<Coord3> vertices_;
+  // Where each list's entities are made (see EntityArena::Lane), by layer
+  // and kind.
+  std::vector<EntityArena::Lane> lanes_;
   std::vector<SegmentShape> shapes_;
   std::vector<PolyfaceFace> faces_;
 };

@@ -32,6 +32,7 @@ constexpr size_t header_size = 64;
 static_assert(sizeof(void*) * 2 <= header_size);
 
 thread_local EntityArena* current_arena = nullptr;
+thread_local EntityArena::Lane* current_lane = nullptr;
 
 #ifndef ORVANTA_ARENA_BYPASS
 EntityArena& process_arena() {
@@ -99,6 +100,10 @@ EntityArena::Scope::Scope(EntityArena& arena) : previous_(current_arena) { curre
 
 EntityArena::Scope::~Scope() { current_arena = previous_; }
 
+EntityArena::LaneScope::LaneScope(Lane& lane) : previous_(current_lane) { current_lane = &lane; }
+
+EntityArena::LaneScope::~LaneScope() { current_lane = previous_; }
+
 void EntityArena::new_block() {
   auto* b = static_cast<Block*>(map_block());
   b->owner = this;
@@ -117,6 +122,24 @@ void* EntityArena::carve(size_t size) {
     free_[c] = n->next;
     return n;
   }
+  return bump(rounded);
+}
+
+void* EntityArena::carve_in(Lane& lane, size_t size) {
+  const size_t rounded = ((size - 1) / granule + 1) * granule;
+  if (lane.arena != this || static_cast<size_t>(lane.end - lane.next) < rounded) {
+    // What is left of the lane's run stays unused: less than an object.
+    std::lock_guard<SpinLock> guard(lock_);
+    lane.arena = this;
+    lane.next = static_cast<char*>(bump(lane_run));
+    lane.end = lane.next + lane_run;
+  }
+  void* out = lane.next;
+  lane.next += rounded;
+  return out;
+}
+
+void* EntityArena::bump(size_t rounded) {
   if (static_cast<size_t>(end_ - next_) < rounded) {
     // The rest of the old block is small: hand it to the free lists.
     while (next_ != nullptr && static_cast<size_t>(end_ - next_) >= granule) {
@@ -152,6 +175,7 @@ void* EntityArena::allocate(size_t size) {
 #else
   if (size > largest) return ::operator new(size);
   EntityArena* arena = current_arena ? current_arena : &process_arena();
+  if (current_lane) return arena->carve_in(*current_lane, size);
   return arena->carve(size);
 #endif
 }

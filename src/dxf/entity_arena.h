@@ -44,6 +44,27 @@ class EntityArena {
     EntityArena* previous_;
   };
 
+  // Objects made while a lane is set are carved from runs of their own, a
+  // few kilobytes at a time. A reader keeps a lane for each list it fills,
+  // so the entities that are painted one after the other lie side by side,
+  // not among those of every other list: walking a list then reads memory
+  // in order instead of a cache line and a page apart for each entity.
+  struct Lane {
+    EntityArena* arena = nullptr;  // whose block the run is in
+    char* next = nullptr;
+    char* end = nullptr;
+  };
+  class LaneScope {
+   public:
+    explicit LaneScope(Lane& lane);
+    ~LaneScope();
+    LaneScope(const LaneScope&) = delete;
+    LaneScope& operator=(const LaneScope&) = delete;
+
+   private:
+    Lane* previous_;
+  };
+
   // From the calling thread's current arena, or from the process-wide one
   // (entities made outside any drawing's read). Freed objects go back to the
   // arena whose block holds them, whichever thread frees them.
@@ -77,7 +98,12 @@ class EntityArena {
   static constexpr size_t granule = 16;
   static constexpr size_t classes = largest / granule;
 
+  static constexpr size_t lane_run = size_t{8} << 10;
+
   void* carve(size_t size);
+  void* carve_in(Lane& lane, size_t size);
+  // The next `rounded` bytes of the block being carved; the lock is held.
+  void* bump(size_t rounded);
   void give_back(void* p, size_t size) noexcept;
   void new_block();
 

@@ -134,7 +134,16 @@ QPainterCanvas::QPainterCanvas(QImage& image, TextCache* texts) : image_(image),
   }
 }
 
-QPainterCanvas::~QPainterCanvas() { painter_.end(); }
+QPainterCanvas::~QPainterCanvas() {
+  flush_lines();
+  painter_.end();
+}
+
+void QPainterCanvas::flush_lines() {
+  if (lines_.empty()) return;
+  painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+  lines_.clear();
+}
 
 void QPainterCanvas::set_pen_colour(uint32_t colour) {
   if (colour != pen_colour_) {
@@ -153,6 +162,7 @@ void QPainterCanvas::set_pen_width(int width) {
 
 void QPainterCanvas::set_pen_mode(PenMode mode) {
   if (mode == mode_) return;
+  flush_lines();
   mode_ = mode;
   painter_.setCompositionMode(mode == PenMode::xor_ ? QPainter::RasterOp_SourceXorDestination
                                                     : QPainter::CompositionMode_SourceOver);
@@ -191,6 +201,7 @@ void QPainterCanvas::apply_font() {
 
 void QPainterCanvas::apply_pen() {
   if (!pen_dirty_) return;
+  flush_lines();
   // Lines leave out their last pixel (flat cap), as the drawing code expects.
   QPen pen(toQColor(pen_colour_ & 0xFFFFFF));
   pen.setWidth(pen_width_ == 1 ? 0 : pen_width_);
@@ -221,7 +232,15 @@ void QPainterCanvas::move_to(int32_t x, int32_t y) { current_ = point(x, y); }
 void QPainterCanvas::line_to(int32_t x, int32_t y) {
   apply_pen();
   const QPoint to = point(x, y);
-  painter_.drawLine(current_, to);
+  if (mode_ == PenMode::copy) {
+    // Lines in one pen wait to be drawn together: Qt spends longer on each
+    // call than on a short line's pixels, and lines drawn together set the
+    // same pixels as lines drawn one by one.
+    lines_.emplace_back(current_, to);
+    if (lines_.size() == max_waiting_lines) flush_lines();
+  } else {
+    painter_.drawLine(current_, to);
+  }
   current_ = to;
 }
 
@@ -268,6 +287,7 @@ bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, bool clos
 }
 
 void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
+  flush_lines();
   if (count <= 0 || onePixel(points, count)) return;
   if (small_shape(points, count, false)) return;
   apply_pen();
@@ -275,6 +295,7 @@ void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
 }
 
 void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
+  flush_lines();
   if (count <= 0 || onePixel(points, count)) return;
   if (small_shape(points, count, true)) return;
   apply_pen();
@@ -283,6 +304,7 @@ void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
 }
 
 void QPainterCanvas::fill_rings(const ScreenPoint* points, const int* counts, int rings) {
+  flush_lines();
   QPainterPath path;
   path.setFillRule(Qt::OddEvenFill);
   for (int r = 0; r < rings; ++r) {
@@ -299,6 +321,7 @@ void QPainterCanvas::fill_rings(const ScreenPoint* points, const int* counts, in
 }
 
 void QPainterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  flush_lines();
   apply_pen();
   apply_brush();
   const QPoint a = point(x1, y1);
@@ -310,6 +333,7 @@ void QPainterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void QPainterCanvas::arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
                          int32_t x4, int32_t y4) {
+  flush_lines();
   apply_pen();
   const QPoint a = point(x1, y1);
   const QPoint b = point(x2, y2);
@@ -326,6 +350,7 @@ void QPainterCanvas::arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
 }
 
 void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
+  flush_lines();
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   // A pixel is set, whatever the pen mode.
   if (bits_ != nullptr) {
@@ -349,6 +374,7 @@ double QPainterCanvas::cap_share() {
 }
 
 void QPainterCanvas::place_text(const TextPlacement& t, std::string_view text) {
+  flush_lines();
   const double cap = std::hypot(t.vx, t.vy);
   const double along = std::hypot(t.ux, t.uy);
   // Under a pixel there is nothing to read; past this a glyph is larger
@@ -408,6 +434,7 @@ void QPainterCanvas::place_text(const TextPlacement& t, std::string_view text) {
 }
 
 void QPainterCanvas::text_out(int32_t x, int32_t y, std::string_view text) {
+  flush_lines();
   if (text.empty()) return;
   apply_font();
   TextCache::Entry* cached = texts_ ? &texts_->at(font_height_, text) : nullptr;

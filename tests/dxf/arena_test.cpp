@@ -158,5 +158,38 @@ TEST(DrawingMemory, EntitiesMadeOutsideADrawingComeAndGo) {
   }
 }
 
+TEST(DrawingMemory, ALaneKeepsItsEntitiesSideBySideWithinItsOwnDrawing) {
+  if (sanitized) GTEST_SKIP() << "every entity is a heap object of its own under the sanitizer";
+  EntityArena first, second;
+  EntityArena::Lane lane, other;
+  std::vector<std::unique_ptr<Line_>> lines;
+  auto line = [&] { return std::make_unique<Line_>(Coord3{0, 0, 0}, 1, Coord3{1, 1, 0}); };
+  {
+    EntityArena::Scope scope(first);
+    for (int i = 0; i < 20; ++i) {
+      EntityArena::LaneScope in(i % 2 ? lane : other);  // two lists filled by turns
+      lines.push_back(line());
+    }
+  }
+  // Each line right after the one before it in its lane, not after the
+  // other lane's.
+  const auto at = [&](size_t i) { return reinterpret_cast<uintptr_t>(lines[i].get()); };
+  const uintptr_t size = (sizeof(Line_) + 15) / 16 * 16;
+  for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(at(i) - at(i - 2), size) << i;
+
+  // The same lane in another drawing's read starts a run there: what it
+  // makes goes with that drawing, and frees into it.
+  const auto block = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(EntityArena::block_size - 1); };
+  std::unique_ptr<Line_> later;
+  {
+    EntityArena::Scope scope(second);
+    EntityArena::LaneScope in(lane);
+    later = line();
+  }
+  EXPECT_NE(block(later.get()), block(lines[1].get()));
+  later.reset();
+  lines.clear();
+}
+
 }  // namespace
 }  // namespace orvanta::dxf

@@ -85,7 +85,9 @@ TEST(QPainterCanvas, ShapesOnOnePixelLookAsQtDrawsThem) {
 // the same shape elsewhere: thousands of them (open, closed, filled in the
 // pen's colour or another), overlapping in several colours, some crossing
 // the image's edge, must give Qt's own picture.
-TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
+// Small shapes are set from pixels learnt once, and lines wait to be drawn
+// together: among shapes of every kind, the picture is the one Qt draws.
+TEST(QPainterCanvas, SmallShapesAndWaitingLinesLookAsQtDrawsThem) {
   std::mt19937 rng(11);
   for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
     QImage ours(48, 40, format), qts(48, 40, format);
@@ -106,9 +108,9 @@ TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
         }
         const uint32_t colour = 0x10101 * (shape % 7) * 30;
         const uint32_t fill = shape % 5 == 0 ? 0xFF0000 : colour;
-        const int kind = static_cast<int>(rng() % 4);  // line, outline, filled
-        const bool closed = kind > 0;
-        const bool filled = kind > 1;
+        const int kind = static_cast<int>(rng() % 5);  // polyline, outline, filled, filled, line
+        const bool closed = kind == 1 || kind == 2 || kind == 3;
+        const bool filled = kind == 2 || kind == 3;
         auto qt_colour = [](uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16); };
         c.set_pen_colour(colour);
         c.set_brush_colour(fill);
@@ -119,7 +121,11 @@ TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
         p.setBrush(filled ? QBrush(qt_colour(fill)) : QBrush(Qt::NoBrush));
-        if (closed) {
+        if (kind == 4) {
+          c.move_to(points[0].x, points[0].y);
+          c.line_to(points[1].x, points[1].y);
+          p.drawLine(q[0], q[1]);
+        } else if (closed) {
           c.polygon(points.data(), count);
           p.drawPolygon(q.data(), count, Qt::OddEvenFill);
         } else {
@@ -130,6 +136,22 @@ TEST(QPainterCanvas, SmallShapesLookAsQtDrawsThem) {
     }
     EXPECT_EQ(ours, qts) << "format " << format;
   }
+  // A line waiting in one colour, then small shapes over it in another.
+  QImage image = white(20, 20);
+  {
+    QPainterCanvas c(image);
+    c.move_to(0, 5);
+    c.line_to(12, 5);
+    c.set_pen_colour(0x0000FF);
+    const ScreenPoint square[] = {{2, 4}, {4, 4}, {4, 6}, {2, 6}};
+    c.set_brush_colour(0x0000FF);
+    c.polygon(square, 4);
+    const ScreenPoint tick[] = {{8, 4}, {8, 6}};
+    c.polyline(tick, 2);
+  }
+  EXPECT_TRUE(is(image, 3, 5, qRgb(255, 0, 0)));
+  EXPECT_TRUE(is(image, 8, 5, qRgb(255, 0, 0)));
+  EXPECT_TRUE(is(image, 10, 5, qRgb(0, 0, 0)));
 }
 
 TEST(QPainterCanvas, XorTwiceRestoresAndPixelsIgnoreIt) {
