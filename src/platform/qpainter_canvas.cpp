@@ -45,7 +45,7 @@ constexpr int span = 4;        // the shape's box, at most span x span pixels
 constexpr int most_points = 8;
 constexpr uint32_t not_small = 1u << 31;  // Qt drew past the box: not kept as pixels
 
-enum class Kind : uint8_t { line, outline, filled };
+enum class Kind : uint8_t { line, outline, filled, segment };
 
 // Point count, kind, then four bits per point; never 0.
 uint64_t key_of(const ScreenPoint* points, int count, Kind kind, int x0, int y0) {
@@ -73,7 +73,9 @@ uint32_t learn(const ScreenPoint* points, int count, Kind kind, int x0, int y0) 
     p.setBrush(kind == Kind::filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
     QPoint moved[most_points];
     for (int i = 0; i < count; ++i) moved[i] = QPoint(points[i].x - x0 + margin, points[i].y - y0 + margin);
-    if (kind == Kind::line) {
+    if (kind == Kind::segment) {
+      p.drawLine(moved[0], moved[1]);
+    } else if (kind == Kind::line) {
       p.drawPolyline(moved, count);
     } else {
       p.drawPolygon(moved, count, Qt::OddEvenFill);
@@ -230,8 +232,13 @@ const QPoint* QPainterCanvas::to_points(const ScreenPoint* points, int count) {
 void QPainterCanvas::move_to(int32_t x, int32_t y) { current_ = point(x, y); }
 
 void QPainterCanvas::line_to(int32_t x, int32_t y) {
-  apply_pen();
   const QPoint to = point(x, y);
+  const ScreenPoint ends[] = {{current_.x(), current_.y()}, {to.x(), to.y()}};
+  if (small_shape(ends, 2, Drawn::segment)) {
+    current_ = to;
+    return;
+  }
+  apply_pen();
   if (mode_ == PenMode::copy) {
     // Lines in one pen wait to be drawn together: Qt spends longer on each
     // call than on a short line's pixels, and lines drawn together set the
@@ -255,8 +262,9 @@ bool onePixel(const ScreenPoint* points, int count) {
 }
 }  // namespace
 
-bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, bool closed) {
+bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, Drawn drawn) {
   using namespace small_shapes;
+  const bool closed = drawn == Drawn::polygon;
   if (bits_ == nullptr || mode_ != PenMode::copy || pen_width_ != 1 || count > most_points) return false;
   // A fill in the pen's colour is one colour with its outline.
   const bool filled = closed && brush_style_ == BrushStyle::solid;
@@ -272,8 +280,13 @@ bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, bool clos
   if (x1 - x0 >= span || y1 - y0 >= span || x0 < 0 || y0 < 0 || x1 >= image_.width() || y1 >= image_.height()) {
     return false;
   }
-  const uint32_t mask = pixels_of(points, count, filled ? Kind::filled : closed ? Kind::outline : Kind::line, x0, y0);
+  const Kind kind = drawn == Drawn::segment ? Kind::segment
+                    : filled                 ? Kind::filled
+                    : closed                 ? Kind::outline
+                                             : Kind::line;
+  const uint32_t mask = pixels_of(points, count, kind, x0, y0);
   if (mask == not_small) return false;
+  flush_lines();  // the lines waiting come first
   const QRgb ink = toQRgb(pen_colour_);
   for (int y = 0; y < span; ++y) {
     const uint32_t row = (mask >> (y * span)) & ((1u << span) - 1);
@@ -289,7 +302,7 @@ bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, bool clos
 void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
   flush_lines();
   if (count <= 0 || onePixel(points, count)) return;
-  if (small_shape(points, count, false)) return;
+  if (small_shape(points, count, Drawn::polyline)) return;
   apply_pen();
   painter_.drawPolyline(to_points(points, count), count);
 }
@@ -297,7 +310,7 @@ void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
 void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
   flush_lines();
   if (count <= 0 || onePixel(points, count)) return;
-  if (small_shape(points, count, true)) return;
+  if (small_shape(points, count, Drawn::polygon)) return;
   apply_pen();
   apply_brush();
   painter_.drawPolygon(to_points(points, count), count, Qt::OddEvenFill);

@@ -80,11 +80,12 @@ class QPainterCanvas : public Canvas {
   }
 
  private:
-  // A thin line or polygon (filled, if at all, in the pen's colour) within
-  // a few pixels, set straight into the image from the pixels Qt draws for
-  // that shape; false when the shape is not such a one, for the painter to
-  // draw it.
-  bool small_shape(const ScreenPoint* points, int count, bool closed);
+  // A thin line, polyline or polygon (filled, if at all, in the pen's
+  // colour) within a few pixels, set straight into the image from the
+  // pixels Qt draws for that shape; false when the shape is not such a one,
+  // for the painter to draw it.
+  enum class Drawn : uint8_t { segment, polyline, polygon };
+  bool small_shape(const ScreenPoint* points, int count, Drawn drawn);
   void apply_pen();
   // Draws the lines waiting (see line_to); every other drawing, and a new
   // pen or mode, comes after them.
