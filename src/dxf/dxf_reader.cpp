@@ -27,6 +27,7 @@ int section_rank(std::string_view name) {
 
 enum class Kind { point, text, line, circle, arc, face, solid, attdef, attrib, polyline, insert, later, other };
 constexpr size_t kind_count = static_cast<size_t>(Kind::other) + 1;
+constexpr size_t lane_kinds = kind_count + LaterEntityReader::kinds;
 
 // TRACE is a SOLID by another name.
 
@@ -523,6 +524,14 @@ Entity_List* DXF_Reader::block_list() {
   return block_list_;
 }
 
+EntityArena::Lane& DXF_Reader::lane(int32_t layer, size_t kind) {
+  const size_t i = static_cast<size_t>(layer) * lane_kinds + kind;
+  if (i >= lanes_.size()) lanes_.resize(i + 1);
+  return lanes_[i];
+}
+
+EntityArena::Lane& DXF_Reader::later_lane(int32_t layer, size_t kind) { return lane(layer, kind_count + kind); }
+
 bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entity>& made,
                           int32_t& layer) {
   if (current_ == terminator) return true;
@@ -546,9 +555,7 @@ bool DXF_Reader::dispatch(std::string_view terminator, std::unique_ptr<DXF_Entit
   if (ok) {
     // The entity joins the list of its layer and kind: it is made beside
     // that list's others.
-    const size_t lane = static_cast<size_t>(layer) * kind_count + static_cast<size_t>(kind);
-    if (lane >= lanes_.size()) lanes_.resize(lane + 1);
-    EntityArena::LaneScope beside(lanes_[lane]);
+    EntityArena::LaneScope beside(lane(layer, static_cast<size_t>(kind)));
     switch (kind) {
       case Kind::point:
         made = std::make_unique<Point_>(r.extrusion, r.colour, r.points[0]);

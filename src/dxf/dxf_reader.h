@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -195,9 +196,11 @@ class DXF_Reader {
   abstract_entity record_;
   abstract_entity vertex_;
   std::vector<Coord3> vertices_;
-  // Where each list's entities are made (see EntityArena::Lane), by layer
-  // and kind.
-  std::vector<EntityArena::Lane> lanes_;
+  // Where each list's entities are made (see EntityArena::Lane): by layer,
+  // and by kind below lane_kinds (the later reader's kinds after ours).
+  EntityArena::Lane& lane(int32_t layer, size_t kind);
+  EntityArena::Lane& later_lane(int32_t layer, size_t kind);
+  std::deque<EntityArena::Lane> lanes_;  // a lane in use stays where it is
   std::vector<SegmentShape> shapes_;
   std::vector<PolyfaceFace> faces_;
 };

@@ -31,8 +31,12 @@ constexpr size_t huge_page = size_t{2} << 20;
 constexpr size_t header_size = 64;
 static_assert(sizeof(void*) * 2 <= header_size);
 
-thread_local EntityArena* current_arena = nullptr;
-thread_local EntityArena::Lane* current_lane = nullptr;
+// Where the thread's new entities go; one thread-local lookup per object.
+struct Current {
+  EntityArena* arena = nullptr;
+  EntityArena::Lane* lane = nullptr;
+};
+thread_local Current current;
 
 #ifndef ORVANTA_ARENA_BYPASS
 EntityArena& process_arena() {
@@ -96,13 +100,13 @@ void EntityArena::adopt(EntityArena& other) {
   std::fill(std::begin(other.free_), std::end(other.free_), nullptr);
 }
 
-EntityArena::Scope::Scope(EntityArena& arena) : previous_(current_arena) { current_arena = &arena; }
+EntityArena::Scope::Scope(EntityArena& arena) : previous_(current.arena) { current.arena = &arena; }
 
-EntityArena::Scope::~Scope() { current_arena = previous_; }
+EntityArena::Scope::~Scope() { current.arena = previous_; }
 
-EntityArena::LaneScope::LaneScope(Lane& lane) : previous_(current_lane) { current_lane = &lane; }
+EntityArena::LaneScope::LaneScope(Lane& lane) : previous_(current.lane) { current.lane = &lane; }
 
-EntityArena::LaneScope::~LaneScope() { current_lane = previous_; }
+EntityArena::LaneScope::~LaneScope() { current.lane = previous_; }
 
 void EntityArena::new_block() {
   auto* b = static_cast<Block*>(map_block());
@@ -136,6 +140,11 @@ void* EntityArena::carve_in(Lane& lane, size_t size) {
   }
   void* out = lane.next;
   lane.next += rounded;
+  // The lane's next object is made a while later, after others elsewhere:
+  // its memory is on its way by then, as it would be for objects made one
+  // after the other.
+  __builtin_prefetch(lane.next, 1);
+  __builtin_prefetch(lane.next + 64, 1);
   return out;
 }
 
@@ -174,8 +183,9 @@ void* EntityArena::allocate(size_t size) {
   return ::operator new(size);
 #else
   if (size > largest) return ::operator new(size);
-  EntityArena* arena = current_arena ? current_arena : &process_arena();
-  if (current_lane) return arena->carve_in(*current_lane, size);
+  const Current& now = current;
+  EntityArena* arena = now.arena ? now.arena : &process_arena();
+  if (now.lane) return arena->carve_in(*now.lane, size);
   return arena->carve(size);
 #endif
 }

@@ -1,5 +1,7 @@
 #include "dxf/later_entity_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -73,6 +75,7 @@ bool LaterEntityReader::common(int32_t code, Common& c) {
 bool LaterEntityReader::settle(Common& c, int32_t& layer) {
   reader_.push_back_group(0);
   layer = reader_.layer_index(layer_name_);
+  beside_.emplace(reader_.later_lane(layer, kind_));
   if (!same_coord(c.extrusion, world_z_axis)) c.extrusion = unit_vector(c.extrusion);
   return c.space != 1;
 }
@@ -90,13 +93,22 @@ std::unique_ptr<DXF_Entity> LaterEntityReader::dropped() {
 std::unique_ptr<DXF_Entity> LaterEntityReader::read(std::string_view word, int32_t& layer) {
   word_.assign(word);
   layer_name_.clear();
-  if (word == "LWPOLYLINE") return lwpolyline(layer);
-  if (word == "ELLIPSE") return ellipse(layer);
-  if (word == "SPLINE") return spline(layer);
-  if (word == "MTEXT") return mtext(layer);
-  if (word == "HATCH") return hatch(layer);
-  if (word == "DIMENSION") return dimension(layer);
-  return leader(layer);
+  struct LeaveLane {
+    std::optional<EntityArena::LaneScope>& lane;
+    ~LeaveLane() { lane.reset(); }
+  } leave{beside_};
+  static constexpr std::array<std::string_view, kinds - 1> words = {"LWPOLYLINE", "ELLIPSE", "SPLINE", "MTEXT",
+                                                                    "HATCH", "DIMENSION"};
+  kind_ = static_cast<size_t>(std::find(words.begin(), words.end(), word) - words.begin());  // else a leader
+  switch (kind_) {
+    case 0: return lwpolyline(layer);
+    case 1: return ellipse(layer);
+    case 2: return spline(layer);
+    case 3: return mtext(layer);
+    case 4: return hatch(layer);
+    case 5: return dimension(layer);
+    default: return leader(layer);
+  }
 }
 
 // ---- LWPOLYLINE ----

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dxf/entity_arena.h"
 #include "dxf/hatch.h"
 
 namespace orvanta::dxf {
@@ -28,6 +30,8 @@ class LaterEntityReader {
   // (counted as not drawn). Throws DXF_read_exception when its groups cannot
   // be read; std::runtime_error for a value that is not a number.
   std::unique_ptr<DXF_Entity> read(std::string_view word, int32_t& layer);
+  // The kinds read here, one lane of the reader's each.
+  static constexpr size_t kinds = 7;
 
  private:
   // What every entity may carry.
@@ -64,6 +68,9 @@ class LaterEntityReader {
   DXF_Reader& reader_;
   std::string word_;
   std::string layer_name_;
+  // The kind being read, and once its layer is known, the lane it is made in.
+  size_t kind_ = 0;
+  std::optional<EntityArena::LaneScope> beside_;
   BoundaryLoop pieces_;
 };
 
