@@ -770,6 +770,7 @@ bool DXF_Reader::bind_reference(Insert_& insert) {
 // ---- the whole load ----
 
 bool DXF_Reader::load_all() {
+  lanes_.clear();  // runs of an earlier load belong to that load's drawing
   // The form closes however the load ends.
   struct Closer {
     ProgressSink* p;
