@@ -53,7 +53,6 @@ void LineMemo::Sync() {
   const int dropped = static_cast<int>(std::min<std::int64_t>(first_ - droppedAtSync_, maxLines_));
   droppedAtSync_ = first_;
   const int kept = bar->value() - dropped;
-  const QSignalBlocker quiet(bar);  // one measure and one repaint below
   bar->setRange(0, std::max(0, LineCount() - RowsInView()));
   bar->setPageStep(RowsInView());
   bar->setValue(following ? bar->maximum() : std::max(0, kept));
