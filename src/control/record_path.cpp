@@ -23,10 +23,7 @@ RecordPath::RecordPath(Screen& screen, const std::string& dataDir, Tdatasockets:
     QObject::connect(replayTimer_.get(), &QTimer::timeout, [this] { ReplayTick(); });
     wakeTimer_ = std::make_unique<QTimer>();
     wakeTimer_->setSingleShot(true);
-    QObject::connect(wakeTimer_.get(), &QTimer::timeout, [this] {
-      nextWake_ = std::chrono::steady_clock::now() + kWakeGap;
-      WriteWake();
-    });
+    QObject::connect(wakeTimer_.get(), &QTimer::timeout, [this] { WakeScreen(); });
     channels_->SetNoticeHandler([this](const std::string& line) { Queue(Message{line, true}); });
   });
   engine_.SetIdleReplies(&channels_->DirectReplies());
@@ -163,10 +160,6 @@ void RecordPath::WakeScreen() {
     }
     nextWake_ = now + kWakeGap;
   }
-  WriteWake();
-}
-
-void RecordPath::WriteWake() {
   const std::uint64_t one = 1;
   (void)!::write(wakeScreen_, &one, sizeof one);
 }

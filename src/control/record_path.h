@@ -135,7 +135,6 @@ class RecordPath final : private TrackingHost, private ReplayLink, private Recor
   // lines themselves. Other threads wake it at once.
   static constexpr std::chrono::milliseconds kWakeGap{8};
   void WakeScreen();
-  void WriteWake();
   void Deliver(Event& event);
 
   Screen& screen_;

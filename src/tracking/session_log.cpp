@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "base/number_format.h"
 #include "tracking/record_fields.h"
+#include "tracking/text_fields.h"
 
 namespace orvanta {
 namespace {
@@ -35,12 +36,8 @@ void addLine(std::string& out, std::string_view line) {
   out.append("\r\n");
 }
 
-// A text as one line: its own line breaks become blanks.
 void addText(std::string& out, std::string_view text) {
-  const std::size_t from = out.size();
-  out.append(text);
-  for (std::size_t i = from; i < out.size(); ++i)
-    if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+  appendSingleLine(out, text);
   out.append("\r\n");
 }
 

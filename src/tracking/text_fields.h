@@ -8,11 +8,18 @@ namespace orvanta {
 
 // CR and LF become blanks, so a text never breaks the line structure of the
 // entry or group it is written in.
-inline std::string singleLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == '\r' || c == '\n') c = ' ';
+// Appended to `out`, so that an entry is built without a string per text.
+inline void appendSingleLine(std::string& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.append(text);
+  for (std::size_t i = from; i < out.size(); ++i) {
+    if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
   }
+}
+
+inline std::string singleLine(std::string_view text) {
+  std::string out;
+  appendSingleLine(out, text);
   return out;
 }
 
