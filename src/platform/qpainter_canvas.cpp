@@ -136,16 +136,7 @@ QPainterCanvas::QPainterCanvas(QImage& image, TextCache* texts) : image_(image),
   }
 }
 
-QPainterCanvas::~QPainterCanvas() {
-  flush_lines();
-  painter_.end();
-}
-
-void QPainterCanvas::flush_lines() {
-  if (lines_.empty()) return;
-  painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
-  lines_.clear();
-}
+QPainterCanvas::~QPainterCanvas() { painter_.end(); }
 
 void QPainterCanvas::set_pen_colour(uint32_t colour) {
   if (colour != pen_colour_) {
@@ -164,7 +155,6 @@ void QPainterCanvas::set_pen_width(int width) {
 
 void QPainterCanvas::set_pen_mode(PenMode mode) {
   if (mode == mode_) return;
-  flush_lines();
   mode_ = mode;
   painter_.setCompositionMode(mode == PenMode::xor_ ? QPainter::RasterOp_SourceXorDestination
                                                     : QPainter::CompositionMode_SourceOver);
@@ -203,7 +193,6 @@ void QPainterCanvas::apply_font() {
 
 void QPainterCanvas::apply_pen() {
   if (!pen_dirty_) return;
-  flush_lines();
   // Lines leave out their last pixel (flat cap), as the drawing code expects.
   QPen pen(toQColor(pen_colour_ & 0xFFFFFF));
   pen.setWidth(pen_width_ == 1 ? 0 : pen_width_);
@@ -234,18 +223,8 @@ void QPainterCanvas::move_to(int32_t x, int32_t y) { current_ = point(x, y); }
 void QPainterCanvas::line_to(int32_t x, int32_t y) {
   const QPoint to = point(x, y);
   const ScreenPoint ends[] = {{current_.x(), current_.y()}, {to.x(), to.y()}};
-  if (small_shape(ends, 2, Drawn::segment)) {
-    current_ = to;
-    return;
-  }
-  apply_pen();
-  if (mode_ == PenMode::copy) {
-    // Lines in one pen wait to be drawn together: Qt spends longer on each
-    // call than on a short line's pixels, and lines drawn together set the
-    // same pixels as lines drawn one by one.
-    lines_.emplace_back(current_, to);
-    if (lines_.size() == max_waiting_lines) flush_lines();
-  } else {
+  if (!small_shape(ends, 2, Drawn::segment)) {
+    apply_pen();
     painter_.drawLine(current_, to);
   }
   current_ = to;
@@ -286,7 +265,6 @@ bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, Drawn dra
                                              : Kind::line;
   const uint32_t mask = pixels_of(points, count, kind, x0, y0);
   if (mask == not_small) return false;
-  flush_lines();  // the lines waiting come first
   const QRgb ink = toQRgb(pen_colour_);
   for (int y = 0; y < span; ++y) {
     const uint32_t row = (mask >> (y * span)) & ((1u << span) - 1);
@@ -300,7 +278,6 @@ bool QPainterCanvas::small_shape(const ScreenPoint* points, int count, Drawn dra
 }
 
 void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
-  flush_lines();
   if (count <= 0 || onePixel(points, count)) return;
   if (small_shape(points, count, Drawn::polyline)) return;
   apply_pen();
@@ -308,7 +285,6 @@ void QPainterCanvas::polyline(const ScreenPoint* points, int count) {
 }
 
 void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
-  flush_lines();
   if (count <= 0 || onePixel(points, count)) return;
   if (small_shape(points, count, Drawn::polygon)) return;
   apply_pen();
@@ -317,7 +293,6 @@ void QPainterCanvas::polygon(const ScreenPoint* points, int count) {
 }
 
 void QPainterCanvas::fill_rings(const ScreenPoint* points, const int* counts, int rings) {
-  flush_lines();
   QPainterPath path;
   path.setFillRule(Qt::OddEvenFill);
   for (int r = 0; r < rings; ++r) {
@@ -334,7 +309,6 @@ void QPainterCanvas::fill_rings(const ScreenPoint* points, const int* counts, in
 }
 
 void QPainterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  flush_lines();
   apply_pen();
   apply_brush();
   const QPoint a = point(x1, y1);
@@ -346,7 +320,6 @@ void QPainterCanvas::ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void QPainterCanvas::arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
                          int32_t x4, int32_t y4) {
-  flush_lines();
   apply_pen();
   const QPoint a = point(x1, y1);
   const QPoint b = point(x2, y2);
@@ -363,7 +336,6 @@ void QPainterCanvas::arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
 }
 
 void QPainterCanvas::pixel(int32_t x, int32_t y, uint32_t colour) {
-  flush_lines();
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   // A pixel is set, whatever the pen mode.
   if (bits_ != nullptr) {
@@ -387,7 +359,6 @@ double QPainterCanvas::cap_share() {
 }
 
 void QPainterCanvas::place_text(const TextPlacement& t, std::string_view text) {
-  flush_lines();
   const double cap = std::hypot(t.vx, t.vy);
   const double along = std::hypot(t.ux, t.uy);
   // Under a pixel there is nothing to read; past this a glyph is larger
@@ -447,7 +418,6 @@ void QPainterCanvas::place_text(const TextPlacement& t, std::string_view text) {
 }
 
 void QPainterCanvas::text_out(int32_t x, int32_t y, std::string_view text) {
-  flush_lines();
   if (text.empty()) return;
   apply_font();
   TextCache::Entry* cached = texts_ ? &texts_->at(font_height_, text) : nullptr;

@@ -74,10 +74,7 @@ class QPainterCanvas : public Canvas {
   void text_out(int32_t x, int32_t y, std::string_view text) override;
   void place_text(const TextPlacement& placement, std::string_view text) override;
 
-  QPainter& painter() {
-    flush_lines();
-    return painter_;
-  }
+  QPainter& painter() { return painter_; }
 
  private:
   // A thin line, polyline or polygon (filled, if at all, in the pen's
@@ -87,10 +84,6 @@ class QPainterCanvas : public Canvas {
   enum class Drawn : uint8_t { segment, polyline, polygon };
   bool small_shape(const ScreenPoint* points, int count, Drawn drawn);
   void apply_pen();
-  // Draws the lines waiting (see line_to); every other drawing, and a new
-  // pen or mode, comes after them.
-  void flush_lines();
-  static constexpr size_t max_waiting_lines = 256;
   void apply_brush();
   void apply_font();
   // The font's cap height as a share of its pixel size, measured once.
@@ -116,7 +109,6 @@ class QPainterCanvas : public Canvas {
   TextAlign align_ = TextAlign::left;
   QPoint current_;
   std::vector<QPoint> points_;
-  std::vector<QLine> lines_;
   // Pixels of the image, when set straight: 32 bits each, opaque.
   uchar* bits_ = nullptr;
   qsizetype bytes_per_line_ = 0;

@@ -85,9 +85,9 @@ TEST(QPainterCanvas, ShapesOnOnePixelLookAsQtDrawsThem) {
 // the same shape elsewhere: thousands of them (open, closed, filled in the
 // pen's colour or another), overlapping in several colours, some crossing
 // the image's edge, must give Qt's own picture.
-// Small shapes are set from pixels learnt once, and lines wait to be drawn
-// together: among shapes of every kind, the picture is the one Qt draws.
-TEST(QPainterCanvas, SmallShapesAndWaitingLinesLookAsQtDrawsThem) {
+// Small shapes and short lines are set from pixels learnt once: among
+// shapes of every kind, the picture is the one Qt draws one by one.
+TEST(QPainterCanvas, SmallShapesAndLinesLookAsQtDrawsThem) {
   std::mt19937 rng(11);
   for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
     QImage ours(48, 40, format), qts(48, 40, format);
@@ -136,7 +136,28 @@ TEST(QPainterCanvas, SmallShapesAndWaitingLinesLookAsQtDrawsThem) {
     }
     EXPECT_EQ(ours, qts) << "format " << format;
   }
-  // A line waiting in one colour, then small shapes over it in another.
+  // Lines in one pen, each as Qt draws it alone: Qt's own drawLines, given
+  // them together, sets a pixel here that none of them sets alone.
+  {
+    const QLine lines[] = {{30, 20, 37, 48}, {14, 63, 21, 49}, {54, 55, 28, 52}, {18, 41, 0, 0},
+                           {56, 37, 63, 52}, {61, 37, 7, 56},  {1, 49, 33, 46}};
+    QImage ours = white(64, 64), qts = white(64, 64);
+    {
+      QPainterCanvas c(ours);
+      QPainter p(&qts);
+      QPen pen(Qt::black);
+      pen.setWidth(0);
+      pen.setCapStyle(Qt::FlatCap);
+      p.setPen(pen);
+      for (const QLine& l : lines) {
+        c.move_to(l.x1(), l.y1());
+        c.line_to(l.x2(), l.y2());
+        p.drawLine(l);
+      }
+    }
+    EXPECT_EQ(ours, qts);
+  }
+  // A line in one colour, then small shapes over it in another.
   QImage image = white(20, 20);
   {
     QPainterCanvas c(image);
